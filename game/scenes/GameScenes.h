@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+
+namespace engine {
+class Engine;
+}
+
+namespace game {
+
+// Registers every scene of the game with the engine, and the game's class-level fields with
+// the state registry.
+void RegisterGameScenes(engine::Engine& engine);
+// The scene the game starts in.
+std::string StartSceneName();
+
+}  // namespace game

@@ -1,0 +1,61 @@
+#include "platform/audio/SoundPlayer.h"
+
+#include "platform/engine/Engine.h"
+
+namespace engine {
+
+namespace {
+AudioDevice* Device() {
+  Engine* e = Engine::Current();
+  return e ? &e->backend().Audio() : nullptr;
+}
+}  // namespace
+
+// A copy is a new source: it gets its own voice when it first plays.
+SoundPlayer::SoundPlayer(const SoundPlayer& o)
+    : Component(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnStart(o.playOnStart) {}
+
+void SoundPlayer::OnFirstFrame() {
+  if (playOnStart) Play();
+}
+
+void SoundPlayer::Play() {
+  AudioDevice* d = Device();
+  if (!d || clip.empty()) return;
+  if (voice_ < 0) voice_ = Engine::Current()->AllocateVoice();
+  if (paused_) {
+    paused_ = false;
+    d->Resume(voice_);
+    if (d->IsPlaying(voice_)) return;
+  }
+  d->Play(voice_, clip, volume, loop);
+}
+
+void SoundPlayer::Pause() {
+  AudioDevice* d = Device();
+  if (!d || voice_ < 0) return;
+  paused_ = true;
+  d->Pause(voice_);
+}
+
+void SoundPlayer::Stop() {
+  AudioDevice* d = Device();
+  paused_ = false;
+  if (!d || voice_ < 0) return;
+  d->Stop(voice_);
+}
+
+void SoundPlayer::SetVolume(float v) {
+  volume = v;
+  AudioDevice* d = Device();
+  if (d && voice_ >= 0) d->SetVolume(voice_, v);
+}
+
+bool SoundPlayer::isPlaying() const {
+  AudioDevice* d = Device();
+  return d && voice_ >= 0 && d->IsPlaying(voice_);
+}
+
+void SoundPlayer::OnDestroy() { Stop(); }
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/engine/Input.h"
+#include "platform/render/DrawList.h"
+
+namespace engine {
+
+// Sound output. Voices are numbered by the caller; a voice plays one clip at a time.
+class AudioDevice {
+ public:
+  virtual ~AudioDevice() = default;
+  virtual void Play(int voice, const std::string& clip, float volume, bool loop) = 0;
+  virtual void Pause(int voice) = 0;
+  virtual void Resume(int voice) = 0;
+  virtual void Stop(int voice) = 0;
+  virtual void SetVolume(int voice, float volume) = 0;
+  virtual bool IsPlaying(int voice) const = 0;  // playing and not paused
+};
+
+struct BackendConfig {
+  int windowWidth = 540;
+  int windowHeight = 960;
+  bool fullscreen = false;
+  std::string title = "eggrace";
+  std::string assetDir;  // folder holding sprites/, strings/
+  std::string soundDir;  // folder holding the synthesised sounds (*.wav)
+  // Draw into an offscreen software surface of windowWidth x windowHeight instead of a
+  // window (render tests); no display needed.
+  bool offscreen = false;
+  bool vsync = true;
+};
+
+// Everything a backend provides to the engine. The SDL backend draws, plays and reads real
+// input; the headless backend does none of that but answers every call, so that tests,
+// scripts and simulations run the same engine. An unsupported call logs a warning once and
+// returns a neutral value.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual const char* Name() const = 0;
+  // Opens the window (or nothing). Returns false with the reason logged.
+  virtual bool Open(const BackendConfig& config) = 0;
+  virtual void Close() = 0;
+  // Input and lifecycle events since the last call.
+  virtual void PollEvents(std::vector<InputEvent>& out) = 0;
+  // Draws one frame.
+  virtual void Render(const DrawList& list) = 0;
+  // Writes the last rendered frame at `factor` times the window resolution to a PNG file.
+  virtual bool SaveScreenshot(const std::string& path, int factor) = 0;
+  // Real time in seconds, for the frame loop's accumulator.
+  virtual double NowSeconds() = 0;
+  // Lets the backend wait for the display (vsync) or sleep; headless returns at once.
+  virtual void WaitFrame() = 0;
+  virtual AudioDevice& Audio() = 0;
+  virtual bool OpenURL(const std::string& url) = 0;
+  virtual void SetFullscreen(bool on) = 0;
+  virtual bool IsFullscreen() const = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/backend/Backend.h"
+
+namespace engine {
+
+// Sound device that plays nothing but keeps the state a listener would hear, so tests can ask
+// what is playing.
+class HeadlessAudio : public AudioDevice {
+ public:
+  struct Voice {
+    std::string clip;
+    float volume = 1;
+    bool loop = false;
+    bool playing = false;
+    bool paused = false;
+    int plays = 0;
+  };
+  void Play(int voice, const std::string& clip, float volume, bool loop) override;
+  void Pause(int voice) override;
+  void Resume(int voice) override;
+  void Stop(int voice) override;
+  void SetVolume(int voice, float volume) override;
+  bool IsPlaying(int voice) const override;
+  const std::map<int, Voice>& voices() const { return voices_; }
+
+ private:
+  std::map<int, Voice> voices_;
+};
+
+// No window, no pixels, no sound: a deterministic clock and input that tests inject. Kept as
+// complete as the SDL backend so that the same game runs on both.
+class HeadlessBackend : public Backend {
+ public:
+  const char* Name() const override { return "headless"; }
+  bool Open(const BackendConfig& config) override;
+  void Close() override {}
+  void PollEvents(std::vector<InputEvent>& out) override;
+  void Render(const DrawList& list) override;
+  bool SaveScreenshot(const std::string& path, int factor) override;
+  double NowSeconds() override;
+  void WaitFrame() override { now_ += 1.0 / 60.0; }
+  AudioDevice& Audio() override { return audio_; }
+  bool OpenURL(const std::string& url) override;
+  void SetFullscreen(bool on) override { fullscreen_ = on; }
+  bool IsFullscreen() const override { return fullscreen_; }
+
+  // Test hooks.
+  void Inject(const InputEvent& e) { injected_.push_back(e); }
+  const DrawList& lastFrame() const { return last_; }
+  int framesRendered() const { return frames_; }
+  const std::vector<std::string>& openedUrls() const { return urls_; }
+  HeadlessAudio& audio() { return audio_; }
+
+ private:
+  HeadlessAudio audio_;
+  std::vector<InputEvent> injected_;
+  DrawList last_;
+  int frames_ = 0;
+  double now_ = 0;
+  bool fullscreen_ = false;
+  bool warnedScreenshot_ = false;
+  std::vector<std::string> urls_;
+};
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+#include <atomic>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class Engine;
+
+// Runs a headless script: one command per line ('#' starts a comment).
+//   frames N | tap | tap-at X Y | press NAME | call Class.Handler [INT] | set Class.field VALUE
+//   key NAME | background | foreground | quit | dump | pref KEY int|float|text VALUE | seed N
+// Every `dump` prints one JSON object on one line. A bad line stops the run: its line number
+// and the reason go to the error stream, and Run returns 2 without saving anything further.
+class ScriptRunner {
+ public:
+  ScriptRunner(Engine& engine, std::ostream& out, std::ostream& err);
+
+  // Returns the process exit status: 0 when the script ran to its end, 2 on a script error.
+  int RunFile(const std::string& path);
+  int RunText(const std::string& text, const std::string& name = "script");
+
+  nlohmann::json Dump();
+  // Set from a signal handler: the run stops between frames and quits cleanly.
+  static std::atomic<bool> stopRequested;
+  // The run ended by `quit` or a stop request (the app has quit and saved).
+  bool quit() const { return quit_; }
+
+ private:
+  struct Line {
+    int number;
+    std::vector<std::string> words;
+    std::string raw;
+    std::vector<size_t> starts;  // where each word starts in raw
+    // The line from word k on, inner spaces kept.
+    std::string RestFrom(size_t k) const { return k < starts.size() ? raw.substr(starts[k]) : std::string(); }
+  };
+  bool Parse(const std::string& text, std::vector<Line>& out, std::string& why, int& badLine);
+  bool Check(const Line& l, std::string& why) const;
+  bool Execute(const Line& l, std::string& why);
+
+  Engine& engine_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::string name_;
+  bool quit_ = false;
+};
+
+}  // namespace engine

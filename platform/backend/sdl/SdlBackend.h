@@ -1,0 +1,53 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend/Backend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace engine {
+
+class TextRenderer;
+class SpriteCache;
+class SdlAudio;
+
+// The player's backend: an SDL2 window (portrait, resizable, high-DPI, vsync), the reference
+// canvas letterboxed into it, SVG sprites rasterised at their drawn size, text through
+// TextRenderer, sound through SDL2_mixer, mouse/touch/keyboard input, screenshots.
+class SdlBackend : public Backend {
+ public:
+  SdlBackend();
+  ~SdlBackend() override;
+
+  // True when SDL can open a video display (a window can be shown).
+  static bool DisplayAvailable(std::string* why = nullptr);
+
+  const char* Name() const override { return "sdl"; }
+  bool Open(const BackendConfig& config) override;
+  void Close() override;
+  void PollEvents(std::vector<InputEvent>& out) override;
+  void Render(const DrawList& list) override;
+  bool SaveScreenshot(const std::string& path, int factor) override;
+  double NowSeconds() override;
+  void WaitFrame() override;
+  AudioDevice& Audio() override;
+  bool OpenURL(const std::string& url) override;
+  void SetFullscreen(bool on) override;
+  bool IsFullscreen() const override;
+
+  // Render tests: the offscreen surface (config.offscreen), RGBA pixels of the last frame.
+  SDL_Surface* Surface() const;
+  TextRenderer* Text() const;
+  // Draw calls issued for the last frame (batching check).
+  int LastFrameDrawCalls() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,237 @@
+#include "platform/backend/sdl/TextFonts.h"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+#include <strings.h>
+
+#include "platform/engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+struct SlotInfo {
+  const char* asset;
+  const char* family;
+  const char* package;
+};
+
+constexpr SlotInfo kSlots[kFontSlotCount] = {
+    {"zh_ch", "Noto Sans CJK TC", "fonts-noto-cjk"},
+    {"ja", "Noto Sans CJK JP", "fonts-noto-cjk"},
+    {"ko", "Noto Sans CJK KR", "fonts-noto-cjk"},
+    {"zh", "Noto Sans CJK SC", "fonts-noto-cjk"},
+    {"ar", "Noto Sans Arabic", "fonts-noto-core"},
+    {"", "Noto Sans", "fonts-noto-core"},
+};
+
+// Open fonts kept around: a few labels in a few sizes each over the fallback chain.
+constexpr size_t kMaxOpenFonts = 48;
+// Coverage does not depend on the size; one small handle per face answers it.
+constexpr int kProbeSize = 16;
+
+}  // namespace
+
+FontFile FontconfigLookup(const std::string& family, bool bold) {
+  FontFile out;
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return out;
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match) return out;
+
+  // fontconfig always answers with its best substitute; only the family we asked for counts,
+  // in the weight we asked for (a regular face standing in for bold is "bold missing").
+  bool familyOk = false;
+  FcChar8* name = nullptr;
+  for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+    if (strcasecmp(reinterpret_cast<const char*>(name), family.c_str()) == 0) {
+      familyOk = true;
+      break;
+    }
+  }
+  int weight = 0, slant = FC_SLANT_ROMAN;
+  bool weightOk = true;
+  if (FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) == FcResultMatch) {
+    weightOk = bold ? weight >= FC_WEIGHT_DEMIBOLD : weight < FC_WEIGHT_DEMIBOLD;
+  }
+  FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+  FcChar8* file = nullptr;
+  int index = 0;
+  if (familyOk && weightOk && slant == FC_SLANT_ROMAN &&
+      FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    out.path = reinterpret_cast<const char*>(file);
+    out.index = index;
+  }
+  FcPatternDestroy(match);
+  return out;
+}
+
+int FontSlotForAsset(std::string_view asset, bool* known) {
+  if (known) *known = true;
+  if (asset.empty()) return kFontZhCh;
+  for (int s = 0; s < kFontSlotCount; ++s) {
+    if (kSlots[s].asset[0] != '\0' && asset == kSlots[s].asset) return s;
+  }
+  if (known) *known = false;
+  return kFontZhCh;
+}
+
+const char* FontFamilyName(int slot) {
+  return slot >= 0 && slot < kFontSlotCount ? kSlots[slot].family : "";
+}
+
+FontSet::FontSet(FontLookup lookup) : lookup_(lookup ? std::move(lookup) : FontconfigLookup) {}
+
+FontSet::~FontSet() {
+  for (Open& o : open_) TTF_CloseFont(o.font);
+  open_.clear();
+  openIndex_.clear();
+  for (auto& slot : faces_) {
+    for (Face& f : slot) {
+      if (f.probe) TTF_CloseFont(f.probe);
+      f.probe = nullptr;
+    }
+  }
+  if (ttfInit_) TTF_Quit();
+}
+
+bool FontSet::Init() {
+  if (ready_) return true;
+  if (!ttfInit_) {
+    if (TTF_Init() != 0) {
+      Log::Error(std::string("text: SDL2_ttf failed to start: ") + TTF_GetError());
+      return false;
+    }
+    ttfInit_ = true;
+  }
+  for (int s = 0; s < kFontSlotCount; ++s) {
+    for (int b = 0; b < 2; ++b) {
+      Face& f = faces_[s][b];
+      f = Face{};
+      f.file = lookup_(kSlots[s].family, b == 1);
+      f.found = !f.file.path.empty();
+      if (f.found && !Probe(f)) f.found = false;
+      if (!f.found) {
+        Log::Error(std::string("font '") + kSlots[s].family + "' (" + (b ? "bold" : "regular") +
+                   ") not found: install the Debian package " + kSlots[s].package);
+      }
+    }
+    // A missing style borrows the other one so the text still shows, just in the wrong weight.
+    for (int b = 0; b < 2; ++b) {
+      Face& f = faces_[s][b];
+      const Face& other = faces_[s][1 - b];
+      if (!f.found && other.found) {
+        f.file = other.file;
+        f.borrowed = true;
+        f.broken = false;
+      }
+    }
+  }
+  bool any = false;
+  for (int s = 0; s < kFontSlotCount; ++s) any = any || Has(s, false);
+  if (!any) {
+    Log::Error("text: no font could be opened; text will not be drawn");
+    return false;
+  }
+  // Shaping needs SDL2_ttf built with HarfBuzz; without it Arabic comes out unjoined.
+  int p = Primary(kFontZhCh, false);
+  TTF_Font* probe = p >= 0 ? Probe(*FaceFor(p, false)) : nullptr;
+  shaping_ = probe && TTF_SetFontScriptName(probe, "Zyyy") == 0;
+  if (!shaping_) Log::Error("text: SDL2_ttf has no HarfBuzz shaping; Arabic will not join");
+  ready_ = true;
+  return true;
+}
+
+TTF_Font* FontSet::Probe(Face& face) {
+  if (face.probe) return face.probe;
+  if (face.broken || face.file.path.empty()) return nullptr;
+  face.probe = TTF_OpenFontIndex(face.file.path.c_str(), kProbeSize, face.file.index);
+  if (!face.probe) {
+    face.broken = true;
+    Log::Error("text: cannot open font file " + face.file.path + ": " + TTF_GetError());
+  }
+  return face.probe;
+}
+
+FontSet::Face* FontSet::FaceFor(int slot, bool bold) {
+  if (slot < 0 || slot >= kFontSlotCount) return nullptr;
+  return &faces_[slot][bold ? 1 : 0];
+}
+
+const FontSet::Face* FontSet::FaceFor(int slot, bool bold) const {
+  if (slot < 0 || slot >= kFontSlotCount) return nullptr;
+  return &faces_[slot][bold ? 1 : 0];
+}
+
+bool FontSet::Has(int slot, bool bold) const {
+  const Face* f = FaceFor(slot, bold);
+  return f && !f->file.path.empty() && !f->broken;
+}
+
+std::string FontSet::Path(int slot, bool bold) const {
+  return Has(slot, bold) ? FaceFor(slot, bold)->file.path : std::string();
+}
+
+int FontSet::Primary(int slot, bool bold) const {
+  if (Has(slot, bold)) return slot;
+  for (int s = 0; s < kFontSlotCount; ++s) {
+    if (s != slot && Has(s, bold)) return s;
+  }
+  return -1;
+}
+
+bool FontSet::Provides(int slot, bool bold, char32_t cp) {
+  Face* f = FaceFor(slot, bold);
+  if (!f || !Has(slot, bold)) return false;
+  auto it = f->coverage.find(cp);
+  if (it != f->coverage.end()) return it->second;
+  TTF_Font* probe = Probe(*f);
+  bool has = probe && TTF_GlyphIsProvided32(probe, static_cast<Uint32>(cp)) != 0;
+  f->coverage.emplace(cp, has);
+  return has;
+}
+
+int FontSet::SlotFor(int labelSlot, bool bold, char32_t cp) {
+  if (Provides(labelSlot, bold, cp)) return labelSlot;
+  for (int s = 0; s < kFontSlotCount; ++s) {
+    if (s != labelSlot && Provides(s, bold, cp)) return s;
+  }
+  return -1;
+}
+
+TTF_Font* FontSet::Get(int slot, bool bold, int pixelSize) {
+  Face* f = FaceFor(slot, bold);
+  if (!f || !Has(slot, bold) || pixelSize < 1) return nullptr;
+  std::string key = f->file.path + '#' + std::to_string(f->file.index) + '@' +
+                    std::to_string(pixelSize);
+  auto it = openIndex_.find(key);
+  if (it != openIndex_.end()) {
+    open_.splice(open_.begin(), open_, it->second);
+    return it->second->font;
+  }
+  TTF_Font* font = TTF_OpenFontIndex(f->file.path.c_str(), pixelSize, f->file.index);
+  if (!font) {
+    Log::Error("text: cannot open font file " + f->file.path + " at " +
+               std::to_string(pixelSize) + " px: " + TTF_GetError());
+    f->broken = true;
+    return nullptr;
+  }
+  open_.push_front({key, font});
+  openIndex_[key] = open_.begin();
+  while (open_.size() > kMaxOpenFonts) {
+    openIndex_.erase(open_.back().key);
+    TTF_CloseFont(open_.back().font);
+    open_.pop_back();
+  }
+  return font;
+}
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#include "platform/engine/Component.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+
+namespace engine {
+
+Scene& Component::scene() const { return object_->scene(); }
+
+bool Component::ActiveAndEnabled() const {
+  return object_ && enabled_ && object_->ActiveInHierarchy();
+}
+
+void Component::SetEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  if (object_) object_->scene().ComponentEnabledChanged(*this);
+}
+
+bool HandlerRef::Invoke() const {
+  if (!target) {
+    Log::Error("button handler " + component + "." + handler + " has no target object");
+    return false;
+  }
+  Component* c = target->GetComponentByName(component);
+  if (!c) {
+    Log::Error("object '" + target->name() + "' has no component " + component);
+    return false;
+  }
+  const HandlerTable* table = c->Handlers();
+  const Handler* h = table ? table->Find(handler) : nullptr;
+  if (!h) {
+    Log::Error("component " + component + " has no handler " + handler);
+    return false;
+  }
+  (*h)(*c, arg);
+  return true;
+}
+
+}  // namespace engine

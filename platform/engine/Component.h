@@ -1,0 +1,75 @@
+#pragma once
+#include <memory>
+#include <string_view>
+
+#include "platform/engine/Handlers.h"
+
+namespace engine {
+
+class SceneObject;
+class Scene;
+
+// Behaviour attached to a scene object. The engine calls the steps while the object is active
+// in the hierarchy and the component is enabled:
+//   OnCreate      once, when the component joins its scene (a copy: at once, when copied)
+//   OnEnable      when it becomes active and enabled (after OnCreate if it starts so)
+//   OnDisable     when it stops being active or enabled
+//   OnFirstFrame  once, before its first OnFrame
+//   OnFrame       every frame
+class Component {
+ public:
+  virtual ~Component() = default;
+  virtual std::string_view TypeName() const = 0;
+  // Each component copies itself explicitly; the copy is not yet attached to any object.
+  virtual std::unique_ptr<Component> Clone() const = 0;
+
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void OnFirstFrame() {}
+  virtual void OnFrame() {}
+  virtual void OnDestroy() {}
+  // App lifecycle: paused = true when the app goes to the background, false when it returns.
+  virtual void OnAppPause(bool /*paused*/) {}
+  virtual void OnAppQuit() {}
+  // Tap on this object's collider area.
+  virtual void OnTap() {}
+
+  // Named public operations, for buttons, animation events and scripts.
+  virtual const HandlerTable* Handlers() const { return nullptr; }
+
+  SceneObject& object() const { return *object_; }
+  Scene& scene() const;
+  bool HasObject() const { return object_ != nullptr; }
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  bool ActiveAndEnabled() const;
+  bool started() const { return started_; }
+
+ protected:
+  Component() = default;
+  // Copies keep configuration, not attachment or lifecycle state.
+  Component(const Component& o) : enabled_(o.enabled_) {}
+  Component& operator=(const Component&) = delete;
+
+ private:
+  friend class SceneObject;
+  friend class Scene;
+  SceneObject* object_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable was the last of OnEnable/OnDisable called
+};
+
+// Declares TypeName and Clone for a component class copied with its copy constructor.
+#define ENGINE_COMPONENT(Type)                                                         \
+ public:                                                                               \
+  static constexpr std::string_view kTypeName = #Type;                                 \
+  std::string_view TypeName() const override { return kTypeName; }                     \
+  std::unique_ptr<::engine::Component> Clone() const override {                        \
+    return std::make_unique<Type>(*this);                                              \
+  }
+
+}  // namespace engine

@@ -1,0 +1,482 @@
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/engine/StateRegistry.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Collider.h"
+#include "platform/render/SpriteDisplay.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TextLabel.h"
+#include "platform/ui/UiWalk.h"
+
+namespace engine {
+
+namespace {
+Engine* current = nullptr;
+
+// Stand-ins for the facades when no engine runs (a library call outside a game, a test
+// without an engine): they answer, they do not crash.
+struct Fallbacks {
+  FrameClock clock;
+  Random random;
+  Input input;
+  Localization locale;
+  Preferences prefs{std::make_unique<MemoryPrefsStorage>()};
+};
+Fallbacks& Fallback() {
+  static Fallbacks f;
+  return f;
+}
+
+constexpr float kDragThreshold = 24;  // canvas units before a press becomes a scroll
+}  // namespace
+
+FrameClock& Time() { return current ? current->clock : Fallback().clock; }
+Random& Rand() { return current ? current->random : Fallback().random; }
+Input& Keys() { return current ? current->input : Fallback().input; }
+Localization& Locale() { return current ? current->locale : Fallback().locale; }
+Preferences& Prefs() { return current ? current->prefs() : Fallback().prefs; }
+Scene& CurrentScene() {
+  static Scene empty("");
+  return current ? current->scene() : empty;
+}
+
+std::string AssetDir() {
+  if (const char* e = std::getenv("EGGRACE_ASSETS"); e && *e) return e;
+  return EGGRACE_ASSET_DIR;
+}
+
+std::string SoundDir() {
+  if (const char* e = std::getenv("EGGRACE_SOUNDS"); e && *e) return e;
+#ifdef EGGRACE_SOUND_DIR
+  return EGGRACE_SOUND_DIR;
+#else
+  return AssetDir() + "/sounds";
+#endif
+}
+
+Engine::Engine(Backend& backend, std::unique_ptr<Preferences> prefs, uint64_t seed)
+    : random(seed), backend_(backend), prefs_(std::move(prefs)), scene_(std::make_unique<Scene>("")) {
+  previous_ = current;
+  current = this;
+  Log::SetSink(&log);
+  scene_->Start();
+}
+
+Engine::~Engine() {
+  scene_.reset();
+  current = previous_;
+  Log::SetSink(previous_ ? &previous_->log : nullptr);
+}
+
+Engine* Engine::Current() { return current; }
+
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
+
+bool Engine::HasScene(const std::string& name) const { return builders_.count(name) != 0; }
+
+void Engine::LoadScene(const std::string& name) {
+  if (!HasScene(name)) {
+    Log::Error("no scene named '" + name + "'");
+    return;
+  }
+  if (scene_ && scene_->inFrame())
+    pendingScene_ = name;
+  else
+    DoLoadScene(name);
+}
+
+void Engine::DoLoadScene(const std::string& name) {
+  pendingScene_.clear();
+  pressed_ = nullptr;
+  dragScroll_ = nullptr;
+  scene_.reset();  // the old scene's objects go first; class-level fields stay
+  scene_ = std::make_unique<Scene>(name);
+  builders_[name](*scene_);
+  scene_->Start();
+}
+
+void Engine::Queue(const InputEvent& e) {
+  switch (e.type) {
+    case InputEvent::Type::Background: AppPause(true); return;
+    case InputEvent::Type::Foreground: AppPause(false); return;
+    case InputEvent::Type::Quit: quit_ = true; return;
+    default: queue_.push_back(e);
+  }
+}
+
+void Engine::QueueAll(const std::vector<InputEvent>& events) {
+  for (auto& e : events) Queue(e);
+}
+
+bool Engine::TapField() {
+  SceneObject* b = scene_->primaryButton;
+  if (!b || !b->ActiveInHierarchy()) return false;
+  auto* btn = b->GetComponent<Button>();
+  return btn && btn->Click();
+}
+
+bool Engine::TapWorld(float wx, float wy) {
+  // Topmost first: the highest sorting order, later objects before earlier ones.
+  Collider* best = nullptr;
+  int bestOrder = 0;
+  for (auto* c : scene_->FindComponents<Collider>()) {
+    if (!c->Hit(wx, wy)) continue;
+    auto* sd = c->object().GetComponent<SpriteDisplay>();
+    int order = sd ? sd->sortingOrder : 0;
+    if (!best || order >= bestOrder) {
+      best = c;
+      bestOrder = order;
+    }
+  }
+  if (!best) return false;
+  SceneObject& o = best->object();
+  for (size_t i = 0; i < o.components().size(); ++i) {
+    Component& c = *o.components()[i];
+    if (c.ActiveAndEnabled()) c.OnTap();
+  }
+  return true;
+}
+
+namespace {
+struct UiHit {
+  SceneObject* object = nullptr;
+  Button* button = nullptr;
+  ScrollView* scroll = nullptr;
+  bool blocks = false;
+};
+
+std::vector<std::pair<Canvas*, SceneObject*>> SortedCanvases(const Scene& scene) {
+  std::vector<std::pair<Canvas*, SceneObject*>> out;
+  for (auto* c : scene.FindComponents<Canvas>())
+    if (c->enabled()) out.push_back({c, &c->object()});
+  std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) {
+    if (a.first->behindWorld != b.first->behindWorld) return a.first->behindWorld;
+    return a.first->sortingOrder < b.first->sortingOrder;
+  });
+  return out;
+}
+
+// A canvas nested in another is walked with its parent.
+bool IsRootCanvas(const SceneObject& o) {
+  for (auto* p = o.parent(); p; p = p->parent())
+    if (auto* c = p->GetComponent<Canvas>(); c && c->enabled()) return false;
+  return true;
+}
+
+UiHit HitUi(const Scene& scene, float x, float y) {
+  UiHit hit;
+  for (auto& [canvas, obj] : SortedCanvases(scene)) {
+    if (!IsRootCanvas(*obj)) continue;
+    WalkUi(*obj, [&](SceneObject& o, const Rect& abs, const Rect& clip) {
+      if (!abs.Contains(x, y)) return;
+      if (clip.w > 0 && !clip.Contains(x, y)) return;
+      if (auto* cv = o.GetComponent<Canvas>(); cv && !cv->enabled()) return;
+      auto* b = o.GetComponent<Button>();
+      auto* img = o.GetComponent<Image>();
+      auto* sv = o.GetComponent<ScrollView>();
+      bool catches = (b && b->enabled()) || (img && img->enabled() && img->blocksRaycasts) || (sv && sv->enabled());
+      if (!catches) return;
+      // Later in drawing order is on top.
+      ScrollView* enclosing = sv ? sv : nullptr;
+      if (!enclosing)
+        for (auto* p = o.parent(); p; p = p->parent())
+          if (auto* s = p->GetComponent<ScrollView>()) { enclosing = s; break; }
+      hit = {&o, b && b->enabled() ? b : nullptr, enclosing, true};
+    });
+  }
+  return hit;
+}
+}  // namespace
+
+void Engine::PointerDown(float x, float y) {
+  pointerX_ = x;
+  pointerY_ = y;
+  UiHit hit = HitUi(*scene_, x, y);
+  if (hit.button) {
+    pressed_ = hit.button;
+    pressed_->pressed = true;
+  }
+  dragScroll_ = hit.scroll;
+  dragging_ = false;
+  dragStartY_ = dragLastY_ = y;
+  // World colliders (viruses) take taps on the open field, not through panels or buttons.
+  bool onField = !hit.object || hit.object == scene_->primaryButton;
+  if (onField) {
+    Vec2 w = CanvasToWorld(x, y);
+    TapWorld(w.x, w.y);
+  }
+}
+
+void Engine::PointerMove(float x, float y) {
+  pointerX_ = x;
+  pointerY_ = y;
+  if (!dragScroll_) return;
+  if (!dragging_ && std::fabs(y - dragStartY_) > kDragThreshold) {
+    dragging_ = true;
+    if (pressed_) pressed_->pressed = false;
+    pressed_ = nullptr;  // a drag is not a click
+  }
+  if (dragging_) dragScroll_->ScrollBy(dragLastY_ - y);
+  dragLastY_ = y;
+}
+
+void Engine::PointerUp(float x, float y) {
+  Button* b = pressed_;
+  pressed_ = nullptr;
+  dragScroll_ = nullptr;
+  dragging_ = false;
+  if (!b) return;
+  b->pressed = false;
+  UiHit hit = HitUi(*scene_, x, y);
+  if (hit.button == b) b->Click();
+}
+
+void Engine::TapCanvas(float cx, float cy) {
+  PointerDown(cx, cy);
+  PointerUp(cx, cy);
+}
+
+void Engine::ApplyInput() {
+  input.BeginFrame();
+  auto events = std::move(queue_);
+  queue_.clear();
+  for (auto& e : events) {
+    switch (e.type) {
+      case InputEvent::Type::PointerDown: PointerDown(e.x, e.y); break;
+      case InputEvent::Type::PointerUp: PointerUp(e.x, e.y); break;
+      case InputEvent::Type::PointerMove: PointerMove(e.x, e.y); break;
+      case InputEvent::Type::Wheel: {
+        UiHit hit = HitUi(*scene_, pointerX_, pointerY_);
+        if (hit.scroll) hit.scroll->ScrollBy(-e.y * 90);
+        break;
+      }
+      case InputEvent::Type::KeyDown:
+        input.Press(e.key);
+        if (e.key == "Space" || e.key == "Return") TapField();
+        break;
+      case InputEvent::Type::KeyUp: input.Release(e.key); break;
+      default: break;
+    }
+  }
+}
+
+void Engine::Step() {
+  ApplyInput();
+  clock.Advance();
+  scene_->RunFrame(clock.deltaTime);
+  if (afterStep) afterStep();
+  if (!pendingScene_.empty()) DoLoadScene(pendingScene_);
+}
+
+void Engine::Run(int64_t maxFrames) {
+  std::vector<InputEvent> events;
+  double last = backend_.NowSeconds();
+  double acc = 0;
+  bool background = false;
+  DrawList list;
+  while (!quit_) {
+    events.clear();
+    backend_.PollEvents(events);
+    for (auto& e : events) {
+      if (e.type == InputEvent::Type::Background) background = true;
+      if (e.type == InputEvent::Type::Foreground) background = false;
+      Queue(e);
+    }
+    if (quit_) break;
+    double now = backend_.NowSeconds();
+    acc += std::min(now - last, 0.25);
+    last = now;
+    if (maxFrames > 0) {
+      // Scripted runs (screenshots): exactly one step per drawn frame, independent of speed.
+      Step();
+      acc = 0;
+    } else if (!background) {
+      int steps = 0;
+      while (acc >= FrameClock::kStep && steps < 5) {
+        Step();
+        acc -= FrameClock::kStep;
+        ++steps;
+      }
+      if (steps == 5) acc = 0;  // far behind: drop time rather than spiral
+    } else {
+      acc = 0;  // a phone suspends a backgrounded game; so do we
+    }
+    BuildDrawList(list);
+    backend_.Render(list);
+    if (maxFrames > 0 && clock.frameCount >= maxFrames) break;
+    backend_.WaitFrame();
+  }
+}
+
+void Engine::AppPause(bool paused) {
+  scene_->BroadcastAppPause(paused);
+  if (paused) prefs_->Save();
+}
+
+void Engine::AppQuit() {
+  scene_->BroadcastAppQuit();
+  prefs_->Save();
+}
+
+Camera* Engine::MainCamera() const {
+  for (auto* c : scene_->FindComponents<Camera>())
+    if (c->enabled()) return c;
+  return nullptr;
+}
+
+Vec2 Engine::CanvasToWorld(float cx, float cy) const {
+  Camera* cam = MainCamera();
+  float size = cam ? cam->orthographicSize : 5;
+  Vec3 cp = cam ? cam->object().position() : Vec3{};
+  float ppu = kCanvasHeight / (2 * size);
+  return {cp.x + (cx - kCanvasWidth / 2) / ppu, cp.y - (cy - kCanvasHeight / 2) / ppu};
+}
+
+Vec2 Engine::WorldToCanvas(float wx, float wy) const {
+  Camera* cam = MainCamera();
+  float size = cam ? cam->orthographicSize : 5;
+  Vec3 cp = cam ? cam->object().position() : Vec3{};
+  float ppu = kCanvasHeight / (2 * size);
+  return {kCanvasWidth / 2 + (wx - cp.x) * ppu, kCanvasHeight / 2 - (wy - cp.y) * ppu};
+}
+
+namespace {
+void EmitUi(SceneObject& canvasObj, DrawList& out) {
+  WalkUi(canvasObj, [&](SceneObject& o, const Rect& abs, const Rect& clip) {
+    if (&o != &canvasObj)
+      if (auto* cv = o.GetComponent<Canvas>(); cv && !cv->enabled()) return;
+    auto* btn = o.GetComponent<Button>();
+    Color tint{};
+    if (btn && btn->enabled()) {
+      if (!btn->interactable)
+        tint = btn->disabledTint;
+      else if (btn->pressed)
+        tint = btn->pressedTint;
+    }
+    if (auto* img = o.GetComponent<Image>(); img && img->enabled()) {
+      Color c = img->color * tint;
+      if (c.a > 0) {
+        DrawItem d;
+        d.clip = clip;
+        d.color = c;
+        if (img->sprite.empty()) {
+          d.kind = DrawItem::Kind::Rect;
+          d.x = abs.x, d.y = abs.y, d.w = abs.w, d.h = abs.h;
+        } else {
+          d.kind = DrawItem::Kind::Sprite;
+          d.sprite = img->sprite;
+          d.x = abs.x + abs.w / 2, d.y = abs.y + abs.h / 2, d.w = abs.w, d.h = abs.h;
+          d.rotation = o.localRotation;
+        }
+        out.items.push_back(std::move(d));
+      }
+    }
+    if (auto* sl = o.GetComponent<Slider>(); sl && sl->enabled()) {
+      DrawItem bg;
+      bg.clip = clip;
+      bg.color = sl->backgroundColor;
+      bg.kind = sl->backgroundSprite.empty() ? DrawItem::Kind::Rect : DrawItem::Kind::Sprite;
+      bg.sprite = sl->backgroundSprite;
+      if (bg.kind == DrawItem::Kind::Rect)
+        bg.x = abs.x, bg.y = abs.y;
+      else
+        bg.x = abs.x + abs.w / 2, bg.y = abs.y + abs.h / 2;
+      bg.w = abs.w, bg.h = abs.h;
+      if (bg.color.a > 0) out.items.push_back(bg);
+      float f = sl->Fraction();
+      if (f > 0) {
+        Rect in{abs.x + sl->padding, abs.y + sl->padding, (abs.w - 2 * sl->padding) * f, abs.h - 2 * sl->padding};
+        DrawItem fill;
+        fill.color = sl->fillColor;
+        fill.kind = sl->fillSprite.empty() ? DrawItem::Kind::Rect : DrawItem::Kind::Sprite;
+        fill.sprite = sl->fillSprite;
+        if (fill.kind == DrawItem::Kind::Rect) {
+          fill.x = in.x, fill.y = in.y, fill.w = in.w, fill.h = in.h;
+          fill.clip = clip;
+        } else {
+          // A sprite fill keeps its shape and is revealed from the left by the clip.
+          float fullW = abs.w - 2 * sl->padding;
+          fill.x = in.x + fullW / 2, fill.y = in.y + in.h / 2, fill.w = fullW, fill.h = in.h;
+          fill.clip = IntersectClip(clip, in);
+        }
+        out.items.push_back(std::move(fill));
+      }
+    }
+    if (auto* t = o.GetComponent<TextLabel>(); t && t->enabled() && !t->text.empty() && t->color.a > 0) {
+      DrawItem d;
+      d.kind = DrawItem::Kind::Text;
+      d.clip = clip;
+      d.x = abs.x, d.y = abs.y, d.w = abs.w, d.h = abs.h;
+      d.color = t->color;
+      d.text = t->text;
+      d.font = t->font;
+      d.bold = t->bold;
+      d.fontSize = t->fontSize;
+      d.halign = t->halign;
+      d.valign = t->valign;
+      d.wrap = t->wrap;
+      d.minFontSize = t->minFontSize;
+      d.owner = o.id();
+      out.items.push_back(std::move(d));
+    }
+  });
+}
+}  // namespace
+
+void Engine::BuildDrawList(DrawList& out) const {
+  out.Clear();
+  Camera* cam = MainCamera();
+  out.clearColor = cam ? cam->background : Color{0, 0, 0, 1};
+  auto canvases = SortedCanvases(*scene_);
+  for (auto& [canvas, obj] : canvases)
+    if (canvas->behindWorld && IsRootCanvas(*obj) && obj->ActiveInHierarchy()) EmitUi(*obj, out);
+
+  out.worldBegin = out.items.size();
+  if (cam) {
+    float size = cam->orthographicSize;
+    float ppu = kCanvasHeight / (2 * size);
+    Vec3 cp = cam->object().position();
+    struct Entry {
+      int order;
+      size_t seq;
+      DrawItem item;
+    };
+    std::vector<Entry> world;
+    size_t seq = 0;
+    for (auto& op : scene_->objects()) {
+      SceneObject& o = *op;
+      auto* sd = o.GetComponent<SpriteDisplay>();
+      if (!sd || !sd->enabled() || sd->sprite.empty() || sd->color.a <= 0 || !o.ActiveInHierarchy()) continue;
+      Vec3 p = o.position();
+      Vec3 s = o.lossyScale();
+      DrawItem d;
+      d.kind = DrawItem::Kind::Sprite;
+      d.sprite = sd->sprite;
+      d.color = sd->color;
+      d.w = sd->size.x * s.x * ppu;
+      d.h = sd->size.y * s.y * ppu;
+      d.x = kCanvasWidth / 2 + (p.x - cp.x) * ppu;
+      d.y = kCanvasHeight / 2 - (p.y - cp.y) * ppu;
+      d.rotation = o.rotation();
+      float hw = std::fabs(d.w) / 2, hh = std::fabs(d.h) / 2;
+      float r = std::max(hw, hh) * (d.rotation != 0 ? 1.4143f : 1.0f);
+      if (d.x + r < 0 || d.x - r > kCanvasWidth || d.y + r < 0 || d.y - r > kCanvasHeight) continue;
+      world.push_back({sd->sortingOrder, seq++, std::move(d)});
+    }
+    std::stable_sort(world.begin(), world.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    for (auto& e : world) out.items.push_back(std::move(e.item));
+  }
+  out.worldEnd = out.items.size();
+  for (auto& [canvas, obj] : canvases)
+    if (!canvas->behindWorld && IsRootCanvas(*obj) && obj->ActiveInHierarchy()) EmitUi(*obj, out);
+}
+
+}  // namespace engine

@@ -1,0 +1,121 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend/Backend.h"
+#include "platform/engine/FrameClock.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Scene.h"
+#include "platform/locale/Localization.h"
+#include "platform/prefs/Preferences.h"
+#include "platform/render/DrawList.h"
+
+namespace engine {
+
+class Button;
+class Camera;
+
+// Owns the services of one run (clock, random numbers, log, input, preferences, localization,
+// the backend) and the loaded scene, and steps the game. Game code reaches it through the
+// facades (Time(), Rand(), Prefs(), Locale(), Log::..., Scenes()), which talk to the current
+// engine; constructing an Engine makes it current.
+class Engine {
+ public:
+  using SceneBuilder = std::function<void(Scene&)>;
+
+  Engine(Backend& backend, std::unique_ptr<Preferences> prefs, uint64_t seed = 0x5eed);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine* Current();
+
+  // Scenes.
+  void RegisterScene(const std::string& name, SceneBuilder builder);
+  bool HasScene(const std::string& name) const;
+  // Loads at once when no frame runs, otherwise at the end of the current frame. The old
+  // scene's objects are destroyed; class-level fields survive.
+  void LoadScene(const std::string& name);
+  Scene& scene() { return *scene_; }
+
+  // Input arriving between frames; applied at the start of the next step.
+  void Queue(const InputEvent& e);
+  void QueueAll(const std::vector<InputEvent>& events);
+  // Taps the race field (presses the scene's primary button).
+  bool TapField();
+  // A tap in world coordinates: hits colliders, topmost first.
+  bool TapWorld(float wx, float wy);
+  // A tap in canvas coordinates: the topmost UI button under it, and colliders under it.
+  void TapCanvas(float cx, float cy);
+
+  // One fixed step of game time (one frame).
+  void Step();
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) Step();
+  }
+  // Real-time loop until quit: fixed steps from an accumulator, one render per display frame.
+  // With maxFrames > 0: exactly one step per rendered frame, stopping after that many frames.
+  void Run(int64_t maxFrames = 0);
+  void RequestQuit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+
+  // Lifecycle.
+  void AppPause(bool paused);
+  void AppQuit();  // OnAppQuit to the scene, then saves the preferences
+
+  // Drawing.
+  void BuildDrawList(DrawList& out) const;
+  Camera* MainCamera() const;
+  // Canvas <-> world through the main camera.
+  Vec2 CanvasToWorld(float cx, float cy) const;
+  Vec2 WorldToCanvas(float wx, float wy) const;
+
+  FrameClock clock;
+  Random random;
+  LogSink log;
+  Input input;
+  Localization locale;
+  Preferences& prefs() { return *prefs_; }
+  Backend& backend() { return backend_; }
+  int AllocateVoice() { return nextVoice_++; }
+
+  // Called once per frame after the scene's frame step (e.g. fullscreen keys in the app).
+  std::function<void()> afterStep;
+
+ private:
+  void ApplyInput();
+  void PointerDown(float x, float y);
+  void PointerUp(float x, float y);
+  void PointerMove(float x, float y);
+  void DoLoadScene(const std::string& name);
+
+  Backend& backend_;
+  std::unique_ptr<Preferences> prefs_;
+  std::map<std::string, SceneBuilder> builders_;
+  std::unique_ptr<Scene> scene_;
+  std::string pendingScene_;
+  std::vector<InputEvent> queue_;
+  Button* pressed_ = nullptr;
+  bool dragging_ = false;
+  float dragLastY_ = 0, dragStartY_ = 0;
+  float pointerX_ = kCanvasWidth / 2, pointerY_ = kCanvasHeight / 2;
+  class ScrollView* dragScroll_ = nullptr;
+  bool quit_ = false;
+  int nextVoice_ = 0;
+  Engine* previous_ = nullptr;
+};
+
+// Facade: the loaded scene of the current engine.
+Scene& CurrentScene();
+
+// Folder of the game's assets (sprites/, strings/); EGGRACE_ASSETS overrides the built-in one.
+std::string AssetDir();
+// Folder of the synthesised sounds.
+std::string SoundDir();
+
+}  // namespace engine

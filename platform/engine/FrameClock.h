@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+
+namespace engine {
+
+// Game time. Logic runs in fixed steps of 1/60 s; every step is one "frame" of the game.
+struct FrameClock {
+  static constexpr float kStep = 1.0f / 60.0f;
+
+  float deltaTime = 0;          // duration of the last frame, scaled by timeScale
+  float unscaledDeltaTime = 0;  // duration of the last frame, unscaled
+  double time = 0;              // time since start, scaled (stands still at timeScale 0)
+  double fixedTime = 0;         // time of the last fixed step, scaled
+  double unscaledTime = 0;
+  int64_t frameCount = 0;       // frames stepped so far; the first frame is 1
+  float timeScale = 1;
+  int targetFrameRate = 60;
+
+  void Advance() {
+    ++frameCount;
+    unscaledDeltaTime = kStep;
+    deltaTime = kStep * timeScale;
+    // Accumulate in double from the exact step so long runs do not drift.
+    time += (1.0 / 60.0) * timeScale;
+    fixedTime = time;
+    unscaledTime += 1.0 / 60.0;
+  }
+};
+
+// Facade over the current engine's clock.
+FrameClock& Time();
+
+}  // namespace engine

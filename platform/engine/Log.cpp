@@ -1,0 +1,41 @@
+#include "platform/engine/Log.h"
+
+#include <cstdio>
+
+namespace engine {
+
+void LogSink::Write(LogLevel level, std::string_view text) {
+  lines_.push_back({level, std::string(text)});
+  bool echo = level == LogLevel::Error ? echoErrors : echoDebug;
+  if (echo) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  }
+}
+
+std::vector<LogLine> LogSink::TakeNew() {
+  std::vector<LogLine> out(lines_.begin() + static_cast<std::ptrdiff_t>(taken_), lines_.end());
+  taken_ = lines_.size();
+  return out;
+}
+
+void LogSink::Clear() {
+  lines_.clear();
+  taken_ = 0;
+}
+
+namespace {
+LogSink& Global() {
+  static LogSink sink;
+  return sink;
+}
+LogSink* current = nullptr;
+}  // namespace
+
+namespace Log {
+LogSink& Sink() { return current ? *current : Global(); }
+void SetSink(LogSink* sink) { current = sink; }
+void Debug(std::string_view text) { Sink().Write(LogLevel::Debug, text); }
+void Error(std::string_view text) { Sink().Write(LogLevel::Error, text); }
+}  // namespace Log
+
+}  // namespace engine

@@ -1,0 +1,324 @@
+#include "platform/engine/Scene.h"
+
+#include <algorithm>
+
+#include "platform/engine/StateRegistry.h"
+
+namespace engine {
+
+Scene::Scene(std::string name) : name_(std::move(name)) {}
+
+Scene::~Scene() { Unload(); }
+
+SceneObject* Scene::Create(std::string name, SceneObject* parent) {
+  auto o = std::make_unique<SceneObject>(this, std::move(name));
+  SceneObject* raw = o.get();
+  raw->live_ = true;
+  objects_.push_back(std::move(o));
+  if (parent) {
+    raw->parent_ = parent;
+    parent->children_.push_back(raw);
+  }
+  return raw;
+}
+
+std::unique_ptr<SceneObject> Scene::DeepCopy(const SceneObject& src, SceneObject* parent, bool root) {
+  auto o = std::make_unique<SceneObject>(this, root ? src.name() + "(Clone)" : src.name());
+  o->tag = src.tag;
+  o->active_ = src.active_;
+  o->localPosition = src.localPosition;
+  o->localScale = src.localScale;
+  o->localRotation = src.localRotation;
+  o->rect = src.rect;
+  o->parent_ = parent;
+  if (parent) parent->children_.push_back(o.get());
+  for (auto& c : src.components_) {
+    auto copy = c->Clone();
+    copy->object_ = o.get();
+    o->components_.push_back(std::move(copy));
+  }
+  return o;
+}
+
+SceneObject* Scene::Copy(const SceneObject& tmpl) { return Copy(tmpl, tmpl.parent()); }
+
+SceneObject* Scene::Copy(const SceneObject& tmpl, SceneObject* parent) {
+  // Copy the subtree breadth-first so that children follow their parents in the list.
+  std::vector<std::pair<const SceneObject*, SceneObject*>> todo{{&tmpl, parent}};
+  SceneObject* root = nullptr;
+  for (size_t i = 0; i < todo.size(); ++i) {
+    auto [src, dstParent] = todo[i];
+    auto o = DeepCopy(*src, dstParent, i == 0);
+    SceneObject* raw = o.get();
+    if (i == 0) root = raw;
+    pending_.push_back(std::move(o));
+    for (auto* ch : src->children_) todo.push_back({ch, raw});
+  }
+  if (started_ && root->ActiveInHierarchy()) Activate(*root);
+  return root;
+}
+
+void Scene::Destroy(SceneObject* obj) {
+  if (!obj || obj->destroyed_) return;
+  std::vector<SceneObject*> stack{obj};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    o->destroyed_ = true;
+    for (auto* ch : o->children_) stack.push_back(ch);
+  }
+  anyDestroyed_ = true;
+}
+
+SceneObject* Scene::Find(std::string_view name, bool includeInactive) const {
+  for (auto& o : objects_)
+    if (o->name() == name && (includeInactive || o->ActiveInHierarchy())) return o.get();
+  return nullptr;
+}
+
+SceneObject* Scene::FindWithTag(std::string_view tag) const {
+  for (auto& o : objects_)
+    if (o->tag == tag && o->ActiveInHierarchy()) return o.get();
+  return nullptr;
+}
+
+std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
+  std::vector<SceneObject*> out;
+  for (auto& o : objects_)
+    if (o->tag == tag && o->ActiveInHierarchy()) out.push_back(o.get());
+  return out;
+}
+
+std::vector<SceneObject*> Scene::FindAllByName(std::string_view name) const {
+  std::vector<SceneObject*> out;
+  for (auto& o : objects_)
+    if (o->name() == name && o->ActiveInHierarchy()) out.push_back(o.get());
+  return out;
+}
+
+Component* Scene::FindComponentByName(std::string_view typeName, bool includeInactive) const {
+  for (auto& o : objects_) {
+    if (!includeInactive && !o->ActiveInHierarchy()) continue;
+    if (Component* c = o->GetComponentByName(typeName)) return c;
+  }
+  return nullptr;
+}
+
+void Scene::Start() {
+  if (started_) return;
+  started_ = true;
+  // Roots first; Activate walks each active subtree once.
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    SceneObject& o = *objects_[i];
+    if (!o.parent_ && o.active_) Activate(o);
+  }
+}
+
+void Scene::Activate(SceneObject& root) {
+  if (!started_ || unloading_) return;
+  std::vector<SceneObject*> stack{&root};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    if (!o->active_) continue;
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      if (!c.created_) {
+        c.created_ = true;
+        c.OnCreate();
+      }
+      if (c.enabled_ && !c.enabledCalled_ && o->ActiveInHierarchy()) {
+        c.enabledCalled_ = true;
+        c.OnEnable();
+      }
+    }
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+void Scene::Deactivate(SceneObject& root) {
+  if (!started_) return;
+  std::vector<SceneObject*> stack{&root};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    for (auto& c : o->components_) {
+      if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->OnDisable();
+      }
+    }
+    for (auto* ch : o->children_) stack.push_back(ch);
+  }
+}
+
+void Scene::ComponentAttached(SceneObject& o, Component& c) {
+  if (!started_ || unloading_ || !o.ActiveInHierarchy()) return;
+  c.created_ = true;
+  c.OnCreate();
+  if (c.enabled_ && !c.enabledCalled_) {
+    c.enabledCalled_ = true;
+    c.OnEnable();
+  }
+}
+
+void Scene::ComponentEnabledChanged(Component& c) {
+  if (!started_ || unloading_ || !c.object_->ActiveInHierarchy()) return;
+  if (c.enabled_) {
+    if (!c.created_) {
+      c.created_ = true;
+      c.OnCreate();
+    }
+    if (!c.enabledCalled_) {
+      c.enabledCalled_ = true;
+      c.OnEnable();
+    }
+  } else if (c.enabledCalled_) {
+    c.enabledCalled_ = false;
+    c.OnDisable();
+  }
+}
+
+void Scene::RunFrame(float deltaTime) {
+  inFrame_ = true;
+  const size_t n = objects_.size();
+  // Objects active at the start of each pass; components that are switched on mid-frame
+  // get their first frame next time.
+  for (size_t i = 0; i < n && i < objects_.size(); ++i) {
+    SceneObject& o = *objects_[i];
+    if (!o.ActiveInHierarchy()) continue;
+    for (size_t k = 0; k < o.components_.size(); ++k) {
+      Component& c = *o.components_[k];
+      if (c.enabled_ && !c.started_) {
+        c.started_ = true;
+        c.OnFirstFrame();
+      }
+    }
+  }
+  for (size_t i = 0; i < n && i < objects_.size(); ++i) {
+    SceneObject& o = *objects_[i];
+    if (!o.ActiveInHierarchy()) continue;
+    for (size_t k = 0; k < o.components_.size(); ++k) {
+      Component& c = *o.components_[k];
+      if (c.enabled_ && c.started_ && o.ActiveInHierarchy()) c.OnFrame();
+    }
+  }
+  // Timers: fire in order of creation; a callback may add timers (they wait for next frame).
+  if (!timers_.empty()) {
+    const size_t tn = timers_.size();
+    std::vector<uint64_t> fire;
+    for (size_t i = 0; i < tn; ++i) {
+      Timer& t = timers_[i];
+      t.remaining -= deltaTime;
+      if (t.remaining <= 1e-9) fire.push_back(t.id);
+    }
+    for (uint64_t id : fire) {
+      auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.id == id; });
+      if (it == timers_.end()) continue;  // cancelled by an earlier callback
+      auto fn = std::move(it->fn);
+      Component* owner = it->owner;
+      timers_.erase(it);
+      if (owner && owner->object_ && owner->object_->destroyed_) continue;
+      if (fn) fn();
+    }
+  }
+  RemoveDestroyed();
+  for (auto& p : pending_) {
+    p->live_ = true;
+    objects_.push_back(std::move(p));
+  }
+  pending_.clear();
+  inFrame_ = false;
+}
+
+void Scene::RemoveDestroyed() {
+  if (!anyDestroyed_) return;
+  anyDestroyed_ = false;
+  auto finish = [&](std::vector<std::unique_ptr<SceneObject>>& list) {
+    for (auto& o : list) {
+      if (!o->destroyed_) continue;
+      for (auto& c : o->components_) {
+        if (c->enabledCalled_) {
+          c->enabledCalled_ = false;
+          c->OnDisable();
+        }
+        if (c->created_) c->OnDestroy();
+        State().RemoveOwner(c.get());
+      }
+      if (primaryButton == o.get()) primaryButton = nullptr;
+    }
+  };
+  finish(objects_);
+  finish(pending_);
+  // Drop timers whose owner goes away.
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                               [](const Timer& t) { return t.owner && t.owner->object_ && t.owner->object_->destroyed_; }),
+                timers_.end());
+  auto detach = [&](std::vector<std::unique_ptr<SceneObject>>& list) {
+    for (auto& o : list) {
+      if (!o->destroyed_ || !o->parent_ || o->parent_->destroyed_) continue;
+      auto& sib = o->parent_->children_;
+      sib.erase(std::remove(sib.begin(), sib.end(), o.get()), sib.end());
+    }
+  };
+  detach(objects_);
+  detach(pending_);
+  auto erase = [](std::vector<std::unique_ptr<SceneObject>>& list) {
+    list.erase(std::remove_if(list.begin(), list.end(), [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; }),
+               list.end());
+  };
+  erase(objects_);
+  erase(pending_);
+}
+
+uint64_t Scene::After(Component* owner, double seconds, std::function<void()> fn) {
+  uint64_t id = nextTimer_++;
+  timers_.push_back({id, owner, seconds, std::move(fn)});
+  return id;
+}
+
+void Scene::Cancel(uint64_t timerId) {
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.id == timerId; }),
+                timers_.end());
+}
+
+void Scene::BroadcastAppPause(bool paused) {
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    SceneObject& o = *objects_[i];
+    if (!o.ActiveInHierarchy()) continue;
+    for (size_t k = 0; k < o.components_.size(); ++k)
+      if (o.components_[k]->enabled_) o.components_[k]->OnAppPause(paused);
+  }
+}
+
+void Scene::BroadcastAppQuit() {
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    SceneObject& o = *objects_[i];
+    if (!o.ActiveInHierarchy()) continue;
+    for (size_t k = 0; k < o.components_.size(); ++k)
+      if (o.components_[k]->enabled_) o.components_[k]->OnAppQuit();
+  }
+}
+
+void Scene::Unload() {
+  if (unloading_) return;
+  unloading_ = true;
+  for (auto* list : {&objects_, &pending_}) {
+    for (auto& o : *list) {
+      for (auto& c : o->components_) {
+        if (c->enabledCalled_) {
+          c->enabledCalled_ = false;
+          c->OnDisable();
+        }
+        if (c->created_) c->OnDestroy();
+        State().RemoveOwner(c.get());
+      }
+    }
+  }
+  timers_.clear();
+  primaryButton = nullptr;
+  pending_.clear();
+  objects_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/SceneObject.h"
+
+namespace engine {
+
+// The objects of one loaded scene and the frame step over them.
+//
+// Structure never changes under a running frame step: Copy() queues the copy (its OnCreate
+// runs at once; it joins the object list at the end of the frame and gets OnFirstFrame in the
+// next one), and Destroy() marks the object, which is removed at the end of the frame after
+// every frame step has run.
+class Scene {
+ public:
+  explicit Scene(std::string name);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+
+  // Builds an object directly into the scene (scene building and tests).
+  SceneObject* Create(std::string name, SceneObject* parent = nullptr);
+  // Deep copy of an object with its children and components, named template name + "(Clone)".
+  // References to other objects are copied as they are.
+  SceneObject* Copy(const SceneObject& tmpl);
+  SceneObject* Copy(const SceneObject& tmpl, SceneObject* parent);
+  // Marks the object and its children; they are removed at the end of the frame.
+  void Destroy(SceneObject* obj);
+
+  // Searches in creation order. Without includeInactive only objects active in the hierarchy
+  // are found; destroyed-but-not-yet-removed objects are still found, as the engine promises.
+  SceneObject* Find(std::string_view name, bool includeInactive = false) const;
+  SceneObject* FindWithTag(std::string_view tag) const;
+  std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+  std::vector<SceneObject*> FindAllByName(std::string_view name) const;
+  // Every component of type T, in creation order of their objects.
+  template <class T>
+  std::vector<T*> FindComponents(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (auto& o : objects_) {
+      if (!includeInactive && !o->ActiveInHierarchy()) continue;
+      for (auto& c : o->components())
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    return out;
+  }
+  template <class T>
+  T* FindComponent(bool includeInactive = false) const {
+    for (auto& o : objects_) {
+      if (!includeInactive && !o->ActiveInHierarchy()) continue;
+      for (auto& c : o->components())
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+  }
+  Component* FindComponentByName(std::string_view typeName, bool includeInactive = false) const;
+
+  const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+  size_t PendingCopies() const { return pending_.size(); }
+
+  // Runs OnCreate/OnEnable for everything built so far; later additions run them at once.
+  void Start();
+  bool started() const { return started_; }
+  // One frame: first-frame steps, frame steps, timers, then structural changes.
+  void RunFrame(float deltaTime);
+  bool inFrame() const { return inFrame_; }
+
+  // Timed callbacks in scaled game time, owned by a component and cancelled with its object.
+  uint64_t After(Component* owner, double seconds, std::function<void()> fn);
+  void Cancel(uint64_t timerId);
+  size_t TimerCount() const { return timers_.size(); }
+
+  // The button that a tap on the race field presses (Space/Enter, headless `tap`).
+  SceneObject* primaryButton = nullptr;
+
+  // Dispatches the app lifecycle to every active component.
+  void BroadcastAppPause(bool paused);
+  void BroadcastAppQuit();
+  // Tears the scene down (OnDisable/OnDestroy for everything); the destructor does it too.
+  void Unload();
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+  void Activate(SceneObject& o);             // OnCreate/OnEnable as needed
+  void Deactivate(SceneObject& o);           // OnDisable as needed
+  void ComponentAttached(SceneObject& o, Component& c);
+  void ComponentEnabledChanged(Component& c);
+  void RemoveDestroyed();
+  std::unique_ptr<SceneObject> DeepCopy(const SceneObject& src, SceneObject* parent, bool root);
+
+  struct Timer {
+    uint64_t id;
+    Component* owner;
+    double remaining;
+    std::function<void()> fn;
+  };
+
+  std::string name_;
+  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::vector<std::unique_ptr<SceneObject>> pending_;
+  std::vector<Timer> timers_;
+  uint64_t nextTimer_ = 1;
+  bool started_ = false;
+  bool inFrame_ = false;
+  bool unloading_ = false;
+  bool anyDestroyed_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+#include "platform/engine/SceneObject.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "platform/engine/Scene.h"
+
+namespace engine {
+
+namespace {
+std::atomic<uint64_t> nextId{1};
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+}  // namespace
+
+SceneObject::SceneObject(Scene* scene, std::string name)
+    : scene_(scene), name_(std::move(name)), id_(nextId++) {}
+
+SceneObject::~SceneObject() = default;
+
+bool SceneObject::ActiveInHierarchy() const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (!o->active_) return false;
+  return true;
+}
+
+void SceneObject::SetActive(bool on) {
+  if (active_ == on) return;
+  bool was = ActiveInHierarchy();
+  active_ = on;
+  PropagateActive(was);
+}
+
+void SceneObject::PropagateActive(bool wasActive) {
+  bool now = ActiveInHierarchy();
+  if (now == wasActive) return;
+  if (now)
+    scene_->Activate(*this);
+  else
+    scene_->Deactivate(*this);
+}
+
+void SceneObject::SetParent(SceneObject* p) {
+  if (p == parent_ || p == this) return;
+  for (SceneObject* a = p; a; a = a->parent_)
+    if (a == this) return;  // would make a cycle
+  bool was = ActiveInHierarchy();
+  if (parent_) {
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  }
+  parent_ = p;
+  if (p) p->children_.push_back(this);
+  PropagateActive(was);
+}
+
+std::string SceneObject::Path() const {
+  if (!parent_) return name_;
+  return parent_->Path() + "/" + name_;
+}
+
+Vec3 SceneObject::position() const {
+  if (!parent_) return localPosition;
+  Vec3 pp = parent_->position();
+  Vec3 ps = parent_->lossyScale();
+  float r = parent_->rotation() * kDegToRad;
+  float lx = localPosition.x * ps.x, ly = localPosition.y * ps.y;
+  float c = std::cos(r), s = std::sin(r);
+  return {pp.x + c * lx - s * ly, pp.y + s * lx + c * ly, pp.z + localPosition.z * ps.z};
+}
+
+void SceneObject::SetPosition(const Vec3& world) {
+  if (!parent_) {
+    localPosition = world;
+    return;
+  }
+  Vec3 pp = parent_->position();
+  Vec3 ps = parent_->lossyScale();
+  float r = parent_->rotation() * kDegToRad;
+  float dx = world.x - pp.x, dy = world.y - pp.y;
+  float c = std::cos(r), s = std::sin(r);
+  float lx = c * dx + s * dy, ly = -s * dx + c * dy;
+  localPosition = {ps.x != 0 ? lx / ps.x : 0, ps.y != 0 ? ly / ps.y : 0,
+                   ps.z != 0 ? (world.z - pp.z) / ps.z : 0};
+}
+
+Vec3 SceneObject::lossyScale() const {
+  if (!parent_) return localScale;
+  Vec3 ps = parent_->lossyScale();
+  return {ps.x * localScale.x, ps.y * localScale.y, ps.z * localScale.z};
+}
+
+float SceneObject::rotation() const {
+  return parent_ ? parent_->rotation() + localRotation : localRotation;
+}
+
+void SceneObject::Translate(const Vec3& d) {
+  float r = localRotation * kDegToRad;
+  float c = std::cos(r), s = std::sin(r);
+  // Own axes: rotate the step by the object's rotation; the result is in the parent's space.
+  localPosition.x += c * d.x - s * d.y;
+  localPosition.y += s * d.x + c * d.y;
+  localPosition.z += d.z;
+}
+
+Rect SceneObject::AbsoluteRect() const {
+  Rect r = rect;
+  for (const SceneObject* p = parent_; p; p = p->parent_) {
+    r.x += p->rect.x;
+    r.y += p->rect.y;
+  }
+  return r;
+}
+
+Component* SceneObject::Attach(std::unique_ptr<Component> c) {
+  c->object_ = this;
+  Component* raw = c.get();
+  components_.push_back(std::move(c));
+  scene_->ComponentAttached(*this, *raw);
+  return raw;
+}
+
+Component* SceneObject::GetComponentByName(std::string_view typeName) const {
+  for (auto& c : components_)
+    if (c->TypeName() == typeName) return c.get();
+  return nullptr;
+}
+
+}  // namespace engine

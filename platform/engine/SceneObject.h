@@ -1,0 +1,101 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+class Scene;
+
+// A thing in a scene: name, tag, active flag, parent, transform and owned components.
+// World objects use the transform; UI objects (children of a Canvas) place themselves with
+// `rect`, in canvas units relative to the parent's rect (top-left origin, y down).
+class SceneObject {
+ public:
+  SceneObject(Scene* scene, std::string name);
+  ~SceneObject();
+  SceneObject(const SceneObject&) = delete;
+  SceneObject& operator=(const SceneObject&) = delete;
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string n) { name_ = std::move(n); }
+  std::string tag;
+  uint64_t id() const { return id_; }
+
+  // Active flags.
+  bool activeSelf() const { return active_; }
+  bool ActiveInHierarchy() const;
+  void SetActive(bool on);
+
+  // Hierarchy.
+  SceneObject* parent() const { return parent_; }
+  const std::vector<SceneObject*>& children() const { return children_; }
+  void SetParent(SceneObject* p);  // keeps local values
+  // Path of names from the root, joined by "/".
+  std::string Path() const;
+
+  // Transform. Local values are relative to the parent; world values compose the chain.
+  Vec3 localPosition{};
+  Vec3 localScale{1, 1, 1};
+  float localRotation = 0;  // degrees about z
+  Vec3 position() const;
+  void SetPosition(const Vec3& world);
+  Vec3 lossyScale() const;
+  float rotation() const;
+  // Moves along the object's own axes (rotation and the parent's scale apply).
+  void Translate(const Vec3& delta);
+
+  // UI placement (see class comment).
+  Rect rect{};
+  Rect AbsoluteRect() const;
+
+  // Components.
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  Component* Attach(std::unique_ptr<Component> c);
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto* ch : children_) {
+      if (!includeInactive && !ch->activeSelf()) continue;
+      if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+  }
+  Component* GetComponentByName(std::string_view typeName) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  Scene& scene() const { return *scene_; }
+  bool destroyed() const { return destroyed_; }
+
+ private:
+  friend class Scene;
+  void PropagateActive(bool wasActive);
+  Scene* scene_;
+  std::string name_;
+  uint64_t id_;
+  bool active_ = true;
+  bool destroyed_ = false;
+  bool live_ = false;  // part of the scene's object list (not a queued copy)
+  SceneObject* parent_ = nullptr;
+  std::vector<SceneObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace engine

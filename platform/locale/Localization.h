@@ -1,0 +1,62 @@
+#pragma once
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// A locale identifier made from a code ("en", "zh-TW", ...).
+class LocaleId {
+ public:
+  LocaleId() = default;
+  static LocaleId FromCode(std::string_view code);
+  const std::string& code() const { return code_; }
+  friend bool operator==(const LocaleId&, const LocaleId&) = default;
+
+ private:
+  std::string code_;
+};
+
+// Locales, the selected locale and string tables (assets/strings/<code>/<table>.json, a flat
+// JSON object of key -> text).
+class Localization {
+ public:
+  // "ja", "ko", "en", "zh", "zh-TW", "es", "ar", "fr", "de", "pt", "ru", in this order.
+  static const std::vector<std::string>& Codes();
+
+  Localization();
+  const std::vector<LocaleId>& AvailableLocales() const { return locales_; }
+  const std::optional<LocaleId>& SelectedLocale() const { return selected_; }
+  void SetSelectedLocale(const LocaleId& id) { selected_ = id; }
+  void ClearSelectedLocale() { selected_.reset(); }
+
+  // Loads every table file found under dir/<code>/. Returns false (error logged) when the
+  // English UI table is missing. A file that does not parse is logged and skipped.
+  bool LoadTables(const std::string& dir);
+  // Sets one entry directly (tests).
+  void SetEntry(std::string_view code, std::string_view table, std::string_view key, std::string_view text);
+
+  // The entry of table `table` in the selected locale (English when none is selected);
+  // missing there, the English entry; missing there too, the key itself, with one error log
+  // line per missing key.
+  std::string Get(std::string_view table, std::string_view key);
+  std::string GetLocalizedString(std::string_view key) { return Get("UI", key); }
+  bool Has(std::string_view code, std::string_view table, std::string_view key) const;
+  // Keys of a table in a locale (for the completeness test).
+  std::vector<std::string> Keys(std::string_view code, std::string_view table) const;
+
+ private:
+  using Table = std::map<std::string, std::string, std::less<>>;
+  std::vector<LocaleId> locales_;
+  std::optional<LocaleId> selected_;
+  std::map<std::string, std::map<std::string, Table, std::less<>>, std::less<>> tables_;  // code -> table -> entries
+  std::set<std::string, std::less<>> reportedMissing_;
+};
+
+// Facade over the current engine's localization.
+Localization& Locale();
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+// A stored value: 32-bit int, 32-bit float or text.
+using PrefValue = std::variant<int, float, std::string>;
+
+// Where a Preferences view keeps its values between runs.
+class PrefsStorage {
+ public:
+  virtual ~PrefsStorage() = default;
+  // Every stored key. Returns false (with an error logged) when nothing could be read.
+  virtual bool Load(std::map<std::string, PrefValue, std::less<>>& out) = 0;
+  // Writes the changes in one transaction, all or nothing: first deletes every key when
+  // deleteAll is set, then removes the keys in `removed`, then writes `changed`.
+  // Returns false when the transaction could not be committed; nothing was written then.
+  virtual bool Commit(bool deleteAll, const std::vector<std::string>& removed,
+                      const std::map<std::string, PrefValue, std::less<>>& changed) = 0;
+  virtual std::string Describe() const = 0;  // e.g. the file path, for log lines
+};
+
+// The game's key-value store. Reads and writes act on the in-memory view; Save() writes every
+// pending change to the storage in one transaction. A missing key reads as 0, 0.0 or "";
+// a key read as another type than it holds reads as that type's zero value.
+class Preferences {
+ public:
+  explicit Preferences(std::unique_ptr<PrefsStorage> storage);
+  ~Preferences();
+
+  int GetInt(std::string_view key, int fallback = 0) const;
+  float GetFloat(std::string_view key, float fallback = 0.0f) const;
+  std::string GetString(std::string_view key, std::string_view fallback = "") const;
+  bool HasKey(std::string_view key) const;
+  std::optional<PrefValue> GetValue(std::string_view key) const;
+
+  void SetInt(std::string_view key, int value);
+  void SetFloat(std::string_view key, float value);
+  void SetString(std::string_view key, std::string_view value);
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+
+  // Flush. Returns true when everything pending is stored. On failure (a locked or broken
+  // file) the changes stay pending, an error line is logged, and the next Save() retries.
+  bool Save();
+  bool HasPendingChanges() const;
+
+  // Every key with its value, sorted by key (the in-memory view).
+  const std::map<std::string, PrefValue, std::less<>>& All() const { return values_; }
+  PrefsStorage& storage() { return *storage_; }
+
+ private:
+  std::unique_ptr<PrefsStorage> storage_;
+  std::map<std::string, PrefValue, std::less<>> values_;
+  std::map<std::string, PrefValue, std::less<>> changed_;
+  std::vector<std::string> removed_;
+  bool deleteAll_ = false;
+};
+
+// Storage that keeps nothing beyond the process (tests). Optionally shared so that a test can
+// reopen a Preferences over the same data and see only what was saved.
+class MemoryPrefsStorage : public PrefsStorage {
+ public:
+  MemoryPrefsStorage();
+  explicit MemoryPrefsStorage(std::shared_ptr<std::map<std::string, PrefValue, std::less<>>> data);
+  bool Load(std::map<std::string, PrefValue, std::less<>>& out) override;
+  bool Commit(bool deleteAll, const std::vector<std::string>& removed,
+              const std::map<std::string, PrefValue, std::less<>>& changed) override;
+  std::string Describe() const override { return "(memory)"; }
+  std::shared_ptr<std::map<std::string, PrefValue, std::less<>>> data;
+  bool failCommits = false;  // test hook: every Commit fails
+};
+
+// Default file: $XDG_DATA_HOME/eggrace/prefs.sqlite3, or ~/.local/share/eggrace/prefs.sqlite3.
+std::string DefaultPrefsPath();
+
+// Facade over the current engine's preferences.
+Preferences& Prefs();
+
+}  // namespace engine

@@ -1,0 +1,464 @@
+#include "platform/prefs/SqlitePrefsStorage.h"
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "platform/engine/Log.h"
+
+// File layout (schema version 1, kept in PRAGMA user_version):
+//
+//   CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL,
+//                      ival INTEGER, fval REAL, sval TEXT) WITHOUT ROWID
+//
+//   type 1 = int    ival holds the value (a 32-bit signed integer)
+//   type 2 = float  ival holds the IEEE-754 bit pattern of the 32-bit float (0 .. 2^32-1), so
+//                   every float round-trips exactly, NaN payloads and -0.0 included ("store
+//                   what was given"); fval is a readable copy only (SQLite stores NaN as NULL
+//                   and may store integral REALs as integers, losing -0.0), it is never read.
+//   type 3 = text   sval holds the value (UTF-8 as given; bound with its length, so embedded
+//                   NUL bytes survive too)
+//
+// A row of any other type, or with the value column of the wrong storage class, makes the file
+// unreadable: it is moved aside and a fresh store starts.
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kTypeInt = 1;
+constexpr int kTypeFloat = 2;
+constexpr int kTypeText = 3;
+constexpr int kSchemaVersion = 1;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
+    "ival INTEGER, fval REAL, sval TEXT) WITHOUT ROWID";
+
+// Companion files SQLite may keep next to the database.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+bool IsDamageCode(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// A prepared statement that finalizes itself.
+class Stmt {
+ public:
+  Stmt() = default;
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  ~Stmt() { sqlite3_finalize(stmt_); }
+  int Prepare(sqlite3* db, const char* sql) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    return sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+  }
+  sqlite3_stmt* get() const { return stmt_; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::string ColumnText(sqlite3_stmt* stmt, int col) {
+  const unsigned char* text = sqlite3_column_text(stmt, col);
+  int bytes = sqlite3_column_bytes(stmt, col);
+  if (!text || bytes <= 0) return {};
+  return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
+}
+
+std::string Quoted(const std::string& key) {
+  std::string out = "'";
+  for (char c : key.substr(0, 40)) out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
+  if (key.size() > 40) out += "...";
+  return out + "'";
+}
+
+std::string Timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[32];
+  if (std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local) == 0) return "unknown";
+  return buf;
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// The outcome of looking at an open file.
+enum class Check { Ok, Damaged, Failed };
+
+}  // namespace
+
+SqlitePrefsStorage::SqlitePrefsStorage(std::string path) : path_(std::move(path)) {}
+
+SqlitePrefsStorage::~SqlitePrefsStorage() { Close(); }
+
+void SqlitePrefsStorage::Close() {
+  if (!db_) return;
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+namespace {
+
+// Runs one statement that returns at most one interesting first row, keeping its first column.
+int QueryFirst(sqlite3* db, const char* sql, std::string* firstColumn) {
+  Stmt stmt;
+  int rc = stmt.Prepare(db, sql);
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_step(stmt.get());
+  if (rc == SQLITE_ROW) {
+    if (firstColumn) *firstColumn = ColumnText(stmt.get(), 0);
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    }
+  }
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Checks that the open file is an intact store with a well-formed prefs table (creating the
+// table in an empty database). Read-only until the file is known to be good, so a damaged
+// file keeps its bytes. `why` gets the reason when the result is not Ok.
+Check Inspect(sqlite3* db, std::string& why) {
+  auto fail = [&](int rc) {
+    why = sqlite3_errmsg(db);
+    return IsDamageCode(rc) ? Check::Damaged : Check::Failed;
+  };
+
+  // 1. Integrity (also the first read: a file that is no database fails here).
+  {
+    Stmt stmt;
+    int rc = stmt.Prepare(db, "PRAGMA quick_check");
+    if (rc != SQLITE_OK) return fail(rc);
+    rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_ROW) return fail(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
+    std::string first = ColumnText(stmt.get(), 0);
+    if (first != "ok") {
+      why = "integrity check failed: " + first.substr(0, 200);
+      return Check::Damaged;
+    }
+  }
+
+  // 2. The table.
+  int objects = 0;
+  bool hasTable = false;
+  {
+    Stmt stmt;
+    int rc = stmt.Prepare(db, "SELECT type, name FROM sqlite_master");
+    if (rc != SQLITE_OK) return fail(rc);
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+      ++objects;
+      if (ColumnText(stmt.get(), 0) == "table" && ColumnText(stmt.get(), 1) == "prefs") {
+        hasTable = true;
+      }
+    }
+    if (rc != SQLITE_DONE) return fail(rc);
+  }
+  if (!hasTable) {
+    if (objects > 0) {
+      why = "it has no prefs table";
+      return Check::Damaged;
+    }
+    // An empty database (a new file): create the store.
+    char* err = nullptr;
+    std::string sql = std::string(kCreateTable) + "; PRAGMA user_version = " +
+                      std::to_string(kSchemaVersion);
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+      why = err ? err : sqlite3_errmsg(db);
+      sqlite3_free(err);
+      return IsDamageCode(rc) ? Check::Damaged : Check::Failed;
+    }
+  }
+
+  // 3. Its columns: key (the primary key), type, ival, fval, sval.
+  {
+    Stmt stmt;
+    int rc = stmt.Prepare(db, "SELECT name, pk FROM pragma_table_info('prefs')");
+    if (rc != SQLITE_OK) return fail(rc);
+    bool key = false, type = false, ival = false, fval = false, sval = false;
+    int pkColumns = 0;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+      std::string name = ColumnText(stmt.get(), 0);
+      int pk = sqlite3_column_int(stmt.get(), 1);
+      if (pk > 0) ++pkColumns;
+      if (name == "key") key = pk == 1;
+      if (name == "type") type = true;
+      if (name == "ival") ival = true;
+      if (name == "fval") fval = true;
+      if (name == "sval") sval = true;
+    }
+    if (rc != SQLITE_DONE) return fail(rc);
+    if (!(key && type && ival && fval && sval && pkColumns == 1)) {
+      why = "its prefs table is malformed";
+      return Check::Damaged;
+    }
+  }
+  return Check::Ok;
+}
+
+}  // namespace
+
+bool SqlitePrefsStorage::Open() {
+  if (db_) return true;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    fs::path file(path_);
+    if (file.has_parent_path()) {
+      std::error_code ec;
+      fs::create_directories(file.parent_path(), ec);
+      if (ec) {
+        Log::Error("cannot create the folder for the preferences file " + path_ + ": " +
+                   ec.message());
+        return false;
+      }
+    }
+
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+      std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+      Close();
+      if (IsDamageCode(rc) && attempt == 0) {
+        if (!MoveAside(why)) return false;
+        continue;
+      }
+      Log::Error("cannot open the preferences file " + path_ + ": " + why);
+      return false;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+
+    std::string why;
+    Check check = Inspect(db_, why);
+    if (check == Check::Damaged && attempt == 0) {
+      if (!MoveAside(why)) return false;
+      continue;
+    }
+    if (check != Check::Ok) {
+      Log::Error("cannot read the preferences file " + path_ + ": " + why);
+      Close();
+      return false;
+    }
+
+    // Good file: WAL, so that another instance reading or writing does not block or damage it.
+    std::string mode;
+    rc = QueryFirst(db_, "PRAGMA journal_mode = WAL", &mode);
+    if (rc != SQLITE_OK) {
+      Log::Error("cannot switch the preferences file " + path_ + " to WAL: " +
+                 sqlite3_errmsg(db_));
+      Close();
+      return false;
+    }
+    if (mode != "wal") {
+      Log::Debug("preferences file " + path_ + " uses journal mode " + mode + " (WAL refused)");
+    }
+    rc = QueryFirst(db_, "PRAGMA synchronous = NORMAL", nullptr);
+    if (rc != SQLITE_OK) {
+      Log::Error("cannot set up the preferences file " + path_ + ": " + sqlite3_errmsg(db_));
+      Close();
+      return false;
+    }
+    return true;
+  }
+  Close();
+  return false;
+}
+
+bool SqlitePrefsStorage::MoveAside(const std::string& why) {
+  if (db_) {
+    // Closing the last connection would checkpoint a WAL into the damaged file; keep its bytes.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    Close();
+  }
+
+  std::string base = path_ + ".corrupt-" + Timestamp();
+  auto taken = [](const std::string& target) {
+    if (Exists(target)) return true;
+    for (const char* suffix : kCompanions) {
+      if (Exists(target + suffix)) return true;
+    }
+    return false;
+  };
+  std::string target = base;
+  for (int n = 1; taken(target) && n < 10000; ++n) target = base + "-" + std::to_string(n);
+
+  std::error_code ec;
+  fs::rename(path_, target, ec);
+  if (ec) {
+    Log::Error("preferences file " + path_ + " is unreadable (" + why +
+               ") and could not be moved to " + target + " (" + ec.message() +
+               "); preferences will not be saved");
+    return false;
+  }
+  std::string companions;
+  for (const char* suffix : kCompanions) {
+    if (!Exists(path_ + suffix)) continue;
+    std::error_code cec;
+    fs::rename(path_ + suffix, target + suffix, cec);
+    if (cec) {
+      // Never delete: leave it where it is and say so in the same line. (Renaming inside one
+      // folder right after the main file was renamed practically never fails.)
+      companions += std::string(companions.empty() ? "" : ", ") + "could not move its " +
+                    suffix + " file: " + cec.message();
+    } else {
+      companions += std::string(companions.empty() ? "" : ", ") + "with its " + suffix + " file";
+    }
+  }
+  Log::Error("preferences file " + path_ + " is unreadable (" + why + "); moved it to " +
+             target + (companions.empty() ? "" : " (" + companions + ")") +
+             " and started fresh");
+  return true;
+}
+
+bool SqlitePrefsStorage::Load(std::map<std::string, PrefValue, std::less<>>& out) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!Open()) return false;
+
+    std::map<std::string, PrefValue, std::less<>> loaded;
+    std::string damage;  // set when the file turns out to be unreadable
+    {
+      Stmt stmt;
+      int rc = stmt.Prepare(db_, "SELECT key, type, ival, fval, sval FROM prefs");
+      if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+          sqlite3_stmt* s = stmt.get();
+          if (sqlite3_column_type(s, 0) != SQLITE_TEXT) {
+            damage = "a row has no text key";
+            break;
+          }
+          std::string key = ColumnText(s, 0);
+          int type = sqlite3_column_type(s, 1) == SQLITE_INTEGER ? sqlite3_column_int(s, 1) : -1;
+          if (type == kTypeInt || type == kTypeFloat) {
+            sqlite3_int64 v = sqlite3_column_int64(s, 2);
+            bool isInt = sqlite3_column_type(s, 2) == SQLITE_INTEGER;
+            if (type == kTypeInt && isInt && v >= INT32_MIN && v <= INT32_MAX) {
+              loaded[key] = static_cast<int>(v);
+              continue;
+            }
+            if (type == kTypeFloat && isInt && v >= 0 && v <= UINT32_MAX) {
+              loaded[key] = std::bit_cast<float>(static_cast<uint32_t>(v));
+              continue;
+            }
+            damage = "the value of key " + Quoted(key) + " is malformed";
+            break;
+          }
+          if (type == kTypeText) {
+            if (sqlite3_column_type(s, 4) != SQLITE_TEXT) {
+              damage = "the value of key " + Quoted(key) + " is malformed";
+              break;
+            }
+            loaded[key] = ColumnText(s, 4);
+            continue;
+          }
+          damage = "key " + Quoted(key) + " has an unknown type";
+          break;
+        }
+      }
+      if (damage.empty() && rc != SQLITE_DONE) {
+        if (IsDamageCode(rc)) {
+          damage = sqlite3_errmsg(db_);
+        } else {
+          Log::Error("cannot read the preferences file " + path_ + ": " + sqlite3_errmsg(db_));
+          return false;
+        }
+      }
+    }
+
+    if (damage.empty()) {
+      out = std::move(loaded);
+      Log::Debug("loaded " + std::to_string(out.size()) + " preferences from " + path_);
+      return true;
+    }
+    if (attempt > 0 || !MoveAside(damage)) {
+      if (attempt > 0) Log::Error("cannot read the preferences file " + path_ + ": " + damage);
+      Close();
+      return false;
+    }
+  }
+  return false;
+}
+
+bool SqlitePrefsStorage::Commit(bool deleteAll, const std::vector<std::string>& removed,
+                                const std::map<std::string, PrefValue, std::less<>>& changed) {
+  if (!Open()) return false;
+
+  int rc = SQLITE_OK;
+  auto step = [&](Stmt& stmt) {
+    rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    sqlite3_reset(stmt.get());
+    sqlite3_clear_bindings(stmt.get());
+    return rc == SQLITE_OK;
+  };
+  auto run = [&]() -> bool {
+    // BEGIN IMMEDIATE takes the write lock now (waiting up to the busy timeout), so a locked
+    // file fails here before anything is written.
+    rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return false;
+    if (deleteAll) {
+      rc = sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) return false;
+    }
+    if (!removed.empty()) {
+      Stmt del;
+      if ((rc = del.Prepare(db_, "DELETE FROM prefs WHERE key = ?1")) != SQLITE_OK) return false;
+      for (const std::string& key : removed) {
+        rc = sqlite3_bind_text(del.get(), 1, key.data(), static_cast<int>(key.size()),
+                               SQLITE_TRANSIENT);
+        if (rc != SQLITE_OK || !step(del)) return false;
+      }
+    }
+    if (!changed.empty()) {
+      Stmt put;
+      rc = put.Prepare(db_,
+                       "INSERT OR REPLACE INTO prefs(key, type, ival, fval, sval) "
+                       "VALUES(?1, ?2, ?3, ?4, ?5)");
+      if (rc != SQLITE_OK) return false;
+      sqlite3_stmt* s = put.get();
+      for (const auto& [key, value] : changed) {
+        rc = sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (rc != SQLITE_OK) return false;
+        if (const int* i = std::get_if<int>(&value)) {
+          rc = sqlite3_bind_int(s, 2, kTypeInt);
+          if (rc == SQLITE_OK) rc = sqlite3_bind_int64(s, 3, *i);
+        } else if (const float* f = std::get_if<float>(&value)) {
+          rc = sqlite3_bind_int(s, 2, kTypeFloat);
+          if (rc == SQLITE_OK) rc = sqlite3_bind_int64(s, 3, std::bit_cast<uint32_t>(*f));
+          if (rc == SQLITE_OK) rc = sqlite3_bind_double(s, 4, static_cast<double>(*f));
+        } else {
+          const std::string& text = std::get<std::string>(value);
+          rc = sqlite3_bind_int(s, 2, kTypeText);
+          if (rc == SQLITE_OK) {
+            rc = sqlite3_bind_text(s, 5, text.data(), static_cast<int>(text.size()),
+                                   SQLITE_TRANSIENT);
+          }
+        }
+        if (rc != SQLITE_OK || !step(put)) return false;
+      }
+    }
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK;
+  };
+
+  if (run()) return true;
+
+  std::string why = sqlite3_errmsg(db_);
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  Log::Error("cannot write the preferences file " + path_ + ": " + why);
+  // A file that went bad under us: reopen next time, which checks it and moves it aside.
+  if (IsDamageCode(rc)) Close();
+  return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+// Draws one sprite at its object's world transform.
+class SpriteDisplay : public Component {
+  ENGINE_COMPONENT(SpriteDisplay)
+ public:
+  std::string sprite;        // asset name (assets/sprites/<sprite>.svg)
+  Color color{};             // tint and opacity
+  int sortingOrder = 0;      // higher is drawn in front
+  Vec2 size{1, 1};           // world units at scale 1
+};
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+// A horizontal bar filled from the left by (value - minValue) / (maxValue - minValue).
+class Slider : public Component {
+  ENGINE_COMPONENT(Slider)
+ public:
+  float value = 0;
+  float minValue = 0;
+  float maxValue = 1;
+  Color backgroundColor{0, 0, 0, 0.35f};
+  Color fillColor{1, 1, 1, 1};
+  std::string backgroundSprite;  // optional
+  std::string fillSprite;        // optional
+  float padding = 6;             // fill inset in canvas units
+  float Fraction() const;
+};
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/render/DrawList.h"
+
+namespace engine {
+
+// Text in its object's rect.
+class TextLabel : public Component {
+  ENGINE_COMPONENT(TextLabel)
+ public:
+  std::string text;
+  Color color{0, 0, 0, 1};
+  std::string font = "zh_ch";  // font asset
+  bool bold = false;
+  float fontSize = 48;         // canvas units
+  HAlign halign = HAlign::Left;
+  VAlign valign = VAlign::Middle;
+  bool wrap = true;
+  float minFontSize = 0;       // > 0: shrink to fit the rect, down to this size
+};
+
+}  // namespace engine

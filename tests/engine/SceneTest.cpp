@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "tests/support/TestEngine.h"
+
+using namespace engine;
+
+namespace {
+
+// Records the steps it receives into a shared journal.
+struct Journal {
+  std::vector<std::string> lines;
+};
+
+class Recorder : public Component {
+  ENGINE_COMPONENT(Recorder)
+ public:
+  Journal* journal = nullptr;
+  std::string label;
+  void Note(const std::string& what) { journal->lines.push_back(label + ":" + what); }
+  void OnCreate() override { Note("create"); }
+  void OnEnable() override { Note("enable"); }
+  void OnDisable() override { Note("disable"); }
+  void OnFirstFrame() override { Note("first"); }
+  void OnFrame() override { Note("frame"); }
+  void OnDestroy() override { Note("destroy"); }
+};
+
+// Destroys its own object in its frame step and keeps working afterwards.
+class SelfDestroyer : public Component {
+  ENGINE_COMPONENT(SelfDestroyer)
+ public:
+  int* after = nullptr;
+  void OnFrame() override {
+    scene().Destroy(&object());
+    ++*after;  // the rest of the step still runs
+  }
+};
+
+// Copies a template during its frame step.
+class Spawner : public Component {
+  ENGINE_COMPONENT(Spawner)
+ public:
+  SceneObject* tmpl = nullptr;
+  SceneObject* made = nullptr;
+  void OnFrame() override {
+    if (!made) made = scene().Copy(*tmpl);
+  }
+};
+
+struct SceneFixture : ::testing::Test {
+  Journal journal;  // outlives the engine, whose teardown still reports steps
+  TestEngine t;
+  // Configured before attaching: in a running scene OnCreate runs as the component is added.
+  Recorder* Add(SceneObject* o, const std::string& label) {
+    auto r = std::make_unique<Recorder>();
+    r->journal = &journal;
+    r->label = label;
+    return static_cast<Recorder*>(o->Attach(std::move(r)));
+  }
+};
+
+TEST_F(SceneFixture, StepsRunInOrderAndOnlyWhileActive) {
+  Scene& s = t.scene();
+  auto* a = s.Create("a");
+  Add(a, "a");
+  auto* b = s.Create("b");
+  b->SetActive(false);
+  Add(b, "b");
+  t.engine.Step();
+  t.engine.Step();
+  EXPECT_EQ(journal.lines, (std::vector<std::string>{"a:create", "a:enable", "a:first", "a:frame", "a:frame"}));
+
+  journal.lines.clear();
+  b->SetActive(true);
+  a->SetActive(false);
+  t.engine.Step();
+  EXPECT_EQ(journal.lines, (std::vector<std::string>{"b:create", "b:enable", "a:disable", "b:first", "b:frame"}));
+}
+
+TEST_F(SceneFixture, ChildOfInactiveParentSkipsSteps) {
+  Scene& s = t.scene();
+  auto* panel = s.Create("panel");
+  auto* child = s.Create("child", panel);
+  Add(child, "c");
+  panel->SetActive(false);
+  journal.lines.clear();
+  t.engine.Steps(3);
+  EXPECT_TRUE(journal.lines.empty() || journal.lines == std::vector<std::string>{"c:disable"});
+  EXPECT_FALSE(child->ActiveInHierarchy());
+  EXPECT_TRUE(child->activeSelf());
+}
+
+TEST_F(SceneFixture, DestroyIsDeferredToTheEndOfTheFrame) {
+  Scene& s = t.scene();
+  auto* o = s.Create("victim");
+  int after = 0;
+  auto sd = std::make_unique<SelfDestroyer>();
+  sd->after = &after;
+  o->Attach(std::move(sd));
+  auto* watcher = s.Create("watcher");
+  Add(watcher, "w");
+  t.engine.Step();
+  EXPECT_EQ(after, 1);
+  EXPECT_EQ(s.Find("victim"), nullptr);
+  EXPECT_EQ(s.objects().size(), 1u);
+  // The watcher, later in the list, still ran in the frame of the destruction.
+  EXPECT_EQ(journal.lines.back(), "w:frame");
+}
+
+TEST_F(SceneFixture, DestroyedObjectIsStillFoundUntilTheFrameEnds) {
+  Scene& s = t.scene();
+  auto* o = s.Create("x");
+  s.Destroy(o);
+  EXPECT_EQ(s.Find("x"), o);
+  t.engine.Step();
+  EXPECT_EQ(s.Find("x"), nullptr);
+}
+
+TEST_F(SceneFixture, CopyMadeDuringAFrameCreatesAtOnceAndStartsNextFrame) {
+  Scene& s = t.scene();
+  auto* tmpl = s.Create("enemy");
+  tmpl->tag = "enemy";
+  tmpl->localPosition = {3, 4, 0};
+  Add(tmpl, "t");
+  auto* sp = s.Create("spawner")->AddComponent<Spawner>();
+  sp->tmpl = tmpl;
+  t.engine.Step();  // template: create, enable, first, frame; spawner copies
+  ASSERT_NE(sp->made, nullptr);
+  EXPECT_EQ(sp->made->name(), "enemy(Clone)");
+  EXPECT_EQ(sp->made->tag, "enemy");
+  EXPECT_EQ(sp->made->localPosition, (Vec3{3, 4, 0}));
+  EXPECT_EQ(journal.lines, (std::vector<std::string>{"t:create", "t:enable", "t:first", "t:frame", "t:create", "t:enable"}));
+  journal.lines.clear();
+  t.engine.Step();
+  // Next frame: the copy has its first frame before its first frame step.
+  EXPECT_EQ(journal.lines, (std::vector<std::string>{"t:first", "t:frame", "t:frame"}));
+}
+
+TEST_F(SceneFixture, CopyIsDeepAndComponentsAreIndependent) {
+  Scene& s = t.scene();
+  auto* tmpl = s.Create("Virus");
+  auto* child = s.Create("eye", tmpl);
+  child->localPosition = {1, 0, 0};
+  auto* r = Add(tmpl, "v");
+  auto* copy = s.Copy(*tmpl);
+  ASSERT_EQ(copy->children().size(), 1u);
+  EXPECT_EQ(copy->children()[0]->name(), "eye");
+  auto* rc = copy->GetComponent<Recorder>();
+  ASSERT_NE(rc, nullptr);
+  EXPECT_NE(rc, r);
+  EXPECT_EQ(&rc->object(), copy);
+  rc->label = "changed";
+  EXPECT_EQ(r->label, "v");
+}
+
+TEST_F(SceneFixture, FindByTagReturnsCreationOrderFirstMatchFirst) {
+  Scene& s = t.scene();
+  auto* a = s.Create("enemy");
+  a->tag = "enemy";
+  auto* b = s.Create("other");
+  b->tag = "enemy";
+  auto* hidden = s.Create("hidden");
+  hidden->tag = "enemy";
+  hidden->SetActive(false);
+  t.engine.Step();
+  auto* c = s.Copy(*a);
+  t.engine.Step();
+  auto all = s.FindAllWithTag("enemy");
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0], a);
+  EXPECT_EQ(all[1], b);
+  EXPECT_EQ(all[2], c);
+  EXPECT_EQ(s.FindWithTag("enemy"), a);
+  EXPECT_EQ(s.Find("hidden"), nullptr);
+  EXPECT_EQ(s.Find("hidden", true), hidden);
+}
+
+TEST_F(SceneFixture, DestroyingAParentTakesItsChildren) {
+  Scene& s = t.scene();
+  auto* p = s.Create("p");
+  auto* c = s.Create("c", p);
+  Add(c, "c");
+  t.engine.Step();
+  journal.lines.clear();
+  s.Destroy(p);
+  t.engine.Step();
+  EXPECT_TRUE(s.objects().empty());
+  EXPECT_EQ(journal.lines, (std::vector<std::string>{"c:frame", "c:disable", "c:destroy"}));
+}
+
+TEST_F(SceneFixture, TimersWaitInScaledGameTimeAndStandStillAtTimeScaleZero) {
+  Scene& s = t.scene();
+  auto* owner = Add(s.Create("o"), "o");
+  int fired = 0;
+  s.After(owner, 1.2, [&] { ++fired; });
+  t.engine.Steps(71);  // 71/60 s < 1.2 s
+  EXPECT_EQ(fired, 0);
+  t.engine.clock.timeScale = 0;
+  t.engine.Steps(600);
+  EXPECT_EQ(fired, 0);
+  t.engine.clock.timeScale = 1;
+  t.engine.Step();  // 72/60 s = 1.2 s
+  EXPECT_EQ(fired, 1);
+  t.engine.Steps(100);
+  EXPECT_EQ(fired, 1);
+}
+
+TEST_F(SceneFixture, TimersAreCancelledWithTheirObject) {
+  Scene& s = t.scene();
+  auto* o = s.Create("o");
+  auto* owner = Add(o, "o");
+  int fired = 0;
+  s.After(owner, 0.5, [&] { ++fired; });
+  s.Destroy(o);
+  t.engine.Steps(60);
+  EXPECT_EQ(fired, 0);
+  EXPECT_EQ(s.TimerCount(), 0u);
+}
+
+TEST_F(SceneFixture, ClockCountsFramesAndScaledTime) {
+  t.engine.Steps(120);
+  EXPECT_EQ(t.engine.clock.frameCount, 120);
+  EXPECT_NEAR(t.engine.clock.time, 2.0, 1e-9);
+  t.engine.clock.timeScale = 0;
+  t.engine.Steps(30);
+  EXPECT_EQ(t.engine.clock.frameCount, 150);
+  EXPECT_NEAR(t.engine.clock.time, 2.0, 1e-9);
+  EXPECT_EQ(t.engine.clock.deltaTime, 0.0f);
+}
+
+TEST_F(SceneFixture, LoadingASceneDestroysTheOldOne) {
+  t.engine.RegisterScene("one", [&](Scene& s) { Add(s.Create("a"), "a"); });
+  t.engine.RegisterScene("two", [&](Scene& s) { Add(s.Create("b"), "b"); });
+  t.engine.LoadScene("one");
+  t.engine.Step();
+  t.engine.LoadScene("two");
+  EXPECT_EQ(t.scene().name(), "two");
+  EXPECT_EQ(journal.lines, (std::vector<std::string>{"a:create", "a:enable", "a:first", "a:frame", "a:disable",
+                                                     "a:destroy", "b:create", "b:enable"}));
+}
+
+TEST(RandomTest, RangesIncludeAndExcludeTheirEnds) {
+  Random r(7);
+  bool sawLow = false;
+  for (int i = 0; i < 20000; ++i) {
+    int v = r.Range(-30, 30);
+    ASSERT_GE(v, -30);
+    ASSERT_LT(v, 30);
+    sawLow |= v == -30;
+    float f = r.Range(0.5f, 2.0f);
+    ASSERT_GE(f, 0.5f);
+    ASSERT_LE(f, 2.0f);
+  }
+  EXPECT_TRUE(sawLow);
+  EXPECT_EQ(r.Range(5, 5), 5);
+  Random a(99), b(99);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(a.NextU32(), b.NextU32());
+}
+
+}  // namespace
