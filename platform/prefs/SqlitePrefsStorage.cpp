@@ -4,8 +4,10 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -75,6 +77,12 @@ std::string ColumnText(sqlite3_stmt* stmt, int col) {
   return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
 }
 
+// Binds text with its length (never spliced into SQL; embedded NULs kept; "" stays '' not NULL).
+int BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
+  return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                             SQLITE_UTF8);
+}
+
 std::string Quoted(const std::string& key) {
   std::string out = "'";
   for (char c : key.substr(0, 40)) out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
@@ -94,6 +102,24 @@ std::string Timestamp() {
 bool Exists(const std::string& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(path, ec));
+}
+
+// SQLite messages (an integrity report) may span lines; a log line must not.
+std::string OneLine(std::string text) {
+  const std::string banner = "*** in database main ***";
+  if (text.rfind(banner, 0) == 0) text.erase(0, banner.size());
+  std::string out;
+  for (char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      if (!out.empty()) out += "; ";
+      continue;
+    }
+    out += c;
+  }
+  while (!out.empty() && (out.back() == ' ' || out.back() == ';')) out.pop_back();
+  if (out.size() > 300) out = out.substr(0, 300) + "...";
+  return out.empty() ? "unknown damage" : out;
 }
 
 // The outcome of looking at an open file.
@@ -127,6 +153,56 @@ int QueryFirst(sqlite3* db, const char* sql, std::string* firstColumn) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// Reads and decodes every row. Damaged when a row is not one this code wrote (see the layout
+// at the top); Failed on other errors (e.g. a lock).
+Check ReadRows(sqlite3* db, std::map<std::string, PrefValue, std::less<>>& out,
+               std::string& why) {
+  Stmt stmt;
+  int rc = stmt.Prepare(db, "SELECT key, type, ival, fval, sval FROM prefs");
+  if (rc != SQLITE_OK) {
+    why = sqlite3_errmsg(db);
+    return IsDamageCode(rc) ? Check::Damaged : Check::Failed;
+  }
+  sqlite3_stmt* s = stmt.get();
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    if (sqlite3_column_type(s, 0) != SQLITE_TEXT) {
+      why = "a row has no text key";
+      return Check::Damaged;
+    }
+    std::string key = ColumnText(s, 0);
+    int type = sqlite3_column_type(s, 1) == SQLITE_INTEGER ? sqlite3_column_int(s, 1) : -1;
+    bool intColumn = sqlite3_column_type(s, 2) == SQLITE_INTEGER;
+    sqlite3_int64 v = sqlite3_column_int64(s, 2);
+    if (type == kTypeInt) {
+      if (!intColumn || v < INT32_MIN || v > INT32_MAX) {
+        why = "the value of key " + Quoted(key) + " is malformed";
+        return Check::Damaged;
+      }
+      out[key] = static_cast<int>(v);
+    } else if (type == kTypeFloat) {
+      if (!intColumn || v < 0 || v > UINT32_MAX) {
+        why = "the value of key " + Quoted(key) + " is malformed";
+        return Check::Damaged;
+      }
+      out[key] = std::bit_cast<float>(static_cast<uint32_t>(v));
+    } else if (type == kTypeText) {
+      if (sqlite3_column_type(s, 4) != SQLITE_TEXT) {
+        why = "the value of key " + Quoted(key) + " is malformed";
+        return Check::Damaged;
+      }
+      out[key] = ColumnText(s, 4);
+    } else {
+      why = "key " + Quoted(key) + " has an unknown type";
+      return Check::Damaged;
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    why = sqlite3_errmsg(db);
+    return IsDamageCode(rc) ? Check::Damaged : Check::Failed;
+  }
+  return Check::Ok;
+}
+
 // Checks that the open file is an intact store with a well-formed prefs table (creating the
 // table in an empty database). Read-only until the file is known to be good, so a damaged
 // file keeps its bytes. `why` gets the reason when the result is not Ok.
@@ -145,7 +221,7 @@ Check Inspect(sqlite3* db, std::string& why) {
     if (rc != SQLITE_ROW) return fail(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
     std::string first = ColumnText(stmt.get(), 0);
     if (first != "ok") {
-      why = "integrity check failed: " + first.substr(0, 200);
+      why = "integrity check failed: " + OneLine(first);
       return Check::Damaged;
     }
   }
@@ -205,7 +281,25 @@ Check Inspect(sqlite3* db, std::string& why) {
       return Check::Damaged;
     }
   }
-  return Check::Ok;
+
+  // 4. Every row (before anything is written, e.g. the switch to WAL).
+  std::map<std::string, PrefValue, std::less<>> rows;
+  return ReadRows(db, rows, why);
+}
+
+// A file SQLite would call "not a database": non-empty and without the SQLite header. Checked
+// before SQLite opens it, so that not even a stray -shm next to it is touched.
+bool LacksSqliteHeader(const std::string& path) {
+  std::error_code ec;
+  auto size = fs::file_size(path, ec);
+  if (ec || size == 0) return false;  // missing or empty: a new store
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;  // unreadable: let SQLite report it
+  static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                  'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+  char head[16] = {};
+  in.read(head, sizeof head);
+  return in.gcount() < 16 || std::memcmp(head, kMagic, sizeof head) != 0;
 }
 
 }  // namespace
@@ -222,6 +316,11 @@ bool SqlitePrefsStorage::Open() {
                    ec.message());
         return false;
       }
+    }
+
+    if (attempt == 0 && LacksSqliteHeader(path_)) {
+      if (!MoveAside("file is not a database")) return false;
+      continue;
     }
 
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -275,7 +374,8 @@ bool SqlitePrefsStorage::Open() {
   return false;
 }
 
-bool SqlitePrefsStorage::MoveAside(const std::string& why) {
+bool SqlitePrefsStorage::MoveAside(const std::string& reason) {
+  const std::string why = OneLine(reason);
   if (db_) {
     // Closing the last connection would checkpoint a WAL into the damaged file; keep its bytes.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -301,18 +401,35 @@ bool SqlitePrefsStorage::MoveAside(const std::string& why) {
                "); preferences will not be saved");
     return false;
   }
+  // Companions. A -wal or -journal with content belongs to the damaged file and moves with it
+  // (the -wal together with its -shm index). Empty ones, and a -shm without a -wal, hold no data
+  // (SQLite creates them itself when it reads a WAL-mode file, as the check above did); those
+  // are removed so that the fresh store starts clean. Nothing with content is ever removed.
+  auto sizeOf = [](const std::string& file) -> std::uintmax_t {
+    std::error_code sec;
+    std::uintmax_t n = fs::file_size(file, sec);
+    return sec ? 0 : n;
+  };
+  const bool walHasData = sizeOf(path_ + "-wal") > 0;
   std::string companions;
   for (const char* suffix : kCompanions) {
-    if (!Exists(path_ + suffix)) continue;
+    const std::string from = path_ + suffix;
+    if (!Exists(from)) continue;
+    const std::string s(suffix);
+    const bool hasData = (s == "-wal" || s == "-shm") ? walHasData : sizeOf(from) > 0;
     std::error_code cec;
-    fs::rename(path_ + suffix, target + suffix, cec);
+    if (!hasData) {
+      fs::remove(from, cec);  // empty or derived only; failure is harmless
+      continue;
+    }
+    fs::rename(from, target + suffix, cec);
+    if (!companions.empty()) companions += ", ";
     if (cec) {
-      // Never delete: leave it where it is and say so in the same line. (Renaming inside one
-      // folder right after the main file was renamed practically never fails.)
-      companions += std::string(companions.empty() ? "" : ", ") + "could not move its " +
-                    suffix + " file: " + cec.message();
+      // Leave it where it is and say so in the same line. (Renaming inside one folder right
+      // after the main file was renamed practically never fails.)
+      companions += "could not move its " + s + " file: " + cec.message();
     } else {
-      companions += std::string(companions.empty() ? "" : ", ") + "with its " + suffix + " file";
+      companions += "with its " + s + " file";
     }
   }
   Log::Error("preferences file " + path_ + " is unreadable (" + why + "); moved it to " +
@@ -323,68 +440,23 @@ bool SqlitePrefsStorage::MoveAside(const std::string& why) {
 
 bool SqlitePrefsStorage::Load(std::map<std::string, PrefValue, std::less<>>& out) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!Open()) return false;
-
+    if (!Open()) return false;  // Open has checked every row already
     std::map<std::string, PrefValue, std::less<>> loaded;
-    std::string damage;  // set when the file turns out to be unreadable
-    {
-      Stmt stmt;
-      int rc = stmt.Prepare(db_, "SELECT key, type, ival, fval, sval FROM prefs");
-      if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-          sqlite3_stmt* s = stmt.get();
-          if (sqlite3_column_type(s, 0) != SQLITE_TEXT) {
-            damage = "a row has no text key";
-            break;
-          }
-          std::string key = ColumnText(s, 0);
-          int type = sqlite3_column_type(s, 1) == SQLITE_INTEGER ? sqlite3_column_int(s, 1) : -1;
-          if (type == kTypeInt || type == kTypeFloat) {
-            sqlite3_int64 v = sqlite3_column_int64(s, 2);
-            bool isInt = sqlite3_column_type(s, 2) == SQLITE_INTEGER;
-            if (type == kTypeInt && isInt && v >= INT32_MIN && v <= INT32_MAX) {
-              loaded[key] = static_cast<int>(v);
-              continue;
-            }
-            if (type == kTypeFloat && isInt && v >= 0 && v <= UINT32_MAX) {
-              loaded[key] = std::bit_cast<float>(static_cast<uint32_t>(v));
-              continue;
-            }
-            damage = "the value of key " + Quoted(key) + " is malformed";
-            break;
-          }
-          if (type == kTypeText) {
-            if (sqlite3_column_type(s, 4) != SQLITE_TEXT) {
-              damage = "the value of key " + Quoted(key) + " is malformed";
-              break;
-            }
-            loaded[key] = ColumnText(s, 4);
-            continue;
-          }
-          damage = "key " + Quoted(key) + " has an unknown type";
-          break;
-        }
-      }
-      if (damage.empty() && rc != SQLITE_DONE) {
-        if (IsDamageCode(rc)) {
-          damage = sqlite3_errmsg(db_);
-        } else {
-          Log::Error("cannot read the preferences file " + path_ + ": " + sqlite3_errmsg(db_));
-          return false;
-        }
-      }
-    }
-
-    if (damage.empty()) {
+    std::string why;
+    Check check = ReadRows(db_, loaded, why);
+    if (check == Check::Ok) {
       out = std::move(loaded);
       Log::Debug("loaded " + std::to_string(out.size()) + " preferences from " + path_);
       return true;
     }
-    if (attempt > 0 || !MoveAside(damage)) {
-      if (attempt > 0) Log::Error("cannot read the preferences file " + path_ + ": " + damage);
-      Close();
-      return false;
+    // Damaged since Open (another writer?): move it aside once and start fresh.
+    if (check == Check::Damaged && attempt == 0) {
+      if (!MoveAside(why)) return false;
+      continue;
     }
+    Log::Error("cannot read the preferences file " + path_ + ": " + why);
+    Close();
+    return false;
   }
   return false;
 }
@@ -414,8 +486,7 @@ bool SqlitePrefsStorage::Commit(bool deleteAll, const std::vector<std::string>& 
       Stmt del;
       if ((rc = del.Prepare(db_, "DELETE FROM prefs WHERE key = ?1")) != SQLITE_OK) return false;
       for (const std::string& key : removed) {
-        rc = sqlite3_bind_text(del.get(), 1, key.data(), static_cast<int>(key.size()),
-                               SQLITE_TRANSIENT);
+        rc = BindText(del.get(), 1, key);
         if (rc != SQLITE_OK || !step(del)) return false;
       }
     }
@@ -427,7 +498,7 @@ bool SqlitePrefsStorage::Commit(bool deleteAll, const std::vector<std::string>& 
       if (rc != SQLITE_OK) return false;
       sqlite3_stmt* s = put.get();
       for (const auto& [key, value] : changed) {
-        rc = sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        rc = BindText(s, 1, key);
         if (rc != SQLITE_OK) return false;
         if (const int* i = std::get_if<int>(&value)) {
           rc = sqlite3_bind_int(s, 2, kTypeInt);
@@ -439,10 +510,7 @@ bool SqlitePrefsStorage::Commit(bool deleteAll, const std::vector<std::string>& 
         } else {
           const std::string& text = std::get<std::string>(value);
           rc = sqlite3_bind_int(s, 2, kTypeText);
-          if (rc == SQLITE_OK) {
-            rc = sqlite3_bind_text(s, 5, text.data(), static_cast<int>(text.size()),
-                                   SQLITE_TRANSIENT);
-          }
+          if (rc == SQLITE_OK) rc = BindText(s, 5, text);
         }
         if (rc != SQLITE_OK || !step(put)) return false;
       }
