@@ -1,13 +1,18 @@
 #include "game/scenes/GameScenes.h"
 
+#include "game/scenes/MainScene.h"
+#include "game/state/GameState.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/StateRegistry.h"
 
 namespace game {
 
 void RegisterGameScenes(engine::Engine& engine) {
+  RegisterClassFields(engine::State());
   engine.RegisterScene("empty", [](engine::Scene&) {});
+  engine.RegisterScene("main", [](engine::Scene& s) { BuildMainScene(s); });
 }
 
-std::string StartSceneName() { return "empty"; }
+std::string StartSceneName() { return "main"; }
 
 }  // namespace game

@@ -178,7 +178,6 @@ UiHit HitUi(const Scene& scene, float x, float y) {
     WalkUi(*obj, [&](SceneObject& o, const Rect& abs, const Rect& clip) {
       if (!abs.Contains(x, y)) return;
       if (clip.w > 0 && !clip.Contains(x, y)) return;
-      if (auto* cv = o.GetComponent<Canvas>(); cv && !cv->enabled()) return;
       auto* b = o.GetComponent<Button>();
       auto* img = o.GetComponent<Image>();
       auto* sv = o.GetComponent<ScrollView>();
@@ -316,6 +315,12 @@ void Engine::Run(int64_t maxFrames) {
   }
 }
 
+void Engine::PlayOneShot(const std::string& clip, float volume) {
+  constexpr int kFirst = 100000, kCount = 8;  // far from the voices handed to players
+  backend_.Audio().Play(kFirst + nextOneShot_, clip, volume, false);
+  nextOneShot_ = (nextOneShot_ + 1) % kCount;
+}
+
 void Engine::AppPause(bool paused) {
   scene_->BroadcastAppPause(paused);
   if (paused) prefs_->Save();
@@ -351,8 +356,6 @@ Vec2 Engine::WorldToCanvas(float wx, float wy) const {
 namespace {
 void EmitUi(SceneObject& canvasObj, DrawList& out) {
   WalkUi(canvasObj, [&](SceneObject& o, const Rect& abs, const Rect& clip) {
-    if (&o != &canvasObj)
-      if (auto* cv = o.GetComponent<Canvas>(); cv && !cv->enabled()) return;
     auto* btn = o.GetComponent<Button>();
     Color tint{};
     if (btn && btn->enabled()) {

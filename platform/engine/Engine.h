@@ -83,6 +83,8 @@ class Engine {
   Preferences& prefs() { return *prefs_; }
   Backend& backend() { return backend_; }
   int AllocateVoice() { return nextVoice_++; }
+  // A short sound that needs no player (button clicks): rotates over a few reserved voices.
+  void PlayOneShot(const std::string& clip, float volume = 1);
 
   // Called once per frame after the scene's frame step (e.g. fullscreen keys in the app).
   std::function<void()> afterStep;
@@ -107,6 +109,7 @@ class Engine {
   class ScrollView* dragScroll_ = nullptr;
   bool quit_ = false;
   int nextVoice_ = 0;
+  int nextOneShot_ = 0;
   Engine* previous_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/ui/Button.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Image.h"
 
@@ -7,6 +8,8 @@ namespace engine {
 
 bool Button::Click() {
   if (!interactable || !ActiveAndEnabled()) return false;
+  if (!clickSound.empty())
+    if (Engine* e = Engine::Current()) e->PlayOneShot(clickSound, 0.6f);
   // Copy: a handler may change this button's bindings.
   auto handlers = onClick;
   for (auto& h : handlers) h.Invoke();

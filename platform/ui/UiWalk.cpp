@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/SceneObject.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/ScrollView.h"
 
 namespace engine {
@@ -20,6 +21,8 @@ namespace {
 void Walk(SceneObject& o, float ox, float oy, const Rect& clip,
           const std::function<void(SceneObject&, const Rect&, const Rect&)>& visit) {
   if (!o.activeSelf()) return;
+  // A nested canvas that is switched off hides its whole subtree.
+  if (auto* cv = o.GetComponent<Canvas>(); cv && !cv->enabled()) return;
   Rect abs{ox + o.rect.x, oy + o.rect.y, o.rect.w, o.rect.h};
   visit(o, abs, clip);
   Rect childClip = clip;

@@ -1,0 +1,24 @@
+#pragma once
+#include "platform/engine/Component.h"
+
+namespace engine {
+class StateRegistry;
+}
+
+namespace game {
+
+// The health bar's shared state: limits from the upgrade store and damage waiting to be
+// applied. (The bar itself comes with the viruses.)
+class Health : public engine::Component {
+  ENGINE_COMPONENT(Health)
+ public:
+  static inline int maxHealth = 0;
+  static inline int healPoint = 0;
+  static inline int alpha = 0;
+  static inline float hitPoint = 0;
+  static inline bool resetHealth = false;
+  static void ResetClassFields();
+  static void RegisterClassFields(engine::StateRegistry& r);
+};
+
+}  // namespace game

@@ -1,0 +1,47 @@
+#include "game/actors/balloon.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/StateRegistry.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/TextLabel.h"
+
+namespace game {
+
+void balloon::ResetClassFields() {
+  showMsg = false;
+  msg.clear();
+  timer = 0;
+}
+
+void balloon::RegisterClassFields(engine::StateRegistry& r) {
+  r.Add("balloon.showMsg", &showMsg);
+  r.Add("balloon.msg", &msg);
+  r.Add("balloon.timer", &timer);
+}
+
+void balloon::OnCreate() {
+  if (balloonCanvas) balloonCanvas->SetEnabled(false);
+}
+
+void balloon::OnFrame() {
+  if (showMsg && timer < static_cast<float>(engine::Time().frameCount)) {
+    showMsg = false;
+    Show(msg);
+  }
+}
+
+void balloon::Show(const std::string& myString) {
+  if (balloonText) balloonText->text = myString;
+  if (balloonCanvas) balloonCanvas->SetEnabled(true);
+}
+
+void balloon::Exit() {
+  if (balloonCanvas) balloonCanvas->SetEnabled(false);
+}
+
+const engine::HandlerTable* balloon::Handlers() const {
+  static const engine::HandlerTable table{engine::Bind("Exit", &balloon::Exit)};
+  return &table;
+}
+
+}  // namespace game

@@ -1,0 +1,71 @@
+#include "game/actors/enemy.h"
+
+#include "game/stage/textFunc.h"
+#include "game/stores/swimStore.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/NumberText.h"
+#include "platform/render/Animator.h"
+#include "platform/render/SpriteDisplay.h"
+
+namespace game {
+
+void enemy::ApplyScale() {
+  float d = Depth(mySize);
+  object().localScale = {d / 2, d / 2, d};
+}
+
+void enemy::OnFirstFrame() {
+  engine::Random& rnd = engine::Rand();
+  const float W = textFunc::enemyBoxWidth, H = textFunc::enemyBoxHeight;
+  sprite = object().GetComponent<engine::SpriteDisplay>();
+  personalSpeed = rnd.Range(0.5f, 2.0f);
+  mySize = rnd.Range(-0.1f, 0.99f);
+  engine::Vec3 p = object().position();
+  float x = rnd.Range(-W, W);
+  float y = rnd.Range(-H, H);
+  object().SetPosition({x, y, p.z});
+  ApplyScale();
+  int order = engine::RoundToInt(engine::Map(mySize, -0.1f, 0.6f, 9, -800)) + rnd.Range(-30, 30);
+  if (sprite) sprite->sortingOrder = order;
+  // During a fever newcomers swim in from the right edge.
+  if (textFunc::onFever) object().SetPosition({W - 1, object().position().y, 0});
+  anim = object().GetComponent<engine::Animator>();
+  float speedFactor = rnd.Range(0.8f, 1.2f);
+  if (anim) anim->speed = personalSpeed * speedFactor;
+}
+
+void enemy::OnFrame() {
+  const float W = textFunc::enemyBoxWidth;
+  float dt = engine::Time().deltaTime;
+  float dx = (personalSpeed - textFunc::mySpeed - textFunc::myAutoSpeed) * dt * Depth(mySize);
+  object().Translate({dx, 0, 0});
+  engine::Vec3 p = object().position();
+  if (p.x < -W) {
+    // Overtaken by the cell. Surplus copies leave the field here when the crowd shrinks.
+    if (textFunc::targetEnemyCount < textFunc::currentEnemyCount && object().name() != "enemy") {
+      scene().Destroy(&object());
+      textFunc::currentEnemyCount -= 1;
+    }
+    object().SetPosition({W - 1, p.y, 0});
+    textFunc::currentScore -= engine::RoundToInt(swimStore::multipleier);
+    textFunc::myPoint += 1;
+    if (!textFunc::onFever) textFunc::feverPoint += 1;
+    Reset();
+  } else if (p.x > W) {
+    object().SetPosition({1 - W, p.y, 0});
+    textFunc::currentScore += 1;
+    Reset();
+  }
+}
+
+void enemy::Reset() {
+  engine::Random& rnd = engine::Rand();
+  personalSpeed = rnd.Range(0.5f, 2.0f);
+  mySize = rnd.Range(-0.1f, 0.99f);
+  engine::Vec3 p = object().position();
+  object().SetPosition({p.x, rnd.Range(-textFunc::enemyBoxHeight, textFunc::enemyBoxHeight), p.z});
+  ApplyScale();
+  if (sprite) sprite->sortingOrder = engine::RoundToInt(engine::Map(mySize, -0.1f, 0.6f, 9, 0));
+}
+
+}  // namespace game

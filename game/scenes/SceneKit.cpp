@@ -1,0 +1,55 @@
+#include "game/scenes/SceneKit.h"
+
+#include "platform/engine/Scene.h"
+#include "platform/render/Animator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/TextLabel.h"
+
+namespace game {
+
+engine::SceneObject* UiObject(engine::Scene& s, const std::string& name, engine::SceneObject* parent,
+                              const engine::Rect& rect) {
+  auto* o = s.Create(name, parent);
+  o->rect = rect;
+  return o;
+}
+
+engine::Image* AddImage(engine::SceneObject* o, const std::string& sprite, const engine::Color& c) {
+  auto* img = o->AddComponent<engine::Image>();
+  img->sprite = sprite;
+  img->color = c;
+  return img;
+}
+
+engine::TextLabel* AddLabel(engine::SceneObject* o, float size, const engine::Color& c, engine::HAlign h, bool bold) {
+  auto* t = o->AddComponent<engine::TextLabel>();
+  t->fontSize = size;
+  t->minFontSize = size * 0.5f;
+  t->color = c;
+  t->halign = h;
+  t->bold = bold;
+  return t;
+}
+
+engine::Button* AddButton(engine::SceneObject* o, engine::SceneObject* target, const std::string& component,
+                          const std::string& handler, int arg) {
+  auto* b = o->AddComponent<engine::Button>();
+  b->onClick.push_back({target, component, handler, arg});
+  b->clickSound = "button";
+  return b;
+}
+
+std::shared_ptr<engine::AnimatorController> LoopController(const std::vector<std::string>& frames, float fps) {
+  auto c = std::make_shared<engine::AnimatorController>();
+  engine::AnimatorController::State st;
+  st.name = "swim";
+  st.clip.frames = frames;
+  st.clip.framesPerSecond = fps;
+  st.clip.loop = true;
+  c->states.push_back(st);
+  c->defaultState = "swim";
+  return c;
+}
+
+}  // namespace game

@@ -1,0 +1,334 @@
+#include "game/stage/textFunc.h"
+
+#include <cstdint>
+
+#include "game/actors/Health.h"
+#include "game/actors/balloon.h"
+#include "game/intro/LocalizeString.h"
+#include "game/intro/Music.h"
+#include "game/stores/store.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/NumberText.h"
+#include "platform/engine/StateRegistry.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TextLabel.h"
+
+namespace game {
+
+namespace {
+// Base of the maximum speed; only start-up sets it.
+float basicSpeed = 1;
+constexpr float bezier = 0.1f;  // easing factor of the swim level
+
+void SetImageColor(engine::SceneObject* o, const engine::Color& c) {
+  if (!o) return;
+  if (auto* img = o->GetComponent<engine::Image>()) img->color = c;
+}
+}  // namespace
+
+void textFunc::ResetClassFields() {
+  mySpeed = myAutoSpeed = myMaxSpeed = 0;
+  enemyBoxWidth = enemyBoxHeight = 0;
+  dropValue = 0.965f;
+  virusCount = virusKill = deadCount = 0;
+  virusSpeed = targetCamSize = targetChaPosX = targetChaScale = 0;
+  targetSwimLevel = 0;
+  currentSwimLevel = 1;
+  targetEnemyCount = currentEnemyCount = 0;
+  autoSpeed = 0;
+  swimAvailabe = 1;
+  feverBonus = 10;
+  feverDuration = 5;
+  tailPowerBonus = 0;
+  swimPowerBonus = 1;
+  tutorial = 0;
+  currentScore = pastScore = myPoint = targetT = feverGoal = feverPoint = 0;
+  onFever = dead = false;
+  basicSpeed = 1;
+}
+
+void textFunc::RegisterClassFields(engine::StateRegistry& r) {
+  const std::string p = "textFunc.";
+  r.Add(p + "mySpeed", &mySpeed);
+  r.Add(p + "myAutoSpeed", &myAutoSpeed);
+  r.Add(p + "myMaxSpeed", &myMaxSpeed);
+  r.Add(p + "enemyBoxWidth", &enemyBoxWidth);
+  r.Add(p + "enemyBoxHeight", &enemyBoxHeight);
+  r.Add(p + "dropValue", &dropValue);
+  r.Add(p + "virusCount", &virusCount);
+  r.Add(p + "virusKill", &virusKill);
+  r.Add(p + "deadCount", &deadCount);
+  r.Add(p + "virusSpeed", &virusSpeed);
+  r.Add(p + "targetCamSize", &targetCamSize);
+  r.Add(p + "targetChaPosX", &targetChaPosX);
+  r.Add(p + "targetChaScale", &targetChaScale);
+  r.Add(p + "targetSwimLevel", &targetSwimLevel);
+  r.Add(p + "currentSwimLevel", &currentSwimLevel);
+  r.Add(p + "targetEnemyCount", &targetEnemyCount);
+  r.Add(p + "currentEnemyCount", &currentEnemyCount);
+  r.Add(p + "autoSpeed", &autoSpeed);
+  r.Add(p + "swimAvailabe", &swimAvailabe);
+  r.Add(p + "feverBonus", &feverBonus);
+  r.Add(p + "feverDuration", &feverDuration);
+  r.Add(p + "tailPowerBonus", &tailPowerBonus);
+  r.Add(p + "swimPowerBonus", &swimPowerBonus);
+  r.Add(p + "tutorial", &tutorial);
+  r.Add(p + "currentScore", &currentScore);
+  r.Add(p + "pastScore", &pastScore);
+  r.Add(p + "myPoint", &myPoint);
+  r.Add(p + "targetT", &targetT);
+  r.Add(p + "feverGoal", &feverGoal);
+  r.Add(p + "feverPoint", &feverPoint);
+  r.Add(p + "onFever", &onFever);
+  r.Add(p + "dead", &dead);
+  r.Add(p + "basicSpeed", &basicSpeed);
+}
+
+void textFunc::OnCreate() {
+  // The controller's per-scene fields are part of the inspectable state while it lives.
+  auto& r = engine::State();
+  const std::string p = "textFunc.";
+  r.Add(p + "virusAddCount", &virusAddCount, this);
+  r.Add(p + "virusPer", &virusPer, this);
+  r.Add(p + "loaded", &loaded, this);
+  r.Add(p + "tempScore", &tempScore, this);
+  r.Add(p + "scoreText", &scoreText, this);
+  r.Add(p + "DebugBtnCount", &DebugBtnCount, this);
+  r.Add(p + "feverCheck", &feverCheck, this);
+  r.Add(p + "defaultColor", &defaultColor, this);
+  r.Add(p + "onFeverTime", &onFeverTime, this);
+  r.Add(p + "feverCoolTime", &feverCoolTime, this);
+  r.Add(p + "totalClick", &totalClick, this);
+  r.Add(p + "playTime", &playTime, this);
+  r.Add(p + "gamePaused", &gamePaused, this);
+  r.Add(p + "currentFairy", &currentFairy, this);
+  r.Add(p + "OnAds", &OnAds, this);
+  r.Add(p + "achIdx", &achIdx, this);
+}
+
+void textFunc::OnDestroy() { engine::State().RemoveOwner(this); }
+
+std::string textFunc::Localized(const char* key) const { return engine::Locale().GetLocalizedString(key); }
+
+float textFunc::Map(float s, float a1, float a2, float b1, float b2) { return engine::Map(s, a1, a2, b1, b2); }
+
+int textFunc::NewStartPosition() {
+  int r = engine::Rand().Range(390000000, 400000000);
+  return engine::RoundToInt(static_cast<float>(r));
+}
+
+void textFunc::OnFirstFrame() {
+  engine::Scene& s = scene();
+  // 1.
+  lang = object().GetComponent<LocalizeString>();
+  if (pausePanel) pausePanel->SetActive(false);
+  if (auto* hs = s.Find("HealthSlider")) myHealth = hs->GetComponent<Health>();
+  // 2. Back from the final stage: a new race.
+  if (engine::Prefs().GetInt("Ending") == 1) {
+    DeleteSaveData();
+    engine::Prefs().SetInt("Ending", 2);
+  }
+  // 3.
+  if (DebugPanel) DebugPanel->SetActive(false);
+  engine::Time().targetFrameRate = 60;
+  // 4.
+  currentScore = NewStartPosition();
+  // 5. The greeting shows about 30 frames later.
+  balloon::timer = static_cast<float>(engine::Time().frameCount + 30);
+  balloon::showMsg = true;
+  // 6.
+  updateScoreText();
+  // 7.
+  if (engine::Prefs().GetString("endingJustFinished") == "true") {
+    balloon::msg = Localized("STRING_018");
+    engine::Prefs().SetString("endingJustFinished", "false");
+    engine::Prefs().Save();
+  } else {
+    updateScoreText();
+    balloon::msg = Localized("STRING_004") + scoreText + Localized("STRING_005");
+  }
+  // 8. Fills the speed label and counts as a tap.
+  ButtonClicked();
+  // 9. A race in progress continues.
+  if (engine::Prefs().GetInt("Scene") == 1) LoadData();
+  // 10.
+  loaded = true;
+}
+
+void textFunc::OnFrame() {
+  engine::FrameClock& clock = engine::Time();
+  // 1. Fairy follows the health line's level.
+  int f = store::storeStatue.size() > 4 ? store::storeStatue[4] : 0;
+  if (f != currentFairy) {
+    currentFairy = f;
+    if (fairy) fairy->SetActive(f != 0);
+  }
+  // 2. Crowd: top up to the target; surplus copies remove themselves at the left edge.
+  if (currentEnemyCount < targetEnemyCount && enemy) {
+    for (int i = currentEnemyCount; i < targetEnemyCount; ++i) scene().Copy(*enemy);
+    currentEnemyCount = targetEnemyCount;
+  }
+  // 3. Swim level and view ease towards the target.
+  if (targetSwimLevel != currentSwimLevel) {
+    float d = targetSwimLevel - currentSwimLevel;
+    float sq = d * d;
+    if (static_cast<double>(sq) < 0.001) currentSwimLevel = targetSwimLevel;
+    currentSwimLevel = currentSwimLevel + (targetSwimLevel - currentSwimLevel) * bezier;
+    updateCamera();
+    if (myCam) myCam->orthographicSize = targetCamSize;
+    float sc = targetChaScale;
+    if (mainCha) {
+      engine::Vec3 p = mainCha->position();
+      mainCha->SetPosition({p.x + (targetChaPosX - p.x) * 0.2f, p.y, 0});
+      mainCha->localScale = {sc, sc, 0};
+    }
+    if (fairy) fairy->localScale = {0.4f * sc, 0.4f * sc, 0};
+  }
+  // 4. Labels.
+  updateScoreText();
+  if (score_text) score_text->text = scoreText + Localized("STRING_006");
+  if (point_text) point_text->text = engine::IntText(myPoint) + " point";
+  // 5. Speed decay, once per frame.
+  if (mySpeed > 0) mySpeed = mySpeed * (dropValue * (1 - clock.deltaTime));
+  // 6. Periodic check.
+  if (clock.frameCount >= targetT) {
+    targetT = static_cast<int>(clock.frameCount + 30);
+    TutorialCheck();
+    int32_t d = currentScore - pastScore;
+    int32_t n;
+    if (d <= 0) {
+      if (overpass_text) overpass_text->color = rateBlue;
+      n = pastScore - currentScore;
+    } else {
+      if (overpass_text) overpass_text->color = rateRed;
+      n = d;
+    }
+    // A 32-bit product (it wraps like the integer it is), then widened.
+    tempScore = static_cast<int32_t>(static_cast<uint32_t>(n) * 2u);
+    if (overpass_text) overpass_text->text = engine::IntText(tempScore) + "/sec";
+    pastScore = currentScore;
+  }
+  // 7. Speeds.
+  float b = (basicSpeed + tailPowerBonus) * swimPowerBonus;
+  if (onFever) {
+    myAutoSpeed = feverBonus * autoSpeed / 5;
+    myMaxSpeed = b * feverBonus;
+  } else {
+    myMaxSpeed = b;
+    myAutoSpeed = autoSpeed;
+  }
+  // 8. Fever cycle, in game seconds since launch.
+  float now = static_cast<float>(clock.time);
+  if (onFever) {
+    if (tutorial == 0) tutorial = 1;
+    if (feverSlider) feverSlider->value = (onFeverTime - now) / feverDuration;
+    if (onFeverTime < now) {
+      feverPoint = 0;
+      if (feverImage) feverImage->SetActive(false);
+      onFever = false;
+      targetSwimLevel = targetSwimLevel - 1;
+      feverCheck = true;
+      BGM_FEVER::stop = true;
+      BGM_NORMAL::play = true;
+    }
+  } else {
+    if (now < onFeverTime + feverCoolTime) {
+      feverPoint = 0;
+      if (tutorial == 1) {
+        balloon::showMsg = true;
+        balloon::msg = Localized("STRING_009");
+        if (storeOpenButton)
+          if (auto* img = storeOpenButton->GetComponent<engine::Image>()) defaultColor = img->color;
+        SetImageColor(storeOpenButton, highlightYellow);
+        SetImageColor(upgradeButton, highlightYellow);
+        tutorial = 2;
+        feverCheck = false;
+      }
+    }
+    if (feverSlider) feverSlider->value = static_cast<float>(feverPoint) / (static_cast<float>(feverGoal) + 0.001f);
+    if (feverPoint >= feverGoal && now > 2) {
+      onFeverTime = now + feverDuration;
+      if (feverImage) feverImage->SetActive(true);
+      onFever = true;
+      targetSwimLevel = targetSwimLevel + 1;
+      BGM_FEVER::play = true;
+      BGM_NORMAL::stop = true;
+    }
+  }
+}
+
+void textFunc::ButtonClicked() {
+  // The label shows the speed before this tap, to two decimals at most.
+  int r = engine::RoundToInt(mySpeed * 100.0f);
+  if (speed_text) speed_text->text = engine::DecimalText(static_cast<float>(r) / 100.0f) + "\xCE\xBCm/sec";
+  mySpeed = mySpeed + (myMaxSpeed - mySpeed) / 5;
+  if (!onFever) feverPoint = feverPoint + 1;
+  totalClick = totalClick + 1;
+}
+
+void textFunc::updateScoreText() {
+  std::string language = engine::Prefs().GetString("language");
+  if (language == "ko" || language == "ja" || language == "zh" || language == "zh_ch") {
+    // Units of ten thousand; a zero group is left out.
+    scoreText.clear();
+    tempScore = currentScore;
+    if (currentScore >= 100000000) {
+      int64_t q = tempScore / 100000000;
+      scoreText = engine::IntText(q) + Localized("STRING_007");
+      tempScore = tempScore - q * 100000000;
+    }
+    if (tempScore >= 10000) {
+      int64_t q = tempScore / 10000;
+      scoreText += engine::IntText(q) + Localized("STRING_008");
+      tempScore = tempScore - q * 10000;
+    }
+    if (tempScore >= 1) scoreText += engine::IntText(tempScore);
+  } else {
+    scoreText = engine::GroupedText(currentScore);
+  }
+}
+
+void textFunc::updateCamera() {
+  const float L = currentSwimLevel;
+  const float top = static_cast<float>(maxSwimLevel);
+  enemyBoxWidth = Map(L, 0, top, enemyBoxWidthMin, enemyBoxWidthMax);
+  enemyBoxHeight = Map(L, 0, top, enemyBoxHeightMin, enemyBoxHeightMax);
+  targetEnemyCount = engine::RoundToInt(Map(L, 0, top, static_cast<float>(enemyCountMin), static_cast<float>(enemyCountMax)));
+  targetCamSize = Map(L, 0, top, camSizeMin, camSizeMax);
+  targetChaPosX = Map(L, 0, top, chaPosXMin, chaPosXMax);
+  targetChaScale = Map(L, 0, top, chaScaleMin, chaScaleMax);
+  virusAddCount = engine::RoundToInt(Map(L, 0, top, static_cast<float>(virusAddCountMin), static_cast<float>(virusAddCountMax)));
+  virusPer = engine::RoundToInt(Map(L, 0, top, static_cast<float>(virusPerMin), static_cast<float>(virusPerMax)));
+  virusSpeed = Map(L, 0, top, virusSpeedMin, virusSpeedMax);
+}
+
+void textFunc::TutorialCheck() {
+  if (gamePaused) return;
+  if (!dead) SaveData();
+}
+
+void textFunc::DestroyEnemy() {
+  // The first of the tag search is the template, which stays to be copied again.
+  auto list = scene().FindAllWithTag("enemy");
+  for (size_t i = 1; i < list.size(); ++i) scene().Destroy(list[i]);
+  currentEnemyCount = 0;
+}
+
+void textFunc::OnAppPause(bool) { SaveData(); }
+
+void textFunc::OnAppQuit() { SaveData(); }
+
+const engine::HandlerTable* textFunc::Handlers() const {
+  static const engine::HandlerTable table{
+      engine::Bind("ButtonClicked", &textFunc::ButtonClicked),
+      engine::Bind("SaveData", &textFunc::SaveData),
+      engine::Bind("LoadData", &textFunc::LoadData),
+      engine::Bind("DeleteSaveData", &textFunc::DeleteSaveData),
+      engine::Bind("DestroyEnemy", &textFunc::DestroyEnemy),
+  };
+  return &table;
+}
+
+}  // namespace game

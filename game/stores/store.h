@@ -1,0 +1,60 @@
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+
+namespace engine {
+class TextLabel;
+class Button;
+class SceneObject;
+class StateRegistry;
+}  // namespace engine
+
+namespace game {
+
+// The upgrade store: five upgrade lines bought with points. The levels (storeStatue) turn into
+// the shared race state; the panel shows a title, subtitle and buy button per line.
+class store : public engine::Component {
+  ENGINE_COMPONENT(store)
+ public:
+  // Level of each line: 0 auto swim, 1 fever bonus, 2 fever time, 3 tail power, 4 health.
+  static inline std::vector<int> storeStatue = {0, 0, 0, 0, 0};
+  static inline bool buyable = false;
+
+  // Constant tables, [level][column], the price in the last column.
+  static const std::vector<std::array<int, 2>> autoClickValue;     // auto speed, price
+  static const std::vector<std::array<float, 2>> feverBonusValue;  // fever multiplier, price
+  static const std::vector<std::array<float, 2>> feverGoalValue;   // fever seconds, price
+  static const std::vector<std::array<float, 2>> tailPowerValue;   // tail power, price
+  static const std::vector<std::array<int, 3>> healthValue;        // max health, heal/s, price
+
+  static void ResetClassFields();
+  static void RegisterClassFields(engine::StateRegistry& r);
+
+  // Scene references.
+  engine::SceneObject* buyableIcon = nullptr;
+  std::array<engine::TextLabel*, 5> storeTitleText{};
+  std::array<engine::TextLabel*, 5> storeSubitleText{};
+  std::array<engine::TextLabel*, 5> storeButtonText{};
+  std::array<engine::Button*, 5> storeButton{};
+  engine::SceneObject* storeBox = nullptr;
+  engine::SceneObject* swimStoreBox = nullptr;
+  engine::SceneObject* navigator = nullptr;
+  engine::SceneObject* buttonOption = nullptr;
+  int count = 0;
+
+  void OpenStore();
+  void CloseStore();
+  void BuyButtonCliced(int i);
+  void UpdateText();
+  void Buyable();
+  std::string GetItemInfo(int idx) const;
+
+  void OnFirstFrame() override;
+  void OnFrame() override;
+  const engine::HandlerTable* Handlers() const override;
+};
+
+}  // namespace game

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds eggrace (Release) and starts the game.
+# Extra arguments go to the game, e.g. ./run.sh --fullscreen
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$(nproc)" --target eggrace
+exec ./build/eggrace "$@"

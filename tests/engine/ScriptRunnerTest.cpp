@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/backend/headless/ScriptRunner.h"
+#include "platform/engine/StateRegistry.h"
+#include "platform/ui/Button.h"
+#include "tests/support/TestEngine.h"
+
+using namespace engine;
+
+namespace {
+
+class Counter : public Component {
+  ENGINE_COMPONENT(Counter)
+ public:
+  static inline int hits = 0;
+  void Hit(int n) { hits += n; }
+  const HandlerTable* Handlers() const override {
+    static const HandlerTable t{Bind("Hit", &Counter::Hit)};
+    return &t;
+  }
+};
+
+struct Runner : ::testing::Test {
+  TestEngine t;
+  std::ostringstream out, err;
+  ScriptRunner runner{t.engine, out, err};
+  Runner() {
+    Counter::hits = 0;
+    auto* o = t.scene().Create("thing");
+    o->AddComponent<Counter>();
+    auto* b = o->AddComponent<Button>();
+    b->onClick.push_back({o, "Counter", "Hit", 5});
+    t.scene().primaryButton = o;
+  }
+};
+
+TEST_F(Runner, RunsFramesAndDumpsJson) {
+  int value = 3;
+  State().Add("test.value", &value, this);
+  ASSERT_EQ(runner.RunText("frames 120\nset test.value 9\ntap\npress thing\ncall Counter.Hit 2\n"
+                           "pref name text two words\npref n int 4\ndump\n"),
+            0);
+  State().RemoveOwner(this);
+  auto j = nlohmann::json::parse(out.str());
+  EXPECT_EQ(j["frame"], 120);
+  EXPECT_EQ(j["state"]["test.value"], 9);
+  EXPECT_EQ(j["prefs"]["name"], "two words");
+  EXPECT_EQ(j["prefs"]["n"], 4);
+  EXPECT_EQ(Counter::hits, 12);
+  EXPECT_TRUE(err.str().empty());
+}
+
+TEST_F(Runner, ErrorsNameTheLineAndStopBeforeAnythingRuns) {
+  struct Case {
+    const char* script;
+    const char* where;
+    int framesRun;
+  } cases[] = {
+      {"frames 10\njump\n", "script:2: unknown command 'jump'", 0},
+      {"frames ten\n", "script:1: 'ten' is not a whole number", 0},
+      {"frames 5\npress nobody\nframes 5\n", "script:2: no active object named 'nobody'", 5},
+      {"frames 5\ncall Counter.Nope\n", "script:2: component 'Counter' has no handler 'Nope'", 5},
+      {"set missing.field 1\n", "script:1: unknown field 'missing.field'", 0},
+      {"# comment\n\npref k int 1.5\n", "script:3: '1.5' is not a 32-bit integer", 0},
+      {"call Ghost.Run\n", "script:1: no active component 'Ghost'", 0},
+  };
+  for (auto& c : cases) {
+    TestEngine fresh;
+    std::ostringstream o, e;
+    auto* obj = fresh.scene().Create("thing");
+    obj->AddComponent<Counter>();
+    ScriptRunner r(fresh.engine, o, e);
+    EXPECT_EQ(r.RunText(c.script), 2) << c.script;
+    EXPECT_NE(e.str().find(c.where), std::string::npos) << e.str();
+    EXPECT_EQ(fresh.engine.clock.frameCount, c.framesRun) << c.script;
+    EXPECT_TRUE(fresh.data->empty()) << "nothing saved after a script error";
+  }
+}
+
+TEST_F(Runner, EndOfScriptSavesLikeQuitting) {
+  ASSERT_EQ(runner.RunText("pref Scene int 1\n"), 0);
+  EXPECT_EQ(std::get<int>(t.data->at("Scene")), 1);
+}
+
+}  // namespace

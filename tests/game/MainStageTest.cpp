@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "game/actors/balloon.h"
+#include "game/actors/enemy.h"
+#include "game/stage/textFunc.h"
+#include "game/stores/store.h"
+#include "game/stores/swimStore.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/TextLabel.h"
+#include "tests/support/GameFixture.h"
+
+using game::textFunc;
+
+namespace {
+
+struct MainStage : GameFixture {
+  textFunc* tf = nullptr;
+  void Start() {
+    LoadMain();
+    tf = t.scene().FindComponent<textFunc>();
+    ASSERT_NE(tf, nullptr);
+  }
+  std::string Label(const char* object) {
+    auto* o = t.scene().Find(object, true);
+    auto* l = o ? o->GetComponent<engine::TextLabel>() : nullptr;
+    return l ? l->text : "<none>";
+  }
+  size_t Copies() {
+    size_t n = 0;
+    for (auto& o : t.scene().objects())
+      if (o->name() == "enemy(Clone)") ++n;
+    return n;
+  }
+};
+
+TEST_F(MainStage, FreshStartShowsANewRaceAndTheGreeting) {
+  Start();
+  t.engine.Step();
+  EXPECT_EQ(textFunc::currentScore % 32, 0);
+  EXPECT_GE(textFunc::currentScore, 390000000);
+  EXPECT_EQ(textFunc::myPoint, 0);
+  EXPECT_EQ(textFunc::tutorial, 0);
+  EXPECT_EQ(textFunc::targetSwimLevel, 0);
+  // The start-up tap counts.
+  EXPECT_EQ(tf->totalClick, 1);
+  EXPECT_TRUE(tf->loaded);
+  // The crowd is not made in the first frame: the camera targets are not computed yet.
+  EXPECT_EQ(Copies(), 0u);
+  t.engine.Step();
+  t.engine.Step();
+  EXPECT_EQ(textFunc::currentEnemyCount, textFunc::targetEnemyCount);
+  EXPECT_GE(textFunc::targetEnemyCount, 300);
+  EXPECT_EQ(Copies(), static_cast<size_t>(textFunc::currentEnemyCount));
+  // The greeting wraps the position drawn at start-up and shows after 30 frames.
+  EXPECT_EQ(game::balloon::msg.front(), '[');
+  EXPECT_EQ(game::balloon::msg.back(), ']');
+  EXPECT_TRUE(game::balloon::showMsg);
+  t.engine.Steps(30);
+  EXPECT_FALSE(game::balloon::showMsg);
+  EXPECT_EQ(Label("balloonText"), game::balloon::msg);
+  EXPECT_NE(Label("score_text").find(" ahead"), std::string::npos);
+}
+
+TEST_F(MainStage, OvertakingRateShowsTwiceTheChangePerThirtyFramesInBlueOrRed) {
+  Start();
+  t.engine.Steps(31);  // the periodic check ran at frames 1 and 31
+  auto* rate = t.scene().Find("overpass_text")->GetComponent<engine::TextLabel>();
+  // Freeze the field to control the score.
+  textFunc::mySpeed = 0;
+  struct Case {
+    int delta;
+    const char* text;
+    engine::Color color;
+  } cases[] = {{0, "0/sec", textFunc::rateBlue}, {-150, "300/sec", textFunc::rateBlue}, {7, "14/sec", textFunc::rateRed}};
+  for (auto& c : cases) {
+    t.engine.Steps(29);
+    textFunc::pastScore = textFunc::currentScore;  // nothing moved so far in this window
+    textFunc::currentScore += c.delta;
+    t.engine.Step();  // the periodic check
+    EXPECT_EQ(rate->text, c.text);
+    EXPECT_EQ(rate->color, c.color);
+  }
+}
+
+TEST_F(MainStage, FeverNeverStartsInTheFirstTwoSecondsEvenWithGoalZero) {
+  Start();
+  t.engine.Step();
+  textFunc::feverGoal = 0;
+  for (int f = 1; f < 120; ++f) {
+    t.engine.Step();
+    ASSERT_FALSE(textFunc::onFever) << "frame " << t.engine.clock.frameCount;
+  }
+  t.engine.Steps(2);
+  EXPECT_TRUE(textFunc::onFever);
+}
+
+TEST_F(MainStage, FeverRaisesTheSwimLevelHoldsFeverPointsAndDrivesTheTutorial) {
+  Start();
+  t.engine.Steps(130);  // past the 2-second guard
+  textFunc::feverGoal = 5;
+  textFunc::feverDuration = 1;
+  float level = textFunc::targetSwimLevel;
+  textFunc::feverPoint = 5;
+  t.engine.Step();
+  ASSERT_TRUE(textFunc::onFever);
+  EXPECT_EQ(textFunc::targetSwimLevel, level + 1);
+  EXPECT_TRUE(t.scene().Find("feverImage") != nullptr);
+  // During the fever taps and overtakes add no fever points; the tutorial moves to 1.
+  tf->ButtonClicked();
+  EXPECT_EQ(textFunc::feverPoint, 5);
+  t.engine.Step();
+  EXPECT_EQ(textFunc::tutorial, 1);
+  // Speeds are multiplied.
+  EXPECT_FLOAT_EQ(textFunc::myMaxSpeed, (1 + textFunc::tailPowerBonus) * textFunc::swimPowerBonus * textFunc::feverBonus);
+  // Run to the end of the fever.
+  while (textFunc::onFever && t.engine.clock.frameCount < 1000) t.engine.Step();
+  EXPECT_FALSE(textFunc::onFever);
+  EXPECT_EQ(textFunc::targetSwimLevel, level);
+  EXPECT_EQ(t.scene().Find("feverImage"), nullptr);  // hidden
+  EXPECT_TRUE(tf->feverCheck || textFunc::tutorial == 2);
+  // The next frame is inside the cool time: the first tutorial hint and two yellow buttons.
+  t.engine.Step();
+  EXPECT_EQ(textFunc::tutorial, 2);
+  EXPECT_EQ(game::balloon::msg, "tutorial-9");
+  EXPECT_FALSE(tf->feverCheck);
+  auto color = [&](const char* n) { return t.scene().Find(n, true)->GetComponent<engine::Image>()->color; };
+  EXPECT_EQ(color("storeOpenButton"), textFunc::highlightYellow);
+  // Fever points stay 0 through the cool time, whatever happens.
+  tf->ButtonClicked();
+  t.engine.Step();
+  EXPECT_EQ(textFunc::feverPoint, 0);
+  t.engine.Steps(60);  // cool time over
+  tf->ButtonClicked();
+  EXPECT_EQ(textFunc::feverPoint, 1);
+}
+
+TEST_F(MainStage, TheRaceMovesOverThousandsOfFrames) {
+  Start();
+  game::swimStore::multipleier = 1;
+  textFunc::tailPowerBonus = 3;
+  t.engine.Step();
+  int start = textFunc::currentScore;
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 6 == 0) t.engine.TapField();
+    t.engine.Step();
+  }
+  EXPECT_LT(textFunc::currentScore, start);
+  EXPECT_GT(textFunc::myPoint, 0);
+  EXPECT_EQ(textFunc::currentEnemyCount, textFunc::targetEnemyCount);
+  EXPECT_EQ(Copies(), static_cast<size_t>(textFunc::currentEnemyCount));
+  EXPECT_NE(Label("point_text").find(" point"), std::string::npos);
+}
+
+}  // namespace
