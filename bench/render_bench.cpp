@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "game/scenes/GameScenes.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -144,6 +145,37 @@ void BM_CrowdFrameOffscreen(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CrowdFrameOffscreen)->Args({1300, 0})->Args({1300, 1})->Unit(benchmark::kMillisecond);
+
+// The game's race scene some way into a race (the crowd grows as the player taps): engine
+// step, draw list and drawing.
+void BM_GameFrameOffscreen(benchmark::State& state) {
+  engine::SdlBackend backend;
+  if (!OpenBackend(backend, 540, 960, true)) {
+    state.SkipWithError("cannot open the offscreen renderer");
+    return;
+  }
+  engine::Engine e(backend, std::make_unique<engine::Preferences>(std::make_unique<engine::MemoryPrefsStorage>()));
+  e.log.echoErrors = false;
+  e.locale.LoadTables(engine::AssetDir() + "/strings");
+  game::RegisterGameScenes(e);
+  e.LoadScene(game::StartSceneName());
+  engine::DrawList list;
+  for (int i = 0; i < 600; ++i) {
+    if (i % 3 == 0) e.TapField();
+    e.Step();
+  }
+  e.BuildDrawList(list);
+  backend.Render(list);
+  for (auto _ : state) {
+    e.Step();
+    e.BuildDrawList(list);
+    backend.Render(list);
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["draw_calls"] = backend.LastFrameDrawCalls();
+  state.counters["items"] = static_cast<double>(list.items.size());
+}
+BENCHMARK(BM_GameFrameOffscreen)->Unit(benchmark::kMillisecond);
 
 bool ParseSize(const char* s, int& w, int& h) { return std::sscanf(s, "%dx%d", &w, &h) == 2 && w > 0 && h > 0; }
 

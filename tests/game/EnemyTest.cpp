@@ -106,7 +106,7 @@ TEST_F(EnemyField, CreationPlacesInsideTheBoxOrAtTheRightEdgeDuringFever) {
     std::vector<engine::SceneObject*> made;
     for (int i = 0; i < 50; ++i) made.push_back(t.scene().Copy(*tmpl));
     textFunc::mySpeed = 0;
-    t.engine.Step();  // first frames run before the frame steps
+    t.engine.Steps(2);  // copies join the scene at the end of a frame and start in the next
     for (auto* o : made) {
       auto* e = o->GetComponent<enemy>();
       float m = e->mySize;

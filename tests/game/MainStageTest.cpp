@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "game/actors/balloon.h"
 #include "game/actors/enemy.h"
 #include "game/stage/textFunc.h"
@@ -37,19 +40,30 @@ struct MainStage : GameFixture {
 TEST_F(MainStage, FreshStartShowsANewRaceAndTheGreeting) {
   Start();
   t.engine.Step();
-  EXPECT_EQ(textFunc::currentScore % 32, 0);
-  EXPECT_GE(textFunc::currentScore, 390000000);
+  // The greeting holds the drawn start position (the template may already have wrapped once).
+  std::string digits;
+  for (char c : game::balloon::msg)
+    if (c >= '0' && c <= '9') digits += c;
+  ASSERT_FALSE(digits.empty()) << game::balloon::msg;
+  long start = std::stol(digits);
+  EXPECT_EQ(start % 32, 0);
+  EXPECT_GE(start, 390000000);
+  EXPECT_LE(start, 400000000);
+  EXPECT_LE(std::labs(textFunc::currentScore - start), 1);
   EXPECT_EQ(textFunc::myPoint, 0);
   EXPECT_EQ(textFunc::tutorial, 0);
   EXPECT_EQ(textFunc::targetSwimLevel, 0);
-  // The start-up tap counts.
-  EXPECT_EQ(tf->totalClick, 1);
+  // The start-up tap counts; the periodic check of the first frame saved it.
+  EXPECT_EQ(engine::Prefs().GetInt("totalClick"), 1);
+  EXPECT_EQ(tf->totalClick, 0);
   EXPECT_TRUE(tf->loaded);
   // The crowd is not made in the first frame: the camera targets are not computed yet.
   EXPECT_EQ(Copies(), 0u);
   t.engine.Step();
   t.engine.Step();
-  EXPECT_EQ(textFunc::currentEnemyCount, textFunc::targetEnemyCount);
+  // The crowd is made at the target of that frame; while the view eases down from the
+  // start-up level the target falls and the surplus leaves at the left edge over time.
+  EXPECT_GE(textFunc::currentEnemyCount, textFunc::targetEnemyCount);
   EXPECT_GE(textFunc::targetEnemyCount, 300);
   EXPECT_EQ(Copies(), static_cast<size_t>(textFunc::currentEnemyCount));
   // The greeting wraps the position drawn at start-up and shows after 30 frames.
@@ -83,32 +97,35 @@ TEST_F(MainStage, OvertakingRateShowsTwiceTheChangePerThirtyFramesInBlueOrRed) {
   }
 }
 
-TEST_F(MainStage, FeverNeverStartsInTheFirstTwoSecondsEvenWithGoalZero) {
+TEST_F(MainStage, FeverNeverStartsInTheFirstTwoSeconds) {
   Start();
-  t.engine.Step();
-  textFunc::feverGoal = 0;
-  for (int f = 1; f < 120; ++f) {
+  // A full gauge in every frame: only the time guard holds the fever back.
+  for (int f = 1; f <= 120; ++f) {
+    textFunc::feverPoint = 1 << 20;
     t.engine.Step();
     ASSERT_FALSE(textFunc::onFever) << "frame " << t.engine.clock.frameCount;
   }
-  t.engine.Steps(2);
+  textFunc::feverPoint = 1 << 20;
+  t.engine.Step();  // 121/60 s > 2 s
   EXPECT_TRUE(textFunc::onFever);
 }
 
 TEST_F(MainStage, FeverRaisesTheSwimLevelHoldsFeverPointsAndDrivesTheTutorial) {
   Start();
+  // No taps and no overtakes (the cell stands still), so only we fill the gauge.
+  textFunc::feverGoal = 100;
   t.engine.Steps(130);  // past the 2-second guard
-  textFunc::feverGoal = 5;
-  textFunc::feverDuration = 1;
+  ASSERT_FALSE(textFunc::onFever);
   float level = textFunc::targetSwimLevel;
-  textFunc::feverPoint = 5;
+  textFunc::feverPoint = textFunc::feverGoal;
+  int points = textFunc::feverPoint;
   t.engine.Step();
   ASSERT_TRUE(textFunc::onFever);
   EXPECT_EQ(textFunc::targetSwimLevel, level + 1);
   EXPECT_TRUE(t.scene().Find("feverImage") != nullptr);
   // During the fever taps and overtakes add no fever points; the tutorial moves to 1.
   tf->ButtonClicked();
-  EXPECT_EQ(textFunc::feverPoint, 5);
+  EXPECT_EQ(textFunc::feverPoint, points);
   t.engine.Step();
   EXPECT_EQ(textFunc::tutorial, 1);
   // Speeds are multiplied.
@@ -147,7 +164,11 @@ TEST_F(MainStage, TheRaceMovesOverThousandsOfFrames) {
   }
   EXPECT_LT(textFunc::currentScore, start);
   EXPECT_GT(textFunc::myPoint, 0);
-  EXPECT_EQ(textFunc::currentEnemyCount, textFunc::targetEnemyCount);
+  // Fevers move the target between levels 0 and 1; the crowd is never below it, and a
+  // surplus drains only as copies leave at the left edge.
+  EXPECT_GE(textFunc::currentEnemyCount, textFunc::targetEnemyCount);
+  EXPECT_GE(textFunc::targetEnemyCount, 300);
+  EXPECT_LE(textFunc::targetEnemyCount, 375);
   EXPECT_EQ(Copies(), static_cast<size_t>(textFunc::currentEnemyCount));
   EXPECT_NE(Label("point_text").find(" point"), std::string::npos);
 }

@@ -16,9 +16,9 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, std::string spriteDir)
     : renderer_(renderer), dir_(std::move(spriteDir)) {
   SDL_RendererInfo info;
   if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
-    int m = std::min(info.max_texture_width > 0 ? info.max_texture_width : 8192,
-                     info.max_texture_height > 0 ? info.max_texture_height : 8192);
-    maxTexture_ = std::max(m, 8);
+    int m = std::min(info.max_texture_width > 0 ? info.max_texture_width : kMaxTextureSize,
+                     info.max_texture_height > 0 ? info.max_texture_height : kMaxTextureSize);
+    maxTexture_ = std::clamp(m, 8, kMaxTextureSize);
   }
 }
 
@@ -29,9 +29,10 @@ SpriteCache::~SpriteCache() {
 }
 
 int SpriteCache::Bucket(float px) {
-  if (!(px > 8)) return 8;  // also catches NaN
+  if (!(px > 1)) return 1;  // also catches NaN
   if (px > 1e6f) px = 1e6f;
-  return static_cast<int>(std::ceil(px / 8.0f)) * 8;
+  // A hair of slack, so that 40.00001 px from float arithmetic stays 40.
+  return static_cast<int>(std::ceil(px - 1e-3f));
 }
 
 size_t SpriteCache::textureCount() const {
@@ -108,7 +109,14 @@ bool SpriteCache::Rasterise(const std::string& name, Sprite& s, float pw, float 
   return true;
 }
 
-SDL_Texture* SpriteCache::Get(const std::string& name, float pw, float ph) {
+SDL_Texture* SpriteCache::Get(const std::string& name, float pw, float ph, int* tw, int* th) {
+  Entry* e = Find(name, pw, ph);
+  if (tw) *tw = e ? e->w : 0;
+  if (th) *th = e ? e->h : 0;
+  return e ? e->texture : nullptr;
+}
+
+SpriteCache::Entry* SpriteCache::Find(const std::string& name, float pw, float ph) {
   Sprite* sp;
   if (lastSprite_ && *lastName_ == name) {
     sp = lastSprite_;
@@ -144,15 +152,15 @@ SDL_Texture* SpriteCache::Get(const std::string& name, float pw, float ph) {
   }
   if (best) {
     best->lastUsed = frame_;
-    return best->texture;
+    return best;
   }
   Entry fresh;
   if (growable) {
-    // Slightly too small: replace it with a larger one, so the crowd keeps one texture.
-    if (!Rasterise(name, s, pw * kGrowHeadroom, ph * kGrowHeadroom, fresh)) return nullptr;
+    // Slightly too small: replace it with one of this size, so the crowd keeps one texture.
+    if (!Rasterise(name, s, pw, ph, fresh)) return nullptr;
     retired_.push_back(growable->texture);
     *growable = fresh;
-    return growable->texture;
+    return growable;
   }
   if (!Rasterise(name, s, pw, ph, fresh)) return nullptr;
   if (s.entries.size() >= kMaxTexturesPerSprite) {
@@ -160,10 +168,10 @@ SDL_Texture* SpriteCache::Get(const std::string& name, float pw, float ph) {
                                 [](const Entry& a, const Entry& b) { return a.lastUsed < b.lastUsed; });
     retired_.push_back(lru->texture);
     *lru = fresh;
-    return lru->texture;
+    return &*lru;
   }
   s.entries.push_back(fresh);
-  return s.entries.back().texture;
+  return &s.entries.back();
 }
 
 void SpriteCache::EndFrame() {

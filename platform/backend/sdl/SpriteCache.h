@@ -14,15 +14,15 @@ namespace engine {
 // Each sprite keeps a few textures of different sizes. A draw reuses a texture when it is at
 // most kMaxDownscale larger or kMaxUpscale smaller than the drawn size, so a crowd of
 // slightly different sizes shares one texture (and one batch). A draw that is only a little
-// too big grows the texture in place, with headroom; a very different size (window resize,
+// too big grows the texture in place to its size; a very different size (window resize,
 // a double-size screenshot) gets a texture of its own. Textures unused for a while are freed.
 class SpriteCache {
  public:
   static constexpr float kMaxDownscale = 1.5f;
   static constexpr float kMaxUpscale = 1.25f;
-  static constexpr float kGrowHeadroom = 1.2f;
   static constexpr uint64_t kEvictAfterFrames = 300;
   static constexpr size_t kMaxTexturesPerSprite = 6;
+  static constexpr int kMaxTextureSize = 4096;  // 64 MB at most for one absurdly large draw
 
   SpriteCache(SDL_Renderer* renderer, std::string spriteDir);
   ~SpriteCache();
@@ -31,11 +31,13 @@ class SpriteCache {
 
   // A texture of sprite `name` for drawing at pw x ph pixels, or nullptr when the sprite
   // cannot be loaded (logged once per name). The texture stays valid until EndFrame().
-  SDL_Texture* Get(const std::string& name, float pw, float ph);
+  // `tw`, `th` receive its size in pixels.
+  SDL_Texture* Get(const std::string& name, float pw, float ph, int* tw = nullptr, int* th = nullptr);
   // Once per frame, after the frame's draw calls: frees replaced and long-unused textures.
   void EndFrame();
 
-  // Rasterised size of a pixel size: next multiple of 8, at least 8.
+  // Rasterised size for a drawn size: whole pixels, rounded up, so that a sprite drawn at one
+  // size maps texel to pixel (sharp, and plain copies in the software renderer).
   static int Bucket(float px);
 
   int64_t rasterCount() const { return rasterCount_; }
@@ -55,6 +57,7 @@ class SpriteCache {
     std::vector<Entry> entries;
   };
 
+  Entry* Find(const std::string& name, float pw, float ph);
   bool Load(const std::string& name, Sprite& s);
   // Rasterises covering pw x ph at least; fills `out`. False on failure (logged).
   bool Rasterise(const std::string& name, Sprite& s, float pw, float ph, Entry& out);
@@ -65,7 +68,7 @@ class SpriteCache {
   std::vector<SDL_Texture*> retired_;  // replaced this frame; may still be in a pending batch
   uint64_t frame_ = 1;
   int64_t rasterCount_ = 0;
-  int maxTexture_ = 8192;
+  int maxTexture_ = kMaxTextureSize;
   // The previous lookup: consecutive draws of one sprite skip the hash lookup.
   const std::string* lastName_ = nullptr;
   Sprite* lastSprite_ = nullptr;

@@ -372,7 +372,7 @@ TextLayout LayoutText(FontSet& fonts, const TextLayoutRequest& req) {
 
   bool valid = true;
   std::u32string all = DecodeUtf8(req.text, &valid);
-  if (!valid) Log::Error("text: invalid UTF-8 in a label, shown as \uFFFD: " + req.text);
+  layout.invalidUtf8 = !valid;
   // Tabs read as spaces; other control characters would only draw as boxes.
   std::u32string clean;
   clean.reserve(all.size());
@@ -421,16 +421,12 @@ TextLayout LayoutText(FontSet& fonts, const TextLayoutRequest& req) {
   return layout;
 }
 
-int MeasureLayoutLine(FontSet& fonts, const TextLine& line, bool bold, int px, bool shaped) {
-  int primary = -1;
+int MeasureLayoutLine(FontSet& fonts, const TextLayout& layout, size_t line, bool shaped) {
+  if (line >= layout.lines.size()) return 0;
+  if (shaped) return layout.lines[line].width;
   int total = 0;
-  for (const TextRun& r : line.runs) {
-    if (shaped) {
-      total += r.width;
-      continue;
-    }
-    if (primary < 0) primary = fonts.Primary(kFontZhCh, bold);
-    TTF_Font* f = fonts.Get(r.font >= 0 ? r.font : primary, bold, px);
+  for (const TextRun& r : layout.lines[line].runs) {
+    TTF_Font* f = fonts.Get(r.font >= 0 ? r.font : layout.primary, layout.bold, layout.pixelSize);
     if (!f) continue;
     for (char32_t c : DecodeUtf8(r.text)) {
       if (IsIgnorable(c)) continue;

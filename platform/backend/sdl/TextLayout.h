@@ -46,6 +46,7 @@ struct TextLayout {
   std::vector<TextLine> lines;
   bool rtl = false;           // paragraph direction: forced, or the first strong letter is RTL
   bool missingGlyph = false;  // some character has no installed font (drawn as a box)
+  bool invalidUtf8 = false;   // malformed bytes were replaced by U+FFFD
   bool bold = false;
   int pixelSize = 0;
   int primary = -1;  // FontSlot whose metrics space the lines
@@ -65,8 +66,7 @@ TextLayout LayoutText(FontSet& fonts, const TextLayoutRequest& request);
 // Width of one line, shaped as drawn, or unshaped: every codepoint's own advance summed, as
 // if each were drawn alone (isolated Arabic letter forms, no kerning or ligatures). Tests
 // compare the two to see that shaping happened.
-int MeasureLayoutLine(FontSet& fonts, const TextLine& line, bool bold, int pixelSize,
-                      bool shaped);
+int MeasureLayoutLine(FontSet& fonts, const TextLayout& layout, size_t line, bool shaped);
 
 // Rasterises the layout in white on a transparent ARGB8888 surface (colour is applied when
 // drawing). Lines are aligned within the widest line; `align` is already resolved for RTL.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/backend/sdl/TextFonts.h"
 #include "platform/render/DrawList.h"
 
 struct SDL_Renderer;
@@ -15,10 +16,12 @@ namespace engine {
 // Sans Arabic, regular and bold), HarfBuzz shaping through SDL2_ttf, bidi runs from fribidi,
 // per-run fallback to the first font that has a glyph, wrapping, alignment and shrink-to-fit
 // in the label's box. Rendered labels are cached by owner and redone only when text, font,
-// style, size, colour or box width change.
+// style, size or the box they wrap/shrink in change; colour is applied when drawing.
 class TextRenderer {
  public:
   explicit TextRenderer(SDL_Renderer* renderer);
+  // Fonts found through `lookup` instead of fontconfig (tests simulate missing fonts).
+  TextRenderer(SDL_Renderer* renderer, FontLookup lookup);
   ~TextRenderer();
   // Finds and opens the fonts. Logs one clear error per missing font naming the Debian
   // package; text still shows with whatever font was found. Returns false only if no font at

@@ -1,0 +1,143 @@
+#include "platform/locale/Localization.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kEnglish = "en";
+
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadFile(const std::filesystem::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return false;
+  out = ss.str();
+  return true;
+}
+
+}  // namespace
+
+LocaleId LocaleId::FromCode(std::string_view code) {
+  LocaleId id;
+  id.code_ = std::string(code);
+  return id;
+}
+
+const std::vector<std::string>& Localization::Codes() {
+  static const std::vector<std::string> codes = {"ja", "ko", "en", "zh", "zh-TW", "es",
+                                                 "ar", "fr", "de", "pt", "ru"};
+  return codes;
+}
+
+Localization::Localization() {
+  locales_.reserve(Codes().size());
+  for (const std::string& c : Codes()) locales_.push_back(LocaleId::FromCode(c));
+}
+
+bool Localization::LoadTables(const std::string& dir) {
+  namespace fs = std::filesystem;
+  // Texts may change, so a key missing before may be found now.
+  reportedMissing_.clear();
+  bool englishUi = false;
+  for (const std::string& code : Codes()) {
+    const fs::path folder = fs::path(dir) / code;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) continue;
+    // Sorted so that loading is the same on every file system.
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code fec;
+      if (it->path().extension() == ".json" && it->is_regular_file(fec)) files.push_back(it->path());
+    }
+    if (ec) {
+      Log::Error("cannot list string tables in " + folder.string() + ": " + ec.message());
+      continue;
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+      std::string text;
+      if (!ReadFile(file, text)) {
+        Log::Error("cannot read string table " + file.string());
+        continue;
+      }
+      nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+      if (doc.is_discarded()) {
+        Log::Error("string table " + file.string() + " is not valid JSON, skipped");
+        continue;
+      }
+      if (!doc.is_object()) {
+        Log::Error("string table " + file.string() + " is not a JSON object, skipped");
+        continue;
+      }
+      Table& table = tables_[code][file.stem().string()];
+      for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (!it.value().is_string()) {
+          Log::Error("string table " + file.string() + ": value of '" + it.key() + "' is not a string, skipped");
+          continue;
+        }
+        table[it.key()] = it.value().get<std::string>();
+      }
+      if (code == kEnglish && file.stem() == "UI") englishUi = true;
+    }
+  }
+  if (!englishUi) {
+    Log::Error("English UI string table missing under " + dir);
+    return false;
+  }
+  return true;
+}
+
+void Localization::SetEntry(std::string_view code, std::string_view table, std::string_view key,
+                            std::string_view text) {
+  tables_[std::string(code)][std::string(table)][std::string(key)] = std::string(text);
+}
+
+std::string Localization::Get(std::string_view table, std::string_view key) {
+  const std::string_view code = selected_ ? std::string_view(selected_->code()) : kEnglish;
+  auto lookup = [&](std::string_view c) -> const std::string* {
+    auto l = tables_.find(c);
+    if (l == tables_.end()) return nullptr;
+    auto t = l->second.find(table);
+    if (t == l->second.end()) return nullptr;
+    auto e = t->second.find(key);
+    return e == t->second.end() ? nullptr : &e->second;
+  };
+  if (const std::string* s = lookup(code)) return *s;
+  if (code != kEnglish) {
+    if (const std::string* s = lookup(kEnglish)) return *s;
+  }
+  std::string line = "missing text '" + std::string(key) + "' in table " + std::string(table) + " (" +
+                     std::string(code) + ")";
+  if (reportedMissing_.insert(line).second) Log::Error(line);
+  return std::string(key);
+}
+
+bool Localization::Has(std::string_view code, std::string_view table, std::string_view key) const {
+  auto l = tables_.find(code);
+  if (l == tables_.end()) return false;
+  auto t = l->second.find(table);
+  return t != l->second.end() && t->second.contains(key);
+}
+
+std::vector<std::string> Localization::Keys(std::string_view code, std::string_view table) const {
+  std::vector<std::string> keys;
+  auto l = tables_.find(code);
+  if (l == tables_.end()) return keys;
+  auto t = l->second.find(table);
+  if (t == l->second.end()) return keys;
+  keys.reserve(t->second.size());
+  for (const auto& [k, v] : t->second) keys.push_back(k);
+  return keys;
+}
+
+}  // namespace engine

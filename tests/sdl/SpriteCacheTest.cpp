@@ -1,0 +1,127 @@
+// The sprite cache: which drawn sizes share a texture, when it rasterises again, eviction.
+#include "platform/backend/sdl/SpriteCache.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "tests/sdl/BackendTestSupport.h"
+
+using namespace testsdl;
+
+namespace {
+
+class SpriteCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+    renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    assets.Solid("dot", "#ffffff");
+    assets.Svg("tall", "<rect x='0' y='0' width='10' height='40' fill='#ffffff'/>", 10, 40);
+    cache = std::make_unique<engine::SpriteCache>(renderer, assets.dir() + "/sprites");
+  }
+  void TearDown() override {
+    cache.reset();
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+  static void Size(SDL_Texture* t, int& w, int& h) {
+    w = h = 0;
+    if (t) SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+  }
+
+  CapturedLog log;
+  TempAssets assets;
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<engine::SpriteCache> cache;
+};
+
+TEST_F(SpriteCacheTest, CrowdOfSimilarSizesSharesOneTexture) {
+  SDL_Texture* first = cache->Get("dot", 40, 40);
+  ASSERT_NE(first, nullptr);
+  int w, h;
+  Size(first, w, h);
+  EXPECT_EQ(w, 40);  // rasterised at the drawn size
+  EXPECT_EQ(h, 40);
+  for (float s = 28; s <= 50; s += 0.5f) EXPECT_EQ(cache->Get("dot", s, s), first) << s;
+  EXPECT_EQ(cache->rasterCount(), 1);
+  // Mirrored (negative) sizes are the same size.
+  EXPECT_EQ(cache->Get("dot", -40, 40), first);
+  for (int frame = 0; frame < 5; ++frame) {
+    cache->Get("dot", 41, 41);
+    cache->EndFrame();
+  }
+  EXPECT_EQ(cache->rasterCount(), 1);
+}
+
+TEST_F(SpriteCacheTest, SlightlyTooSmallGrowsInPlaceAndFarSizesGetTheirOwn) {
+  SDL_Texture* small = cache->Get("dot", 40, 40);
+  // 1.4x: would be visibly blurred. The texture is replaced by a larger one, still one texture.
+  SDL_Texture* grown = cache->Get("dot", 56, 56);
+  int w, h;
+  Size(grown, w, h);
+  EXPECT_GE(w, 56);
+  EXPECT_EQ(cache->textureCount(), 1u);
+  EXPECT_EQ(cache->Get("dot", 40, 40), grown);  // the small ones now share the larger one
+  EXPECT_NE(small, nullptr);
+  cache->EndFrame();  // the replaced one is freed only now, after the frame's draw calls
+
+  // A double-size redraw (screenshot) keeps the normal texture and adds one.
+  SDL_Texture* dbl = cache->Get("dot", 130, 130);
+  EXPECT_NE(dbl, grown);
+  EXPECT_EQ(cache->textureCount(), 2u);
+  EXPECT_EQ(cache->Get("dot", 45, 45), grown);
+  int64_t rasters = cache->rasterCount();
+
+  // Unused for long enough, the large one goes; the used one stays.
+  for (uint64_t f = 0; f <= engine::SpriteCache::kEvictAfterFrames + 1; ++f) {
+    cache->Get("dot", 45, 45);
+    cache->EndFrame();
+  }
+  EXPECT_EQ(cache->textureCount(), 1u);
+  EXPECT_EQ(cache->rasterCount(), rasters);
+}
+
+TEST_F(SpriteCacheTest, TexturesCoverTheDrawnShapeKeepingTheSvgAspect) {
+  struct Case {
+    const char* name;
+    float pw, ph;
+    int minW, minH;
+  } cases[] = {
+      {"tall", 20, 80, 20, 80},   // intrinsic 1:4
+      {"tall", 40, 80, 40, 160},  // drawn wider: the width decides, height follows the aspect
+      {"tall", 10, 200, 50, 200},
+      {"dot", 100, 30, 100, 100},
+  };
+  for (auto& c : cases) {
+    engine::SpriteCache fresh(renderer, assets.dir() + "/sprites");
+    int w, h;
+    Size(fresh.Get(c.name, c.pw, c.ph), w, h);
+    EXPECT_GE(w, c.minW) << c.name << " " << c.pw << "x" << c.ph;
+    EXPECT_GE(h, c.minH) << c.name << " " << c.pw << "x" << c.ph;
+    EXPECT_LE(w, c.minW + 1);
+    EXPECT_LE(h, c.minH + 1);
+  }
+}
+
+TEST_F(SpriteCacheTest, BadNamesAndFilesAreLoggedOnceAndGiveNoTexture) {
+  std::ofstream(assets.dir() + "/sprites/junk.svg") << "<<<";
+  for (const char* name : {"absent", "junk", "../sprites/dot", "a/b", ""}) {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(cache->Get(name, 30, 30), nullptr) << name;
+  }
+  EXPECT_EQ(log.Count("sprite:"), 5);
+  EXPECT_NE(cache->Get("dot", 0, 0), nullptr);  // degenerate sizes still give a texture
+  EXPECT_NE(cache->Get("dot", 1e9f, 1e9f), nullptr);
+}
+
+TEST(SpriteCacheBucket, RoundsUpToWholePixels) {
+  struct Case {
+    float px;
+    int want;
+  } cases[] = {{0, 1}, {-5, 1}, {8, 8}, {8.01f, 9}, {99.2f, 100}, {100.0001f, 100}, {1e12f, 1000000}};
+  for (auto& c : cases) EXPECT_EQ(engine::SpriteCache::Bucket(c.px), c.want) << c.px;
+  EXPECT_EQ(engine::SpriteCache::Bucket(std::nanf("")), 1);
+}
+
+}  // namespace
