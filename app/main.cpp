@@ -26,7 +26,8 @@ const char* kUsage =
     "usage: eggrace [options]\n"
     "  (no options)          play in a window\n"
     "  --headless            run without a window (needs --script or --frames)\n"
-    "  --script FILE         headless: run the commands in FILE, print a JSON line per dump\n"
+    "  --script FILE         run the commands in FILE (print a JSON line per dump); with\n"
+    "                        --headless no window, else in the window (screenshot FILE works)\n"
     "  --prefs PATH          preferences file (default: $XDG_DATA_HOME/eggrace/prefs.sqlite3)\n"
     "  --seed N              seed of the random numbers\n"
     "  --frames N            run N frames, then quit\n"
@@ -200,6 +201,21 @@ int RunWindow(const Options& o) {
       if (engine::ScriptRunner::stopRequested) e.RequestQuit();
       if (e.input.GetKeyDown("F11") || e.input.GetKeyDown("AltReturn")) backend.SetFullscreen(!backend.IsFullscreen());
     };
+    if (!o.script.empty()) {
+      // A script in the window: every frame is drawn, and `screenshot FILE` saves it.
+      engine::ScriptRunner runner(e, std::cout, std::cerr);
+      engine::DrawList list;
+      runner.afterFrame = [&] {
+        std::vector<engine::InputEvent> events;
+        backend.PollEvents(events);
+        e.QueueAll(events);
+        e.BuildDrawList(list);
+        backend.Render(list);
+      };
+      status = runner.RunFile(o.script);
+      backend.Close();
+      return status;
+    }
     e.Run(o.frames);
     if (!o.screenshot.empty() && !backend.SaveScreenshot(o.screenshot, 1)) status = 1;
     e.AppQuit();
@@ -217,6 +233,6 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   if (!o.screenshot.empty() && o.frames == 0) o.frames = 1;
-  if (o.headless || !o.script.empty()) return RunHeadless(o);
+  if (o.headless) return RunHeadless(o);
   return RunWindow(o);
 }

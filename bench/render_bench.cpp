@@ -174,6 +174,7 @@ void BM_GameFrameOffscreen(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draw_calls"] = backend.LastFrameDrawCalls();
   state.counters["items"] = static_cast<double>(list.items.size());
+  state.counters["objects"] = static_cast<double>(e.scene().objects().size());
 }
 BENCHMARK(BM_GameFrameOffscreen)->Unit(benchmark::kMillisecond);
 

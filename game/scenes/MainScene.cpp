@@ -80,7 +80,7 @@ void BuildMainScene(engine::Scene& s) {
   {
     auto* sd = hero->AddComponent<engine::SpriteDisplay>();
     sd->sprite = "hero_swim_0";
-    sd->size = {2.4f, 1.0f};
+    sd->size = {3.0f, 1.25f};  // a touch larger than a competitor of the same depth: the hero
     sd->sortingOrder = 12;  // in front of most of the crowd, behind the nearest swimmers
     auto* an = hero->AddComponent<engine::Animator>();
     an->controller = LoopController({"hero_swim_0", "hero_swim_1", "hero_swim_2", "hero_swim_3"}, 12);

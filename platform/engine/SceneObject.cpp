@@ -95,6 +95,12 @@ float SceneObject::rotation() const {
 }
 
 void SceneObject::Translate(const Vec3& d) {
+  if (localRotation == 0) {  // the common case: no trigonometry
+    localPosition.x += d.x;
+    localPosition.y += d.y;
+    localPosition.z += d.z;
+    return;
+  }
   float r = localRotation * kDegToRad;
   float c = std::cos(r), s = std::sin(r);
   // Own axes: rotate the step by the object's rotation; the result is in the parent's space.

@@ -19,11 +19,14 @@ nlohmann::json FloatJson(float f) {
 }
 
 void StateRegistry::Add(std::string name, Field field, const void* owner) {
+  auto it = fields_.find(name);
+  if (it != fields_.end() && it->second.owner && --owners_[it->second.owner] == 0) owners_.erase(it->second.owner);
   fields_[std::move(name)] = Entry{field, owner};
+  if (owner) ++owners_[owner];
 }
 
 void StateRegistry::RemoveOwner(const void* owner) {
-  if (!owner) return;
+  if (!owner || owners_.erase(owner) == 0) return;
   for (auto it = fields_.begin(); it != fields_.end();) {
     if (it->second.owner == owner)
       it = fields_.erase(it);

@@ -36,6 +36,7 @@ class StateRegistry {
     const void* owner;
   };
   std::map<std::string, Entry, std::less<>> fields_;
+  std::map<const void*, int> owners_;  // owners with fields, so most removals are a lookup
 };
 
 // Process-wide registry (class-level fields live for the whole run).

@@ -48,6 +48,8 @@ void Animator::OnFrame() { Advance(Time().deltaTime); }
 
 void Animator::Enter(const std::string& state) {
   state_ = state;
+  stateDef_ = controller ? controller->FindState(state_) : nullptr;
+  shownFrame_ = -1;
   time_ = 0;
   Apply();
 }
@@ -81,8 +83,8 @@ void Animator::EvaluateTransitions(bool clipEnded) {
 void Animator::Advance(float dt) {
   if (!controller) return;
   if (state_.empty()) OnFirstFrame();
-  EvaluateTransitions(false);
-  const auto* st = controller->FindState(state_);
+  if (!controller->transitions.empty()) EvaluateTransitions(false);
+  const auto* st = stateDef_;
   if (!st) return;
   const AnimationClip& clip = st->clip;
   float len = clip.Length();
@@ -116,18 +118,22 @@ void Animator::Advance(float dt) {
 
 void Animator::Apply() {
   if (!controller || !HasObject()) return;
-  const auto* st = controller->FindState(state_);
+  const auto* st = stateDef_;
   if (!st) return;
   const AnimationClip& clip = st->clip;
   if (!clip.frames.empty()) {
     size_t n = clip.frames.size();
     size_t idx = clip.framesPerSecond > 0 ? static_cast<size_t>(std::floor(time_ * clip.framesPerSecond)) : 0;
     idx = clip.loop ? idx % n : std::min(idx, n - 1);
-    const std::string& f = clip.frames[idx];
-    if (auto* sd = object().GetComponent<SpriteDisplay>())
-      sd->sprite = f;
-    else if (auto* img = object().GetComponent<Image>())
-      img->sprite = f;
+    // Only a new frame touches the sprite (hundreds of animated competitors).
+    if (static_cast<int>(idx) != shownFrame_) {
+      shownFrame_ = static_cast<int>(idx);
+      const std::string& f = clip.frames[idx];
+      if (auto* sd = object().GetComponent<SpriteDisplay>())
+        sd->sprite = f;
+      else if (auto* img = object().GetComponent<Image>())
+        img->sprite = f;
+    }
   }
   if (!clip.keys.empty()) {
     const auto& ks = clip.keys;

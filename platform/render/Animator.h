@@ -81,6 +81,8 @@ class Animator : public Component {
   void EvaluateTransitions(bool clipEnded);
   void Apply();
   std::string state_;
+  const AnimatorController::State* stateDef_ = nullptr;  // cached lookup of state_
+  int shownFrame_ = -1;                                  // sprite frame last written
   float time_ = 0;
   std::map<std::string, int> ints_;
   std::map<std::string, bool> bools_;

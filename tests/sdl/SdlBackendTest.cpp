@@ -198,6 +198,23 @@ TEST_F(SdlBackendTest, CrowdOfOneSpriteIsDrawnInFewCalls) {
   Draw(crowd);  // and again once everything is cached
   EXPECT_LE(backend->LastFrameDrawCalls(), 2);
 
+  // Animation frames share a texture: a crowd showing different frames is still one call,
+  // and each shows its own frame without its neighbours bleeding in.
+  const char* colours[] = {"#ff0000", "#00ff00", "#0000ff", "#ffffff"};
+  for (int i = 0; i < 4; ++i) assets.Solid("cell_" + std::to_string(i), colours[i]);
+  std::vector<DrawItem> frames;
+  for (int i = 0; i < 400; ++i)
+    frames.push_back(Sprite("cell_" + std::to_string(i % 4), 100 + (i % 4) * 250.0f, 300 + (i / 4) * 10.0f,
+                            60 + (i % 5), 60 + (i % 5)));
+  frames.push_back(Sprite("cell_2", 540, 1700, 201, 201));
+  SDL_Surface* s = Draw(frames);
+  EXPECT_EQ(backend->LastFrameDrawCalls(), 2);  // the crowd, and the large one at its own size
+  EXPECT_PIXEL(s, 270, 850, kBlue);
+  EXPECT_PIXEL(s, 270 - 48, 850 - 48, kBlue);  // near the part's edges, no red or white
+  EXPECT_PIXEL(s, 270 + 48, 850 + 48, kBlue);
+  EXPECT_PIXEL(s, 50, 200, kRed);
+  EXPECT_PIXEL(s, 425, 200, kWhite);
+
   // Alternating textures cannot share calls: the count follows.
   std::vector<DrawItem> mixed;
   for (int i = 0; i < 10; ++i) mixed.push_back(Sprite(i % 2 ? "red" : "blue", 100.0f * i, 500, 50, 50));

@@ -25,10 +25,11 @@ class SpriteCacheTest : public ::testing::Test {
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
   }
-  static void Size(SDL_Texture* t, int& w, int& h) {
-    w = h = 0;
-    if (t) SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+  static void Size(const engine::SpriteTexture& t, int& w, int& h) {
+    w = t.w;
+    h = t.h;
   }
+  SDL_Texture* Tex(const std::string& name, float pw, float ph) { return cache->Get(name, pw, ph).texture; }
 
   CapturedLog log;
   TempAssets assets;
@@ -38,16 +39,17 @@ class SpriteCacheTest : public ::testing::Test {
 };
 
 TEST_F(SpriteCacheTest, CrowdOfSimilarSizesSharesOneTexture) {
-  SDL_Texture* first = cache->Get("dot", 40, 40);
+  auto got = cache->Get("dot", 40, 40);
+  SDL_Texture* first = got.texture;
   ASSERT_NE(first, nullptr);
   int w, h;
-  Size(first, w, h);
+  Size(got, w, h);
   EXPECT_EQ(w, 40);  // rasterised at the drawn size
   EXPECT_EQ(h, 40);
-  for (float s = 28; s <= 50; s += 0.5f) EXPECT_EQ(cache->Get("dot", s, s), first) << s;
+  for (float s = 28; s <= 50; s += 0.5f) EXPECT_EQ(Tex("dot", s, s), first) << s;
   EXPECT_EQ(cache->rasterCount(), 1);
   // Mirrored (negative) sizes are the same size.
-  EXPECT_EQ(cache->Get("dot", -40, 40), first);
+  EXPECT_EQ(Tex("dot", -40, 40), first);
   for (int frame = 0; frame < 5; ++frame) {
     cache->Get("dot", 41, 41);
     cache->EndFrame();
@@ -56,27 +58,26 @@ TEST_F(SpriteCacheTest, CrowdOfSimilarSizesSharesOneTexture) {
 }
 
 TEST_F(SpriteCacheTest, SlightlyTooSmallGrowsInPlaceAndFarSizesGetTheirOwn) {
-  SDL_Texture* small = cache->Get("dot", 40, 40);
+  SDL_Texture* small = Tex("dot", 40, 40);
   // 1.4x: would be visibly blurred. The texture is replaced by a larger one, still one texture.
-  SDL_Texture* grown = cache->Get("dot", 56, 56);
-  int w, h;
-  Size(grown, w, h);
-  EXPECT_GE(w, 56);
+  auto big = cache->Get("dot", 56, 56);
+  SDL_Texture* grown = big.texture;
+  EXPECT_GE(big.w, 56);
   EXPECT_EQ(cache->textureCount(), 1u);
-  EXPECT_EQ(cache->Get("dot", 40, 40), grown);  // the small ones now share the larger one
+  EXPECT_EQ(Tex("dot", 40, 40), grown);  // the small ones now share the larger one
   EXPECT_NE(small, nullptr);
   cache->EndFrame();  // the replaced one is freed only now, after the frame's draw calls
 
   // A double-size redraw (screenshot) keeps the normal texture and adds one.
-  SDL_Texture* dbl = cache->Get("dot", 130, 130);
+  SDL_Texture* dbl = Tex("dot", 130, 130);
   EXPECT_NE(dbl, grown);
   EXPECT_EQ(cache->textureCount(), 2u);
-  EXPECT_EQ(cache->Get("dot", 45, 45), grown);
+  EXPECT_EQ(Tex("dot", 45, 45), grown);
   int64_t rasters = cache->rasterCount();
 
   // Unused for long enough, the large one goes; the used one stays.
   for (uint64_t f = 0; f <= engine::SpriteCache::kEvictAfterFrames + 1; ++f) {
-    cache->Get("dot", 45, 45);
+    Tex("dot", 45, 45);
     cache->EndFrame();
   }
   EXPECT_EQ(cache->textureCount(), 1u);
@@ -108,11 +109,39 @@ TEST_F(SpriteCacheTest, TexturesCoverTheDrawnShapeKeepingTheSvgAspect) {
 TEST_F(SpriteCacheTest, BadNamesAndFilesAreLoggedOnceAndGiveNoTexture) {
   std::ofstream(assets.dir() + "/sprites/junk.svg") << "<<<";
   for (const char* name : {"absent", "junk", "../sprites/dot", "a/b", ""}) {
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(cache->Get(name, 30, 30), nullptr) << name;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Tex(name, 30, 30), nullptr) << name;
   }
   EXPECT_EQ(log.Count("sprite:"), 5);
-  EXPECT_NE(cache->Get("dot", 0, 0), nullptr);  // degenerate sizes still give a texture
-  EXPECT_NE(cache->Get("dot", 1e9f, 1e9f), nullptr);
+  EXPECT_NE(Tex("dot", 0, 0), nullptr);  // degenerate sizes still give a texture
+  EXPECT_NE(Tex("dot", 1e9f, 1e9f), nullptr);
+}
+
+TEST_F(SpriteCacheTest, AnimationFramesShareOneTextureEachWithItsOwnPart) {
+  for (int i = 0; i < 4; ++i) assets.Solid("swim_" + std::to_string(i), "#ffffff");
+  assets.Solid("lone_0", "#ffffff");  // a frame number without siblings is a plain sprite
+  assets.Solid("gap_0", "#ffffff");
+  assets.Solid("gap_2", "#ffffff");   // not reached from gap_0: its own texture
+
+  std::vector<engine::SpriteTexture> frames;
+  for (int i = 0; i < 4; ++i) frames.push_back(cache->Get("swim_" + std::to_string(i), 40, 40));
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(frames[static_cast<size_t>(i)]);
+    EXPECT_EQ(frames[static_cast<size_t>(i)].texture, frames[0].texture);
+    EXPECT_EQ(frames[static_cast<size_t>(i)].w, 40);
+    if (i > 0) {
+      EXPECT_GT(frames[static_cast<size_t>(i)].u0, frames[static_cast<size_t>(i) - 1].u1);  // a gap between
+    }
+  }
+  EXPECT_FLOAT_EQ(frames[0].u0, 0);
+  EXPECT_FLOAT_EQ(frames[3].u1, 1);
+  EXPECT_EQ(cache->rasterCount(), 1);
+
+  auto lone = cache->Get("lone_0", 40, 40);
+  EXPECT_FLOAT_EQ(lone.u1, 1);
+  EXPECT_NE(Tex("gap_2", 40, 40), Tex("gap_0", 40, 40));
+  EXPECT_EQ(Tex("swim_7", 40, 40), nullptr);  // beyond the frames on disk: missing
+  EXPECT_EQ(log.Count("swim_7"), 1);
 }
 
 TEST(SpriteCacheBucket, RoundsUpToWholePixels) {

@@ -40,7 +40,7 @@ const std::map<std::string, std::pair<size_t, size_t>>& Arity() {
       {"frames", {1, 1}},     {"tap", {0, 0}},        {"tap-at", {2, 2}},  {"press", {1, 1}},
       {"call", {1, 2}},       {"set", {2, SIZE_MAX}}, {"key", {1, 1}},     {"background", {0, 0}},
       {"foreground", {0, 0}}, {"quit", {0, 0}},       {"dump", {0, 0}},    {"pref", {3, SIZE_MAX}},
-      {"seed", {1, 1}},
+      {"seed", {1, 1}},       {"screenshot", {1, SIZE_MAX}},
   };
   return a;
 }
@@ -166,7 +166,10 @@ bool ScriptRunner::Execute(const Line& l, std::string& why) {
   if (cmd == "frames") {
     int64_t n = 0;
     ToInt64(l.words[1], n);
-    for (int64_t i = 0; i < n && !stopRequested; ++i) engine_.Step();
+    for (int64_t i = 0; i < n && !stopRequested && !engine_.quitRequested(); ++i) {
+      engine_.Step();
+      if (afterFrame) afterFrame();
+    }
   } else if (cmd == "tap") {
     if (!scene.primaryButton) {
       why = "scene '" + scene.name() + "' has no race field to tap";
@@ -240,6 +243,11 @@ bool ScriptRunner::Execute(const Line& l, std::string& why) {
       engine_.prefs().SetFloat(key, static_cast<float>(v));
     } else {
       engine_.prefs().SetString(key, l.RestFrom(3));
+    }
+  } else if (cmd == "screenshot") {
+    if (!engine_.backend().SaveScreenshot(l.RestFrom(1), 1)) {
+      why = std::string("could not write a screenshot (") + engine_.backend().Name() + " backend)";
+      return false;
     }
   } else if (cmd == "seed") {
     int64_t v = 0;

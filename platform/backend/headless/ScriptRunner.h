@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ class Engine;
 // Runs a headless script: one command per line ('#' starts a comment).
 //   frames N | tap | tap-at X Y | press NAME | call Class.Handler [INT] | set Class.field VALUE
 //   key NAME | background | foreground | quit | dump | pref KEY int|float|text VALUE | seed N
+//   screenshot FILE (a window only)
 // Every `dump` prints one JSON object on one line. A bad line stops the run: its line number
 // and the reason go to the error stream, and Run returns 2 without saving anything further.
 class ScriptRunner {
@@ -28,6 +30,8 @@ class ScriptRunner {
   static std::atomic<bool> stopRequested;
   // The run ended by `quit` or a stop request (the app has quit and saved).
   bool quit() const { return quit_; }
+  // Called after every frame step (a window renders here).
+  std::function<void()> afterFrame;
 
  private:
   struct Line {

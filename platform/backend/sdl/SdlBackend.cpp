@@ -200,15 +200,16 @@ struct SdlBackend::Impl {
 
   // A quad centred at (cx, cy) pixels with signed half extents, rotated counter-clockwise
   // on screen by `deg`; a negative extent mirrors the texture along that axis.
-  void Quad(float cx, float cy, float hw, float hh, float deg, SDL_Color col) {
+  void Quad(float cx, float cy, float hw, float hh, float deg, SDL_Color col, const SpriteTexture* uv = nullptr) {
     float c = 1, s = 0;
     if (deg != 0) {
       float rad = deg * std::numbers::pi_v<float> / 180.0f;
       c = std::cos(rad);
       s = std::sin(rad);
     }
+    float u0 = uv ? uv->u0 : 0, u1 = uv ? uv->u1 : 1, v0 = uv ? uv->v0 : 0, v1 = uv ? uv->v1 : 1;
     const float lx[4] = {-hw, hw, hw, -hw}, ly[4] = {-hh, -hh, hh, hh};
-    const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
+    const float u[4] = {u0, u1, u1, u0}, v[4] = {v0, v0, v1, v1};
     for (int i = 0; i < 4; ++i) {
       SDL_Vertex vx;
       // y points down, so counter-clockwise on screen is x' = x c + y s, y' = -x s + y c.
@@ -223,25 +224,25 @@ struct SdlBackend::Impl {
   void DrawSprite(const DrawItem& d) {
     float pw = d.w * view.scale, ph = d.h * view.scale;
     float cx = view.ox + d.x * view.scale, cy = view.oy + d.y * view.scale;
-    int tw = 0, th = 0;
-    SDL_Texture* tex = sprites->Get(d.sprite, pw, ph, &tw, &th);
+    SpriteTexture tex = sprites->Get(d.sprite, pw, ph);
     if (tex) {
-      Use(tex, false);
+      Use(tex.texture, false);
       float rot = d.rotation;
+      float tw = static_cast<float>(tex.w), th = static_cast<float>(tex.h);
       if (rot == 0 && std::fabs(std::fabs(pw) - tw) < kSnapPixels && std::fabs(std::fabs(ph) - th) < kSnapPixels) {
         // Drawn at about the texture's own size: place it texel on pixel. Sharp, and the
         // software renderer copies instead of resampling.
         float left = std::round(cx - tw * 0.5f), top = std::round(cy - th * 0.5f);
         cx = left + tw * 0.5f;
         cy = top + th * 0.5f;
-        pw = std::copysign(static_cast<float>(tw), pw);
-        ph = std::copysign(static_cast<float>(th), ph);
+        pw = std::copysign(tw, pw);
+        ph = std::copysign(th, ph);
       }
       // SDL's software renderer turns axis-aligned quads into plain copies and gets a
       // one-axis mirror at 90 or 270 degrees wrong; a hundredth of a degree keeps such a
       // quad on the triangle path (under 0.2 px at the corners of a 1000 px sprite).
       if ((pw < 0) != (ph < 0) && std::fabs(std::fmod(std::fabs(rot), 180.0f) - 90.0f) < 1e-3f) rot += 0.01f;
-      Quad(cx, cy, pw * 0.5f, ph * 0.5f, rot, ToSdl(d.color));
+      Quad(cx, cy, pw * 0.5f, ph * 0.5f, rot, ToSdl(d.color), &tex);
       return;
     }
     // Missing sprite: a faint outline keeps the layout readable without shouting.

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,25 @@
 #include "platform/engine/Log.h"
 
 namespace engine {
+
+namespace {
+
+// "enemy_swim_2" -> ("enemy_swim", 2); -1 when the name does not end in _<digits>.
+int FrameNumber(const std::string& name, std::string& base) {
+  size_t us = name.rfind('_');
+  if (us == std::string::npos || us + 1 >= name.size() || name.size() - us > 4) return -1;
+  for (size_t i = us + 1; i < name.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return -1;
+  base = name.substr(0, us);
+  return std::stoi(name.substr(us + 1));
+}
+
+bool SafeName(const std::string& name) {
+  return !name.empty() && name.find("..") == std::string::npos && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos;
+}
+
+}  // namespace
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, std::string spriteDir)
     : renderer_(renderer), dir_(std::move(spriteDir)) {
@@ -23,8 +43,8 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, std::string spriteDir)
 }
 
 SpriteCache::~SpriteCache() {
-  for (auto& [name, s] : sprites_)
-    for (auto& e : s.entries) SDL_DestroyTexture(e.texture);
+  for (auto& f : families_)
+    for (auto& s : f->sheets) SDL_DestroyTexture(s.texture);
   for (auto* t : retired_) SDL_DestroyTexture(t);
 }
 
@@ -37,70 +57,151 @@ int SpriteCache::Bucket(float px) {
 
 size_t SpriteCache::textureCount() const {
   size_t n = 0;
-  for (auto& [name, s] : sprites_) n += s.entries.size();
+  for (auto& f : families_) n += f->sheets.size();
   return n;
 }
 
-bool SpriteCache::Load(const std::string& name, Sprite& s) {
-  s.loaded = true;
-  // Names come from scene data: keep them inside the sprite folder.
-  if (name.empty() || name.find("..") != std::string::npos || name.find('/') != std::string::npos ||
-      name.find('\\') != std::string::npos) {
-    Log::Error("sprite: refused name \"" + name + "\"");
-    s.failed = true;
-    return false;
-  }
+bool SpriteCache::ReadSvg(const std::string& name, std::string& svg, float& aspect, std::string& why) const {
   std::string path = dir_ + "/" + name + ".svg";
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    Log::Error("sprite: missing " + path);
-    s.failed = true;
+    why = "missing " + path;
     return false;
   }
   std::ostringstream buf;
   buf << in.rdbuf();
-  s.svg = buf.str();
+  svg = buf.str();
   // A small raster gives the intrinsic aspect, so later rasters can cover any drawn shape.
-  SDL_RWops* rw = SDL_RWFromConstMem(s.svg.data(), static_cast<int>(s.svg.size()));
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   SDL_Surface* probe = rw ? IMG_LoadSizedSVG_RW(rw, 256, 0) : nullptr;
   if (rw) SDL_RWclose(rw);
   if (!probe || probe->w <= 0 || probe->h <= 0) {
-    Log::Error("sprite: cannot read " + path + ": " + IMG_GetError());
+    why = "cannot read " + path + ": " + IMG_GetError();
     if (probe) SDL_FreeSurface(probe);
-    s.failed = true;
-    s.svg.clear();
     return false;
   }
-  s.aspect = static_cast<float>(probe->h) / static_cast<float>(probe->w);
+  aspect = static_cast<float>(probe->h) / static_cast<float>(probe->w);
   SDL_FreeSurface(probe);
   return true;
 }
 
-bool SpriteCache::Rasterise(const std::string& name, Sprite& s, float pw, float ph, Entry& out) {
-  // The SVG keeps its aspect: drive by the dimension that needs the larger scale.
-  int tw = 0, th = 0;
-  if (ph > pw * s.aspect) {
-    th = std::min(Bucket(ph), maxTexture_);
-    if (th / s.aspect > maxTexture_) th = std::max(1, static_cast<int>(maxTexture_ * s.aspect));
+SpriteCache::Family* SpriteCache::LoadFamily(const std::vector<std::string>& names) {
+  auto f = std::make_unique<Family>();
+  for (const std::string& n : names) {
+    std::string svg, why;
+    float aspect = 1;
+    if (!ReadSvg(n, svg, aspect, why)) return nullptr;
+    f->names.push_back(n);
+    f->svg.push_back(std::move(svg));
+    f->aspect.push_back(aspect);
+  }
+  families_.push_back(std::move(f));
+  return families_.back().get();
+}
+
+SpriteCache::Ref SpriteCache::Resolve(const std::string& name) {
+  auto it = refs_.find(name);
+  if (it != refs_.end()) return it->second;
+  Ref ref;
+  if (!SafeName(name)) {
+    Log::Error("sprite: refused name \"" + name + "\"");
+    refs_.emplace(name, ref);
+    return ref;
+  }
+  // Frames <base>_0 .. <base>_k found on disk form one strip, when this name is among them.
+  std::string base;
+  int number = FrameNumber(name, base);
+  if (number >= 0 && number < kMaxFrames) {
+    std::vector<std::string> frames;
+    for (int i = 0; i < kMaxFrames; ++i) {
+      std::string n = base + "_" + std::to_string(i);
+      std::ifstream probe(dir_ + "/" + n + ".svg");
+      if (!probe) break;
+      frames.push_back(n);
+    }
+    if (number < static_cast<int>(frames.size()) && frames.size() > 1) {
+      if (Family* f = LoadFamily(frames)) {
+        for (int i = 0; i < static_cast<int>(frames.size()); ++i) refs_[frames[i]] = {f, i};
+        return refs_[name];
+      }
+    }
+  }
+  std::string svg, why;
+  float aspect = 1;
+  if (ReadSvg(name, svg, aspect, why)) {
+    auto f = std::make_unique<Family>();
+    f->names.push_back(name);
+    f->svg.push_back(std::move(svg));
+    f->aspect.push_back(aspect);
+    families_.push_back(std::move(f));
+    ref.family = families_.back().get();
   } else {
-    tw = std::min(Bucket(pw), maxTexture_);
-    if (tw * s.aspect > maxTexture_) tw = std::max(1, static_cast<int>(maxTexture_ / s.aspect));
+    Log::Error("sprite: " + why);
   }
-  SDL_RWops* rw = SDL_RWFromConstMem(s.svg.data(), static_cast<int>(s.svg.size()));
-  SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, tw, th) : nullptr;
-  if (rw) SDL_RWclose(rw);
-  if (!surf) {
-    Log::Error("sprite: cannot rasterise " + name + ": " + IMG_GetError());
-    return false;
+  refs_[name] = ref;
+  return ref;
+}
+
+bool SpriteCache::Rasterise(Family& f, int frame, float pw, float ph, Sheet& out) {
+  // Each frame keeps its aspect; the one drawn decides whether width or height leads, and
+  // the others follow at the same size.
+  bool byHeight = ph > pw * f.aspect[static_cast<size_t>(frame)];
+  int n = static_cast<int>(f.names.size());
+  int lead = std::min(Bucket(byHeight ? ph : pw), maxTexture_);
+  std::vector<SDL_Surface*> parts;
+  int totalW = 0, maxH = 0;
+  bool ok = true;
+  for (int i = 0; i < n && ok; ++i) {
+    float a = f.aspect[static_cast<size_t>(i)];
+    int tw = 0, th = 0;
+    if (byHeight) {
+      th = lead;
+      if (th / a > maxTexture_) th = std::max(1, static_cast<int>(maxTexture_ * a));
+    } else {
+      tw = lead;
+      if (tw * a > maxTexture_) tw = std::max(1, static_cast<int>(maxTexture_ / a));
+    }
+    const std::string& svg = f.svg[static_cast<size_t>(i)];
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, tw, th) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!s) {
+      Log::Error("sprite: cannot rasterise " + f.names[static_cast<size_t>(i)] + ": " + IMG_GetError());
+      ok = false;
+      break;
+    }
+    parts.push_back(s);
+    totalW += s->w + (i > 0 ? kPadding : 0);
+    maxH = std::max(maxH, s->h);
   }
-  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surf);
-  out.w = surf->w;
-  out.h = surf->h;
-  SDL_FreeSurface(surf);
-  if (!tex) {
-    Log::Error("sprite: cannot create texture for " + name + ": " + SDL_GetError());
-    return false;
+  if (ok && (totalW > maxTexture_ || maxH > maxTexture_)) {
+    Log::Error("sprite: frames of " + f.names[0] + " do not fit one texture at this size");
+    ok = false;
   }
+  SDL_Texture* tex = nullptr;
+  if (ok) {
+    SDL_Surface* sheet = n == 1 ? parts[0] : SDL_CreateRGBSurfaceWithFormat(0, totalW, maxH, 32, SDL_PIXELFORMAT_RGBA32);
+    out.cells.clear();
+    int x = 0;
+    for (SDL_Surface* p : parts) {
+      if (sheet != p && sheet) {
+        SDL_SetSurfaceBlendMode(p, SDL_BLENDMODE_NONE);  // copy alpha as it is
+        SDL_Rect dst{x, 0, p->w, p->h};
+        SDL_BlitSurface(p, nullptr, sheet, &dst);
+      }
+      out.cells.push_back({x, 0, p->w, p->h});
+      x += p->w + kPadding;
+    }
+    tex = sheet ? SDL_CreateTextureFromSurface(renderer_, sheet) : nullptr;
+    if (sheet) {
+      out.w = sheet->w;
+      out.h = sheet->h;
+    }
+    if (sheet && sheet != parts[0]) SDL_FreeSurface(sheet);
+    if (!tex) Log::Error("sprite: cannot create texture for " + f.names[0] + ": " + SDL_GetError());
+  }
+  for (SDL_Surface* p : parts) SDL_FreeSurface(p);
+  if (!tex) return false;
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
   out.texture = tex;
@@ -109,80 +210,82 @@ bool SpriteCache::Rasterise(const std::string& name, Sprite& s, float pw, float 
   return true;
 }
 
-SDL_Texture* SpriteCache::Get(const std::string& name, float pw, float ph, int* tw, int* th) {
-  Entry* e = Find(name, pw, ph);
-  if (tw) *tw = e ? e->w : 0;
-  if (th) *th = e ? e->h : 0;
-  return e ? e->texture : nullptr;
-}
-
-SpriteCache::Entry* SpriteCache::Find(const std::string& name, float pw, float ph) {
-  Sprite* sp;
-  if (lastSprite_ && *lastName_ == name) {
-    sp = lastSprite_;
-  } else {
-    auto it = sprites_.try_emplace(name).first;
-    lastName_ = &it->first;
-    lastSprite_ = sp = &it->second;
-  }
-  Sprite& s = *sp;
-  if (!s.loaded && !Load(name, s)) return nullptr;
-  if (s.failed) return nullptr;
-  pw = std::max(std::fabs(pw), 1.0f);
-  ph = std::max(std::fabs(ph), 1.0f);
-
-  // How much an entry would be stretched: > 1 upscales, < 1 downscales.
-  auto stretch = [&](const Entry& e) {
-    return std::max(pw / static_cast<float>(e.w), ph / static_cast<float>(e.h));
+SpriteCache::Sheet* SpriteCache::FindSheet(Family& f, int frame, float pw, float ph) {
+  // How much a sheet's frame would be stretched: > 1 upscales, < 1 downscales.
+  auto stretch = [&](const Sheet& s) {
+    const Cell& c = s.cells[static_cast<size_t>(frame)];
+    return std::max(pw / static_cast<float>(c.w), ph / static_cast<float>(c.h));
   };
-  Entry* best = nullptr;
+  Sheet* best = nullptr;
   float bestScore = 0;
-  Entry* growable = nullptr;
-  for (auto& e : s.entries) {
-    float k = stretch(e);
+  Sheet* growable = nullptr;
+  for (auto& s : f.sheets) {
+    float k = stretch(s);
     if (k <= kMaxUpscale && k >= 1.0f / kMaxDownscale) {
       float score = std::fabs(std::log(k));
       if (!best || score < bestScore) {
-        best = &e;
+        best = &s;
         bestScore = score;
       }
     } else if (k > kMaxUpscale && k <= kMaxDownscale * kMaxUpscale) {
-      growable = &e;
+      growable = &s;
     }
   }
   if (best) {
     best->lastUsed = frame_;
     return best;
   }
-  Entry fresh;
-  if (growable) {
-    // Slightly too small: replace it with one of this size, so the crowd keeps one texture.
-    if (!Rasterise(name, s, pw, ph, fresh)) return nullptr;
-    retired_.push_back(growable->texture);
-    *growable = fresh;
-    return growable;
+  Sheet fresh;
+  if (!Rasterise(f, frame, pw, ph, fresh)) return nullptr;
+  Sheet* slot = growable;  // slightly too small: replaced, so the crowd keeps one texture
+  if (!slot && f.sheets.size() >= kMaxTexturesPerSprite)
+    slot = &*std::min_element(f.sheets.begin(), f.sheets.end(),
+                              [](const Sheet& a, const Sheet& b) { return a.lastUsed < b.lastUsed; });
+  if (slot) {
+    retired_.push_back(slot->texture);
+    *slot = std::move(fresh);
+    return slot;
   }
-  if (!Rasterise(name, s, pw, ph, fresh)) return nullptr;
-  if (s.entries.size() >= kMaxTexturesPerSprite) {
-    auto lru = std::min_element(s.entries.begin(), s.entries.end(),
-                                [](const Entry& a, const Entry& b) { return a.lastUsed < b.lastUsed; });
-    retired_.push_back(lru->texture);
-    *lru = fresh;
-    return &*lru;
+  f.sheets.push_back(std::move(fresh));
+  return &f.sheets.back();
+}
+
+SpriteTexture SpriteCache::Get(const std::string& name, float pw, float ph) {
+  Ref ref;
+  if (lastName_ && *lastName_ == name) {
+    ref = lastRef_;
+  } else {
+    ref = Resolve(name);
+    auto it = refs_.find(name);
+    lastName_ = &it->first;  // map nodes stay put
+    lastRef_ = ref;
   }
-  s.entries.push_back(fresh);
-  return &s.entries.back();
+  if (!ref.family) return {};
+  pw = std::max(std::fabs(pw), 1.0f);
+  ph = std::max(std::fabs(ph), 1.0f);
+  Sheet* s = FindSheet(*ref.family, ref.frame, pw, ph);
+  if (!s) return {};
+  const Cell& c = s->cells[static_cast<size_t>(ref.frame)];
+  SpriteTexture t;
+  t.texture = s->texture;
+  t.u0 = static_cast<float>(c.x) / static_cast<float>(s->w);
+  t.v0 = static_cast<float>(c.y) / static_cast<float>(s->h);
+  t.u1 = static_cast<float>(c.x + c.w) / static_cast<float>(s->w);
+  t.v1 = static_cast<float>(c.y + c.h) / static_cast<float>(s->h);
+  t.w = c.w;
+  t.h = c.h;
+  return t;
 }
 
 void SpriteCache::EndFrame() {
   for (auto* t : retired_) SDL_DestroyTexture(t);
   retired_.clear();
-  for (auto& [name, s] : sprites_) {
-    auto& v = s.entries;
+  for (auto& f : families_) {
+    auto& v = f->sheets;
     v.erase(std::remove_if(v.begin(), v.end(),
-                           [&](const Entry& e) {
-                             if (frame_ - e.lastUsed <= kEvictAfterFrames) return false;
-                             SDL_DestroyTexture(e.texture);
+                           [&](const Sheet& s) {
+                             if (frame_ - s.lastUsed <= kEvictAfterFrames) return false;
+                             SDL_DestroyTexture(s.texture);
                              return true;
                            }),
             v.end());
