@@ -124,7 +124,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
   return -1;
 }
 
-void OnSignal(int) { engine::ScriptRunner::stopRequested = true; }
+void OnSignal(int) { engine::Engine::signalQuit = true; }
 
 std::unique_ptr<engine::Preferences> OpenPrefs(const Options& o) {
   std::string path = o.prefs.empty() ? engine::DefaultPrefsPath() : o.prefs;
@@ -165,7 +165,7 @@ int RunHeadless(const Options& o) {
     engine::ScriptRunner runner(e, std::cout, std::cerr);
     return runner.RunFile(o.script);
   }
-  for (long i = 0; i < o.frames && !engine::ScriptRunner::stopRequested; ++i) e.Step();
+  for (long i = 0; i < o.frames && !engine::Engine::signalQuit; ++i) e.Step();
   e.AppQuit();
   return 0;
 }
@@ -198,7 +198,6 @@ int RunWindow(const Options& o) {
     }
     e.LoadScene(first);
     e.afterStep = [&] {
-      if (engine::ScriptRunner::stopRequested) e.RequestQuit();
       if (e.input.GetKeyDown("F11") || e.input.GetKeyDown("AltReturn")) backend.SetFullscreen(!backend.IsFullscreen());
     };
     if (!o.script.empty()) {

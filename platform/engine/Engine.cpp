@@ -281,7 +281,7 @@ void Engine::Run(int64_t maxFrames) {
   double acc = 0;
   bool background = false;
   DrawList list;
-  while (!quit_) {
+  while (!quit_ && !signalQuit) {
     events.clear();
     backend_.PollEvents(events);
     for (auto& e : events) {

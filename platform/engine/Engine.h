@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,6 +63,8 @@ class Engine {
   // With maxFrames > 0: exactly one step per rendered frame, stopping after that many frames.
   void Run(int64_t maxFrames = 0);
   void RequestQuit() { quit_ = true; }
+  // Set from a signal handler (Ctrl+C, SIGTERM): loops stop between frames and quit cleanly.
+  static inline std::atomic<bool> signalQuit{false};
   bool quitRequested() const { return quit_; }
 
   // Lifecycle.

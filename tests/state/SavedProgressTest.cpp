@@ -17,6 +17,7 @@
 #include "game/stores/swimStore.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/NumberText.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
 #include "tests/support/TestEngine.h"
 
@@ -368,7 +369,9 @@ TEST_F(SavedProgress, DamagedSavesAreRepairedOnLoad) {
     EXPECT_EQ(textFunc::myPoint, 98765);
     EXPECT_EQ(textFunc::currentScore, 391234560);
     tf->SaveData();
-    if (c.savedBack) EXPECT_EQ(prefs().GetString(c.key), c.savedBack);
+    if (c.savedBack) {
+      EXPECT_EQ(prefs().GetString(c.key), c.savedBack);
+    }
     if (std::holds_alternative<float>(c.stored)) {
       const float v = prefs().GetFloat(c.key);
       EXPECT_TRUE(std::isfinite(v)) << v;

@@ -218,8 +218,11 @@ TEST_F(StoreTest, BuyingEachLine) {
     st->BuyButtonCliced(c.line);
     EXPECT_EQ(textFunc::myPoint, c.pointsAfter);
     EXPECT_EQ(store::storeStatue[c.line], c.levelAfter);
-    for (int k = 0; k < 5; ++k)
-      if (k != c.line) EXPECT_EQ(store::storeStatue[k], 0);
+    for (int k = 0; k < 5; ++k) {
+      if (k != c.line) {
+        EXPECT_EQ(store::storeStatue[k], 0);
+      }
+    }
     // The texts show the new level.
     const int lastLevel[] = {29, 19, 19, 149, 14};
     const std::string lv = c.levelAfter == lastLevel[c.line] ? " Lv.MAX" : " Lv." + std::to_string(c.levelAfter);
@@ -366,7 +369,9 @@ TEST(TailPowerTable, PassesThroughTheTunedRowsAndGrowsSmoothly) {
     EXPECT_GT(v[i][0], v[i - 1][0]);
     EXPECT_GT(v[i][1], v[i - 1][1]);
     const int step = hundredths(i) - hundredths(i - 1);
-    if (i >= 4) EXPECT_LE(step, previousStep) << "steps shrink from level 2 on";
+    if (i >= 4) {
+      EXPECT_LE(step, previousStep) << "steps shrink from level 2 on";
+    }
     previousStep = step;
   }
   EXPECT_EQ(hundredths(3) - hundredths(2), 49);

@@ -14,7 +14,6 @@
 
 namespace engine {
 
-std::atomic<bool> ScriptRunner::stopRequested{false};
 
 ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out, std::ostream& err)
     : engine_(engine), out_(out), err_(err) {}
@@ -166,7 +165,7 @@ bool ScriptRunner::Execute(const Line& l, std::string& why) {
   if (cmd == "frames") {
     int64_t n = 0;
     ToInt64(l.words[1], n);
-    for (int64_t i = 0; i < n && !stopRequested && !engine_.quitRequested(); ++i) {
+    for (int64_t i = 0; i < n && !Engine::signalQuit && !engine_.quitRequested(); ++i) {
       engine_.Step();
       if (afterFrame) afterFrame();
     }
@@ -279,7 +278,7 @@ int ScriptRunner::RunText(const std::string& text, const std::string& name) {
     return 2;
   }
   for (auto& l : lines) {
-    if (stopRequested) break;
+    if (Engine::signalQuit) break;
     if (!Execute(l, why)) {
       err_ << name_ << ":" << l.number << ": " << why << '\n';
       return 2;

@@ -26,8 +26,6 @@ class ScriptRunner {
   int RunText(const std::string& text, const std::string& name = "script");
 
   nlohmann::json Dump();
-  // Set from a signal handler: the run stops between frames and quits cleanly.
-  static std::atomic<bool> stopRequested;
   // The run ended by `quit` or a stop request (the app has quit and saved).
   bool quit() const { return quit_; }
   // Called after every frame step (a window renders here).
