@@ -1,43 +1,60 @@
 #pragma once
+#include "platform/audio/SoundPlayer.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneObject.h"
 
 namespace engine {
-class SoundPlayer;
 class StateRegistry;
 }  // namespace engine
 
 namespace game {
 
-// Music players driven by one-shot class-level requests, so that any component can start or
-// pause them without holding a reference. Each serves its requests in its own frame step:
-// play first, then stop (both in one frame leave it paused).
-class BGM_NORMAL : public engine::Component {
+// A music player driven by one-shot class-level requests, so that any component can start or
+// pause it without holding a reference. It serves them in its own frame step: play first,
+// then stop (both in one frame leave it paused). Each player class has its own flags.
+template <class Self>
+class MusicPlayer : public engine::Component {
+ public:
+  engine::SoundPlayer* audioData = nullptr;
+  void OnFirstFrame() override { audioData = object().GetComponent<engine::SoundPlayer>(); }
+  void OnFrame() override {
+    if (Self::play) {
+      Self::play = false;
+      if (audioData) audioData->Play();
+    }
+    if (Self::stop) {
+      Self::stop = false;
+      if (audioData) audioData->Pause();
+    }
+  }
+};
+
+class BGM_NORMAL : public MusicPlayer<BGM_NORMAL> {
   ENGINE_COMPONENT(BGM_NORMAL)
  public:
   static inline bool play = false;
   static inline bool stop = false;
-  engine::SoundPlayer* audioData = nullptr;
-  void OnFirstFrame() override;
-  void OnFrame() override;
 };
 
-class BGM_FEVER : public engine::Component {
+class BGM_FEVER : public MusicPlayer<BGM_FEVER> {
   ENGINE_COMPONENT(BGM_FEVER)
  public:
   static inline bool play = false;
   static inline bool stop = false;
-  engine::SoundPlayer* audioData = nullptr;
-  void OnFirstFrame() override;
-  void OnFrame() override;
 };
 
+// The magic sound: play requests only.
 class MagicSound : public engine::Component {
   ENGINE_COMPONENT(MagicSound)
  public:
   static inline bool play = false;
   engine::SoundPlayer* audioData = nullptr;
-  void OnFirstFrame() override;
-  void OnFrame() override;
+  void OnFirstFrame() override { audioData = object().GetComponent<engine::SoundPlayer>(); }
+  void OnFrame() override {
+    if (!play) return;
+    play = false;
+    if (audioData) audioData->Play();
+  }
 };
 
 void ResetMusicFlags();

@@ -282,22 +282,21 @@ void Scene::Cancel(uint64_t timerId) {
                 timers_.end());
 }
 
-void Scene::BroadcastAppPause(bool paused) {
+void Scene::ForEachActive(const std::function<void(Component&)>& fn) {
   for (size_t i = 0; i < objects_.size(); ++i) {
     SceneObject& o = *objects_[i];
     if (!o.ActiveInHierarchy()) continue;
     for (size_t k = 0; k < o.components_.size(); ++k)
-      if (o.components_[k]->enabled_) o.components_[k]->OnAppPause(paused);
+      if (o.components_[k]->enabled_) fn(*o.components_[k]);
   }
 }
 
+void Scene::BroadcastAppPause(bool paused) {
+  ForEachActive([paused](Component& c) { c.OnAppPause(paused); });
+}
+
 void Scene::BroadcastAppQuit() {
-  for (size_t i = 0; i < objects_.size(); ++i) {
-    SceneObject& o = *objects_[i];
-    if (!o.ActiveInHierarchy()) continue;
-    for (size_t k = 0; k < o.components_.size(); ++k)
-      if (o.components_[k]->enabled_) o.components_[k]->OnAppQuit();
-  }
+  ForEachActive([](Component& c) { c.OnAppQuit(); });
 }
 
 void Scene::Unload() {

@@ -94,6 +94,7 @@ class Scene {
   void ComponentAttached(SceneObject& o, Component& c);
   void ComponentEnabledChanged(Component& c);
   void RemoveDestroyed();
+  void ForEachActive(const std::function<void(Component&)>& fn);
   std::unique_ptr<SceneObject> DeepCopy(const SceneObject& src, SceneObject* parent, bool root);
 
   struct Timer {
