@@ -15,10 +15,7 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
-#if __has_include("app/UiGallery.h")
 #include "app/UiGallery.h"
-#define EGGRACE_HAS_GALLERY 1
-#endif
 
 namespace {
 
@@ -135,9 +132,7 @@ void SetUpGame(engine::Engine& e, const Options& o) {
   e.log.echoDebug = o.verbose;
   e.locale.LoadTables(engine::AssetDir() + "/strings");
   game::RegisterGameScenes(e);
-#ifdef EGGRACE_HAS_GALLERY
   e.RegisterScene("ui-gallery", [](engine::Scene& s) { BuildUiGallery(s); });
-#endif
 }
 
 std::string FirstScene(const engine::Engine& e, const Options& o) {

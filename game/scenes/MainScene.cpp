@@ -20,11 +20,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
-#if __has_include("game/scenes/StorePanel.h")
 #include "game/scenes/StorePanel.h"
 #include "game/stores/store.h"
-#define EGGRACE_HAS_STORE_PANEL 1
-#endif
 
 namespace game {
 
@@ -161,7 +158,6 @@ void BuildMainScene(engine::Scene& s) {
   // Top-right options (pause, trivia) arrive with their features; the group is hidden while
   // the store is open.
   auto* buttonOption = UiObject(s, "buttonOption", ui, {780, 1500, 300, 120});
-  (void)buttonOption;
 
   // The normal button colour the tutorial restores.
   auto* defaultBtn = UiObject(s, "defaultBtn", ui, {0, 0, 10, 10});
@@ -195,7 +191,6 @@ void BuildMainScene(engine::Scene& s) {
 
   // ---- Stores ----
   s.Create("swimStore")->AddComponent<swimStore>();
-#ifdef EGGRACE_HAS_STORE_PANEL
   store* st = BuildStorePanel(s, ui);
   if (st) {
     st->buyableIcon = buyableIcon;
@@ -203,7 +198,6 @@ void BuildMainScene(engine::Scene& s) {
     st->buttonOption = buttonOption;
     AddButton(storeOpen, &st->object(), "store", "OpenStore");
   }
-#endif
 
   // ---- The controller, wired last so every reference exists ----
   controllerObj->AddComponent<LocalizeString>();

@@ -21,6 +21,13 @@ using engine::InputEvent;
 
 namespace {
 
+// No real window or sound card in unit tests, however they are started.
+const bool kDummyDrivers = [] {
+  SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+  return true;
+}();
+
 const Color kClear{64 / 255.0f, 64 / 255.0f, 64 / 255.0f, 1};
 
 class SdlBackendTest : public ::testing::Test {

@@ -146,6 +146,8 @@ TEST_F(StoreTest, MidLevelTextsUseTheCurrentRow) {
 }
 
 TEST_F(StoreTest, MarkerFollowsAffordabilityFromTheThirtiethFrame) {
+  // Every line but health is complete; health's first level costs 120.
+  store::storeStatue = {29, 19, 19, 149, 0};
   icon->SetActive(true);
   textFunc::myPoint = 119;
   t.engine.Steps(29);
@@ -162,6 +164,8 @@ TEST_F(StoreTest, MarkerFollowsAffordabilityFromTheThirtiethFrame) {
   EXPECT_TRUE(store::buyable);
   EXPECT_TRUE(icon->activeSelf());
 
+  // From a new game.
+  store::storeStatue = {0, 0, 0, 0, 0};
   struct Case {
     int points;
     std::vector<bool> expected;
@@ -169,7 +173,7 @@ TEST_F(StoreTest, MarkerFollowsAffordabilityFromTheThirtiethFrame) {
       {29, {false, false, false, false, false}},
       {30, {false, false, false, true, false}},
       {100, {true, false, false, true, false}},
-      {200, {true, true, false, true, false}},
+      {200, {true, true, false, true, true}},
       {300, {true, true, true, true, true}},
   };
   for (const Case& c : cases) {

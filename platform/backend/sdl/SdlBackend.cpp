@@ -640,9 +640,7 @@ bool SdlBackend::SaveScreenshot(const std::string& path, int factor) {
   } else {
     Log::Error(std::string("screenshot: cannot draw into a texture: ") + SDL_GetError());
   }
-  SDL_DestroyTexture(target);
-  if (m.textReady) m.text->EndFrame();
-  m.sprites->EndFrame();
+  SDL_DestroyTexture(target);  // the caches age their larger entries out over the next frames
   if (ok && IMG_SavePNG(shot, path.c_str()) != 0) {
     Log::Error("screenshot: cannot write " + path + ": " + IMG_GetError());
     ok = false;
