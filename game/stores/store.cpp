@@ -220,7 +220,7 @@ void store::OnFirstFrame() {
 
 void store::OnFrame() {
   if (count < INT_MAX) ++count;
-  // The first half second leaves the start-up (and the saved progress loading) alone.
+  // Half a second after start-up the panel and the marker start following the points.
   if (count < 30) return;
   UpdateText();
   Buyable();

@@ -54,7 +54,7 @@ EOF
 # last level (every competitor is overtaken, none overtakes), nothing else bought.
 start_total=420000000
 printf '%s\n' 'frames 1' 'set textFunc.currentScore 390000000' 'set textFunc.myPoint 30000000' \
-  'set store.storeStatue 29,0,0,0,0' 'set textFunc.virusKill 0' 'set textFunc.deadCount 0' \
+  'set store.storeStatue 29,0,0,0,0' 'call store.UpdateText' 'set textFunc.virusKill 0' 'set textFunc.deadCount 0' \
   'set Dictionary.dicStatue 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0' 'quit' > "$tmp/setup.txt"
 "$bin" --headless --script "$tmp/setup.txt" --prefs "$prefs" > /dev/null || fail "setup run"
 
@@ -93,7 +93,7 @@ assert floats["autoSpeed"] == 29, floats
 assert texts["swimStoreStatue"] == "1,0,0,0,0,0,0,0,0,0", texts["swimStoreStatue"]
 drift = ints["currentScore"] + ints["myPoint"] + sum(table["prices"][:level]) - total
 # Competitors left behind at start-up only ever add; a few per launch at most.
-assert 0 <= drift <= 40 * launches, (
+assert 0 <= drift <= 5 * launches, (
     f"score {ints['currentScore']} + points {ints['myPoint']} + paid {sum(table['prices'][:level])} "
     f"is {drift} away from the start total after {launches} launches")
 print(k, level, ints["myPoint"], ints["playTime"], ints["totalClick"])
