@@ -11,6 +11,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteDisplay.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "tests/sdl/BackendTestSupport.h"
 
 using namespace testsdl;
@@ -595,6 +598,28 @@ TEST_F(SdlSceneTest, CameraSizeAndPositionPlaceTheWorld) {
     EXPECT_PIXEL(s, c.px - out, c.py, kGrey);
     EXPECT_PIXEL(s, c.px, c.py + out, kGrey);
   }
+}
+
+TEST_F(SdlSceneTest, ANonInteractableButtonIsDrawnTinted) {
+  AddCamera(0, 0, 5);
+  auto* canvas = eng->scene().Create("Canvas");
+  canvas->rect = {0, 0, engine::kCanvasWidth, engine::kCanvasHeight};
+  canvas->AddComponent<engine::Canvas>();
+  auto add = [&](const char* name, float x, bool interactable) {
+    auto* o = eng->scene().Create(name, canvas);
+    o->rect = {x, 800, 300, 300};
+    auto* img = o->AddComponent<engine::Image>();
+    img->sprite = "white";
+    o->AddComponent<engine::Button>()->interactable = interactable;
+  };
+  add("on", 100, true);
+  add("off", 600, false);
+  SDL_Surface* s = RenderScene();
+  // 540 x 960 is half the canvas: the buttons' centres are at (125, 475) and (375, 475).
+  EXPECT_PIXEL(s, 125, 475, (Rgba{255, 255, 255, 255}));
+  // White times the 0.78 grey tint at half opacity over the grey clear colour.
+  int expected = static_cast<int>(std::lround(255 * 0.78 * 0.5 + 64 * 0.5));
+  EXPECT_PIXEL(s, 375, 475, (Rgba{expected, expected, expected, 255}));
 }
 
 }  // namespace
