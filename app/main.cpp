@@ -131,6 +131,10 @@ std::unique_ptr<engine::Preferences> OpenPrefs(const Options& o) {
 void SetUpGame(engine::Engine& e, const Options& o) {
   e.log.echoDebug = o.verbose;
   e.locale.LoadTables(engine::AssetDir() + "/strings");
+  // Until the game picks one, texts follow the language saved from the last run.
+  const std::string saved = e.prefs().GetString("language");
+  for (const auto& id : e.locale.AvailableLocales())
+    if (id.code() == saved) e.locale.SetSelectedLocale(id);
   game::RegisterGameScenes(e);
   e.RegisterScene("ui-gallery", [](engine::Scene& s) { BuildUiGallery(s); });
 }
