@@ -129,6 +129,9 @@ std::unique_ptr<engine::Preferences> OpenPrefs(const Options& o) {
 }
 
 void SetUpGame(engine::Engine& e, const Options& o) {
+  // Achievements live beside the preferences, outside them: a reset of progress keeps them.
+  std::string prefsPath = o.prefs.empty() ? engine::DefaultPrefsPath() : o.prefs;
+  e.SetAchievementsFile(prefsPath + ".achievements");
   e.log.echoDebug = o.verbose;
   e.locale.LoadTables(engine::AssetDir() + "/strings");
   // Until the game picks one, texts follow the language saved from the last run.

@@ -8,6 +8,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Collider.h"
 #include "platform/render/SpriteDisplay.h"
+#include "platform/services/LocalServices.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -29,6 +30,10 @@ struct Fallbacks {
   Input input;
   Localization locale;
   Preferences prefs{std::make_unique<MemoryPrefsStorage>()};
+  // Without an engine there is no frame to deliver events in: they are dropped.
+  LocalRewardedAds ads{[](std::function<void()>) {}};
+  LocalGameServices games{[](std::function<void()>) {}, ""};
+  LocalAppStore store{"com.eggrace.game", nullptr};
 };
 Fallbacks& Fallback() {
   static Fallbacks f;
@@ -43,6 +48,10 @@ Random& Rand() { return current ? current->random : Fallback().random; }
 Input& Keys() { return current ? current->input : Fallback().input; }
 Localization& Locale() { return current ? current->locale : Fallback().locale; }
 Preferences& Prefs() { return current ? current->prefs() : Fallback().prefs; }
+RewardedAds& Ads() { return current ? *current->ads : Fallback().ads; }
+GameServices& Games() { return current ? *current->gameServices : Fallback().games; }
+AppStore& Store() { return current ? *current->appStore : Fallback().store; }
+
 Scene& CurrentScene() {
   static Scene empty("");
   return current ? current->scene() : empty;
@@ -64,6 +73,11 @@ std::string SoundDir() {
 
 Engine::Engine(Backend& backend, std::unique_ptr<Preferences> prefs, uint64_t seed)
     : random(seed), backend_(backend), prefs_(std::move(prefs)), scene_(std::make_unique<Scene>("")) {
+  auto post = [this](std::function<void()> fn) { Post(std::move(fn)); };
+  ads = std::make_unique<LocalRewardedAds>(post);
+  gameServices = std::make_unique<LocalGameServices>(post, "");
+  appStore = std::make_unique<LocalAppStore>("com.eggrace.game",
+                                             [this](const std::string& url) { return backend_.OpenURL(url); });
   previous_ = current;
   current = this;
   Log::SetSink(&log);
@@ -77,6 +91,10 @@ Engine::~Engine() {
 }
 
 Engine* Engine::Current() { return current; }
+
+void Engine::SetAchievementsFile(const std::string& path) {
+  gameServices = std::make_unique<LocalGameServices>([this](std::function<void()> fn) { Post(std::move(fn)); }, path);
+}
 
 void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
 
@@ -245,6 +263,11 @@ void Engine::TapCanvas(float cx, float cy) {
 
 void Engine::ApplyInput() {
   input.BeginFrame();
+  // Service events first: they happened before this frame's input was read.
+  auto posted = std::move(posted_);
+  posted_.clear();
+  for (auto& fn : posted)
+    if (fn) fn();
   auto events = std::move(queue_);
   queue_.clear();
   for (auto& e : events) {
@@ -322,6 +345,7 @@ void Engine::PlayOneShot(const std::string& clip, float volume) {
 }
 
 void Engine::AppPause(bool paused) {
+  ads->OnAppPause(paused);
   scene_->BroadcastAppPause(paused);
   if (paused) prefs_->Save();
 }

@@ -15,6 +15,7 @@
 #include "platform/locale/Localization.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/render/DrawList.h"
+#include "platform/services/Services.h"
 
 namespace engine {
 
@@ -84,6 +85,14 @@ class Engine {
   Input input;
   Localization locale;
   Preferences& prefs() { return *prefs_; }
+  // Platform services; local providers unless replaced (SetAchievementsFile, or by tests).
+  std::unique_ptr<RewardedAds> ads;
+  std::unique_ptr<GameServices> gameServices;
+  std::unique_ptr<AppStore> appStore;
+  // Keeps achievements in this file (outside the preferences).
+  void SetAchievementsFile(const std::string& path);
+  // Runs fn on the main thread before the next frame (services deliver events so).
+  void Post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
   Backend& backend() { return backend_; }
   int AllocateVoice() { return nextVoice_++; }
   // A short sound that needs no player (button clicks): rotates over a few reserved voices.
@@ -105,6 +114,7 @@ class Engine {
   std::unique_ptr<Scene> scene_;
   std::string pendingScene_;
   std::vector<InputEvent> queue_;
+  std::vector<std::function<void()>> posted_;
   Button* pressed_ = nullptr;
   bool dragging_ = false;
   float dragLastY_ = 0, dragStartY_ = 0;
@@ -118,6 +128,10 @@ class Engine {
 
 // Facade: the loaded scene of the current engine.
 Scene& CurrentScene();
+// Facades over the current engine's services.
+RewardedAds& Ads();
+GameServices& Games();
+AppStore& Store();
 
 // Folder of the game's assets (sprites/, strings/); EGGRACE_ASSETS overrides the built-in one.
 std::string AssetDir();
