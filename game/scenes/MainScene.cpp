@@ -6,11 +6,15 @@
 #include "game/actors/enemy.h"
 #include "game/intro/LocalizeString.h"
 #include "game/intro/Music.h"
+#include "game/intro/ScreenCapture2.h"
 #include "game/scenes/SceneKit.h"
 #include "game/stage/textFunc.h"
 #include "game/stores/Dictionary.h"
 #include "game/stores/swimStore.h"
+#include <filesystem>
+
 #include "platform/audio/SoundPlayer.h"
+#include "platform/prefs/Preferences.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
@@ -43,6 +47,10 @@ engine::SceneObject* Sound(engine::Scene& s, const char* name, const char* clip,
   p->loop = loop;
   p->playOnStart = autoPlay;
   return o;
+}
+// Screenshots of the W key go beside the preferences, in screenshots/.
+std::string ScreenshotFolder() {
+  return (std::filesystem::path(engine::DefaultPrefsPath()).parent_path() / "screenshots").string();
 }
 }  // namespace
 
@@ -89,6 +97,7 @@ void BuildMainScene(engine::Scene& s) {
   Sound(s, "BGM_NORMAL", "bgm_normal", 0.55f, true, true)->AddComponent<BGM_NORMAL>();
   Sound(s, "BGM_FEVER", "bgm_fever", 0.6f, true, false)->AddComponent<BGM_FEVER>();
   Sound(s, "MagicSound", "magic", 0.8f, false, false)->AddComponent<MagicSound>();
+  s.Create("ScreenCapture")->AddComponent<ScreenCapture2>()->folder = ScreenshotFolder();
 
   // ---- UI ----
   auto* ui = UiObject(s, "Canvas", nullptr, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight});

@@ -43,7 +43,8 @@ void HeadlessBackend::Render(const DrawList& list) {
   ++frames_;
 }
 
-bool HeadlessBackend::SaveScreenshot(const std::string& path, int) {
+bool HeadlessBackend::SaveScreenshot(const std::string& path, int factor) {
+  shots_.push_back({path, factor});
   if (!warnedScreenshot_) {
     Log::Error("no screenshot in headless mode: " + path + " not written");
     warnedScreenshot_ = true;

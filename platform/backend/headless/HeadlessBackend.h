@@ -54,6 +54,8 @@ class HeadlessBackend : public Backend {
   const DrawList& lastFrame() const { return last_; }
   int framesRendered() const { return frames_; }
   const std::vector<std::string>& openedUrls() const { return urls_; }
+  // Screenshots asked for (none is written: there are no pixels), with their factor.
+  const std::vector<std::pair<std::string, int>>& screenshotRequests() const { return shots_; }
   HeadlessAudio& audio() { return audio_; }
 
  private:
@@ -65,6 +67,7 @@ class HeadlessBackend : public Backend {
   bool fullscreen_ = false;
   bool warnedScreenshot_ = false;
   std::vector<std::string> urls_;
+  std::vector<std::pair<std::string, int>> shots_;
 };
 
 }  // namespace engine

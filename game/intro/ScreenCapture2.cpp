@@ -1,0 +1,26 @@
+#include "game/intro/ScreenCapture2.h"
+
+#include <filesystem>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/NumberText.h"
+
+namespace game {
+
+void ScreenCapture2::OnFrame() {
+  if (engine::Keys().GetKeyDown("W")) {
+    std::string name = engine::IntText(idx) + ".png";
+    std::string path = name;
+    if (!folder.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(folder, ec);
+      path = (std::filesystem::path(folder) / name).string();
+    }
+    if (auto* e = engine::Engine::Current()) {
+      if (e->backend().SaveScreenshot(path, 2)) engine::Log::Debug("screenshot: " + path);
+    }
+  }
+  idx += 1;  // counts frames, not pictures
+}
+
+}  // namespace game
