@@ -4,6 +4,7 @@
 #include "game/actors/MAINCHARACTER.h"
 #include "game/actors/balloon.h"
 #include "game/actors/enemy.h"
+#include "game/actors/fairy_movement.h"
 #include "game/intro/LocalizeString.h"
 #include "game/intro/Music.h"
 #include "game/intro/ScreenCapture2.h"
@@ -91,6 +92,31 @@ void BuildMainScene(engine::Scene& s) {
     an->controller = LoopController({"hero_swim_0", "hero_swim_1", "hero_swim_2", "hero_swim_3"}, 12);
     auto* mc = hero->AddComponent<MAINCHARACTER>();
     mc->cha_animation = an;
+  }
+
+  // The fairy companion (shown once the health line is bought) and its heart, parked at
+  // x = -99 where it stays inert.
+  auto* heartTmpl = s.Create("heart");
+  heartTmpl->localPosition = {-99, 0, 0};
+  {
+    auto* sd = heartTmpl->AddComponent<engine::SpriteDisplay>();
+    sd->sprite = "heart_tint";  // a pale heart: the fade colours it pink
+    sd->size = {2.2f, 2.2f};
+    sd->sortingOrder = 11;
+    heartTmpl->AddComponent<heartMovement>();
+  }
+  auto* fairyObj = s.Create("fairy");
+  fairyObj->localPosition = {textFunc::chaPosXMin - 1.5f, 1.2f, 0};
+  fairyObj->localScale = {0.4f * textFunc::chaScaleMin, 0.4f * textFunc::chaScaleMin, 0};
+  {
+    auto* sd = fairyObj->AddComponent<engine::SpriteDisplay>();
+    sd->sprite = "fairy_0";
+    sd->size = {2.6f, 2.6f};
+    sd->sortingOrder = 13;
+    fairyObj->AddComponent<engine::Animator>()->controller = LoopController({"fairy_0", "fairy_1"}, 10);
+    auto* fm = fairyObj->AddComponent<fairy_movement>();
+    fm->player = hero;
+    fm->heart = heartTmpl;
   }
 
   // ---- Sound ----
@@ -217,6 +243,7 @@ void BuildMainScene(engine::Scene& s) {
   tf->feverSlider = slider;
   tf->feverImage = feverImage;
   tf->mainCha = hero;
+  tf->fairy = fairyObj;
   tf->myCam = cam;
   tf->enemy = enemyTmpl;
   tf->canvas = ui;

@@ -4,6 +4,7 @@
 
 #include "game/actors/Health.h"
 #include "game/actors/balloon.h"
+#include "game/actors/fairy_movement.h"
 #include "game/intro/LocalizeString.h"
 #include "game/intro/Music.h"
 #include "game/stores/store.h"
@@ -163,7 +164,11 @@ void textFunc::OnFrame() {
   int f = store::storeStatue.size() > 4 ? store::storeStatue[4] : 0;
   if (f != currentFairy) {
     currentFairy = f;
-    if (fairy) fairy->SetActive(f != 0);
+    if (fairy) {
+      fairy->SetActive(f != 0);
+      if (f != 0)
+        if (auto* fm = fairy->GetComponent<fairy_movement>()) fm->SetFairy(f);
+    }
   }
   // 2. Crowd: top up to the target; surplus copies remove themselves at the left edge.
   if (currentEnemyCount < targetEnemyCount && enemy) {
