@@ -22,7 +22,7 @@ void MAINCHARACTER::OnFrame() {
   }
   int autoLevel = store::storeStatue.empty() ? 0 : store::storeStatue[0];
   // Before the first frame loop has set the maximum speed the ratio means nothing: rest.
-  float ratio = textFunc::myMaxSpeed > 0 ? textFunc::mySpeed / textFunc::myMaxSpeed : 0;
+  float ratio = textFunc::myMaxSpeed != 0 ? textFunc::mySpeed / textFunc::myMaxSpeed : 0;
   cha_animation->speed = ratio + static_cast<float>(autoLevel) / 30.0f;
 }
 

@@ -206,10 +206,9 @@ void BuildMainScene(engine::Scene& s) {
   auto* debugPanel = UiObject(s, "DebugPanel", ui, {140, 500, 800, 900});
   AddImage(debugPanel, "ui_panel")->blocksRaycasts = true;
   debugPanel->SetActive(false);
-  auto* healthSlider = UiObject(s, "HealthSlider", ui, {240, 1000, 600, 48});
-  healthSlider->SetActive(false);
-  auto* panel = UiObject(s, "PANEL", ui, {90, 700, 900, 500});
-  panel->SetActive(false);
+  // Found by name at start-up, so they stay active (they draw nothing yet).
+  UiObject(s, "HealthSlider", ui, {240, 1000, 600, 48});
+  UiObject(s, "PANEL", ui, {90, 700, 900, 500});
 
   // Speech balloon beside the cell; tapping it closes it.
   auto* balloonObj = UiObject(s, "balloon", ui, {60, 640, 800, 330});

@@ -23,10 +23,10 @@ int RoundHalfEven(double d) {
   return static_cast<int>(f);
 }
 
-// Digits beyond this exponent are shown in exponent form rather than as a long row of zeros.
-constexpr int kMaxPlainExponent = 15;
-// Small values down to 1e-5 stay plain; below that the exponent form reads better.
-constexpr int kMinPlainExponent = -5;
+// The general form: plain digits while the exponent is within [-5, 7), as seven significant
+// digits allow; outside it the exponent form ("1.234568E+07", "1E-05").
+constexpr int kMaxPlainExponent = 7;
+constexpr int kMinPlainExponent = -4;
 
 }  // namespace
 

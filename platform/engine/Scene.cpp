@@ -70,29 +70,49 @@ void Scene::Destroy(SceneObject* obj) {
   anyDestroyed_ = true;
 }
 
-SceneObject* Scene::Find(std::string_view name, bool includeInactive) const {
+// Searches walk the live objects, then the copies made during this frame (found at once, as
+// callers expect from a copy they or another component just made).
+template <class Fn>
+void Scene::Each(Fn&& fn) const {
   for (auto& o : objects_)
-    if (o->name() == name && (includeInactive || o->ActiveInHierarchy())) return o.get();
-  return nullptr;
+    if (!fn(*o)) return;
+  for (auto& o : pending_)
+    if (!fn(*o)) return;
+}
+
+SceneObject* Scene::Find(std::string_view name, bool includeInactive) const {
+  SceneObject* found = nullptr;
+  Each([&](SceneObject& o) {
+    if (o.name() == name && (includeInactive || o.ActiveInHierarchy())) found = &o;
+    return found == nullptr;
+  });
+  return found;
 }
 
 SceneObject* Scene::FindWithTag(std::string_view tag) const {
-  for (auto& o : objects_)
-    if (o->tag == tag && o->ActiveInHierarchy()) return o.get();
-  return nullptr;
+  SceneObject* found = nullptr;
+  Each([&](SceneObject& o) {
+    if (o.tag == tag && o.ActiveInHierarchy()) found = &o;
+    return found == nullptr;
+  });
+  return found;
 }
 
 std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
   std::vector<SceneObject*> out;
-  for (auto& o : objects_)
-    if (o->tag == tag && o->ActiveInHierarchy()) out.push_back(o.get());
+  Each([&](SceneObject& o) {
+    if (o.tag == tag && o.ActiveInHierarchy()) out.push_back(&o);
+    return true;
+  });
   return out;
 }
 
 std::vector<SceneObject*> Scene::FindAllByName(std::string_view name) const {
   std::vector<SceneObject*> out;
-  for (auto& o : objects_)
-    if (o->name() == name && o->ActiveInHierarchy()) out.push_back(o.get());
+  Each([&](SceneObject& o) {
+    if (o.name() == name && o.ActiveInHierarchy()) out.push_back(&o);
+    return true;
+  });
   return out;
 }
 

@@ -34,8 +34,9 @@ class Scene {
   // Marks the object and its children; they are removed at the end of the frame.
   void Destroy(SceneObject* obj);
 
-  // Searches in creation order. Without includeInactive only objects active in the hierarchy
-  // are found; destroyed-but-not-yet-removed objects are still found, as the engine promises.
+  // Searches in creation order, copies made during this frame last. Without includeInactive
+  // only objects active in the hierarchy are found; destroyed-but-not-yet-removed objects are
+  // still found until the frame ends.
   SceneObject* Find(std::string_view name, bool includeInactive = false) const;
   SceneObject* FindWithTag(std::string_view tag) const;
   std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
@@ -95,6 +96,8 @@ class Scene {
   void ComponentEnabledChanged(Component& c);
   void RemoveDestroyed();
   void ForEachActive(const std::function<void(Component&)>& fn);
+  template <class Fn>
+  void Each(Fn&& fn) const;  // fn(SceneObject&) -> bool: false stops
   std::unique_ptr<SceneObject> DeepCopy(const SceneObject& src, SceneObject* parent, bool root);
 
   struct Timer {

@@ -95,18 +95,19 @@ float SceneObject::rotation() const {
 }
 
 void SceneObject::Translate(const Vec3& d) {
-  if (localRotation == 0) {  // the common case: no trigonometry
+  // Along the object's own axes in world units: rotate the step by the world rotation; the
+  // parent's scale does not stretch it.
+  float r = rotation();
+  if (!parent_ && localRotation == 0) {  // the common case: no trigonometry
     localPosition.x += d.x;
     localPosition.y += d.y;
     localPosition.z += d.z;
     return;
   }
-  float r = localRotation * kDegToRad;
-  float c = std::cos(r), s = std::sin(r);
-  // Own axes: rotate the step by the object's rotation; the result is in the parent's space.
-  localPosition.x += c * d.x - s * d.y;
-  localPosition.y += s * d.x + c * d.y;
-  localPosition.z += d.z;
+  float a = r * kDegToRad;
+  float c = std::cos(a), s = std::sin(a);
+  Vec3 p = position();
+  SetPosition({p.x + c * d.x - s * d.y, p.y + s * d.x + c * d.y, p.z + d.z});
 }
 
 Rect SceneObject::AbsoluteRect() const {

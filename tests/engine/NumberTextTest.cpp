@@ -95,11 +95,13 @@ TEST_F(NumberTextTest, DecimalTextUsesSevenSignificantDigits) {
       {2.0f / 3.0f, "0.6666667"},
       {123456.789f, "123456.8"},
       {1234567.0f, "1234567"},
-      {12345678.0f, "12345680"},
-      {1e7f, "10000000"},
+      {12345678.0f, "1.234568E+07"},
+      {1e7f, "1E+07"},
       {9999999.0f, "9999999"},
-      {0.00001f, "0.00001"},
+      {0.00001f, "1E-05"},
+      {0.0001f, "0.0001"},
       {0.000123f, "0.000123"},
+      {-2.5e-7f, "-2.5E-07"},
       {-0.5f, "-0.5"},
       {static_cast<float>(1234) / 100.0f, "12.34"},
   };
@@ -110,7 +112,8 @@ TEST_F(NumberTextTest, DecimalTextUsesTheCurrentDecimalSeparator) {
   NumberFormat::Current().decimalSeparator = ",";
   EXPECT_EQ(DecimalText(10.5f), "10,5");
   EXPECT_EQ(DecimalText(-0.25f), "-0,25");
-  EXPECT_EQ(DecimalText(0.00001f), "0,00001");
+  EXPECT_EQ(DecimalText(0.0001f), "0,0001");
+  EXPECT_EQ(DecimalText(12345678.0f), "1,234568E+07");
   EXPECT_EQ(DecimalText(930850.0f), "930850");
   NumberFormat::Current().groupSeparator = ".";
   EXPECT_EQ(DecimalText(1234567.0f), "1234567");  // no grouping

@@ -179,6 +179,38 @@ TEST_F(SceneFixture, FindByTagReturnsCreationOrderFirstMatchFirst) {
   EXPECT_EQ(s.Find("hidden", true), hidden);
 }
 
+TEST_F(SceneFixture, CopiesAreFoundInTheFrameTheyAreMade) {
+  Scene& s = t.scene();
+  auto* tmpl = s.Create("enemy");
+  tmpl->tag = "enemy";
+  auto* a = s.Copy(*tmpl);
+  auto* b = s.Copy(*tmpl);
+  auto all = s.FindAllWithTag("enemy");
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0], tmpl);  // the template stays first
+  EXPECT_EQ(s.Find("enemy(Clone)"), a);
+  // Destroying them at once removes them before they ever join the scene.
+  s.Destroy(a);
+  s.Destroy(b);
+  t.engine.Step();
+  EXPECT_EQ(s.FindAllWithTag("enemy").size(), 1u);
+  EXPECT_EQ(s.objects().size(), 1u);
+}
+
+TEST_F(SceneFixture, TranslateMovesAlongTheObjectsAxesInWorldUnits) {
+  Scene& s = t.scene();
+  auto* parent = s.Create("parent");
+  parent->localScale = {4, 4, 1};
+  parent->localPosition = {10, 0, 0};
+  auto* child = s.Create("child", parent);
+  child->Translate({1, 0, 0});
+  EXPECT_NEAR(child->position().x, 11, 1e-5);  // one world unit, not four
+  child->localRotation = 90;
+  child->Translate({1, 0, 0});
+  EXPECT_NEAR(child->position().x, 11, 1e-5);
+  EXPECT_NEAR(child->position().y, 1, 1e-5);
+}
+
 TEST_F(SceneFixture, DestroyingAParentTakesItsChildren) {
   Scene& s = t.scene();
   auto* p = s.Create("p");
