@@ -179,6 +179,9 @@ std::string textFunc::SetString(const std::vector<int>& array) {
 }
 
 std::vector<int> textFunc::SetArray(const std::string& myStr) {
+  // The empty text is one empty piece, which is no number (read as 0). Loading treats an
+  // empty list key as entirely missing instead (see Decode).
+  if (myStr.empty()) return {0};
   std::vector<int> out;
   for (const Piece& p : Decode(myStr)) out.push_back(p.value);
   return out;

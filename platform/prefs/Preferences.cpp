@@ -13,13 +13,21 @@ namespace engine {
 
 Preferences::Preferences(std::unique_ptr<PrefsStorage> storage) : storage_(std::move(storage)) {
   if (!storage_) storage_ = std::make_unique<MemoryPrefsStorage>();
-  std::map<std::string, PrefValue, std::less<>> loaded;
-  if (storage_->Load(loaded)) {
-    values_ = std::move(loaded);
-  } else {
-    // The storage has logged why; the game runs on with an empty view.
-    values_.clear();
+  // A file that another program holds locked may come free in a moment: try a few times
+  // (each try waits on the storage's own busy timeout).
+  constexpr int kTries = 3;
+  for (int i = 0; i < kTries; ++i) {
+    std::map<std::string, PrefValue, std::less<>> loaded;
+    if (storage_->Load(loaded)) {
+      values_ = std::move(loaded);
+      return;
+    }
   }
+  // The storage has logged why. Saving now would write a fresh game over whatever the file
+  // holds, so this session keeps its changes in memory only.
+  readOnly_ = true;
+  Log::Error("preferences " + storage_->Describe() +
+             " could not be read; this session will not save over them");
 }
 
 // Unsaved changes are dropped on purpose: only Save() writes (the engine saves on pause/quit).
@@ -108,6 +116,7 @@ bool Preferences::HasPendingChanges() const {
 
 bool Preferences::Save() {
   if (!HasPendingChanges()) return true;
+  if (readOnly_) return false;  // said once, when the load failed
   if (!storage_->Commit(deleteAll_, removed_, changed_)) {
     size_t count = changed_.size() + removed_.size() + (deleteAll_ ? 1 : 0);
     Log::Error("could not save preferences to " + storage_->Describe() + "; " +
@@ -133,6 +142,11 @@ MemoryPrefsStorage::MemoryPrefsStorage(
                   : std::make_shared<std::map<std::string, PrefValue, std::less<>>>()) {}
 
 bool MemoryPrefsStorage::Load(std::map<std::string, PrefValue, std::less<>>& out) {
+  if (failLoads > 0) {
+    --failLoads;
+    Log::Error("memory preferences: load failed (test)");
+    return false;
+  }
   out = *data;
   return true;
 }

@@ -50,6 +50,9 @@ class Preferences {
   // file) the changes stay pending, an error line is logged, and the next Save() retries.
   bool Save();
   bool HasPendingChanges() const;
+  // The stored values could not be read at start (a locked or unreadable file): nothing is
+  // written this session, so that what the file holds is not replaced by a fresh game.
+  bool readOnly() const { return readOnly_; }
 
   // Every key with its value, sorted by key (the in-memory view).
   const std::map<std::string, PrefValue, std::less<>>& All() const { return values_; }
@@ -61,6 +64,7 @@ class Preferences {
   std::map<std::string, PrefValue, std::less<>> changed_;
   std::vector<std::string> removed_;
   bool deleteAll_ = false;
+  bool readOnly_ = false;
 };
 
 // Storage that keeps nothing beyond the process (tests). Optionally shared so that a test can
@@ -75,6 +79,7 @@ class MemoryPrefsStorage : public PrefsStorage {
   std::string Describe() const override { return "(memory)"; }
   std::shared_ptr<std::map<std::string, PrefValue, std::less<>>> data;
   bool failCommits = false;  // test hook: every Commit fails
+  int failLoads = 0;         // test hook: the next N Loads fail
 };
 
 // Default file: $XDG_DATA_HOME/eggrace/prefs.sqlite3, or ~/.local/share/eggrace/prefs.sqlite3.

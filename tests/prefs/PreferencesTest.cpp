@@ -288,18 +288,31 @@ TEST_F(PrefsTest, FailedDeleteAllIsRetried) {
   EXPECT_TRUE(data_->empty());
 }
 
-TEST_F(PrefsTest, FailedLoadStartsEmpty) {
+TEST_F(PrefsTest, FailedLoadStartsEmptyAndNeverWritesOverTheUnreadFile) {
   std::vector<RecordingStorage::Call> calls;
   auto storage = std::make_unique<RecordingStorage>(&calls);
   storage->initial = {{"a", PrefValue{1}}};
   storage->failLoad = true;
   Preferences prefs(std::move(storage));
   EXPECT_TRUE(prefs.All().empty());
+  EXPECT_TRUE(prefs.readOnly());
   EXPECT_FALSE(prefs.HasPendingChanges());
   prefs.SetInt("b", 2);
+  EXPECT_EQ(prefs.GetInt("b"), 2);  // the session still plays from memory
+  EXPECT_FALSE(prefs.Save());       // and says it did not save
+  EXPECT_TRUE(calls.empty());       // a fresh game never replaces what could not be read
+  EXPECT_TRUE(prefs.HasPendingChanges());
+}
+
+TEST_F(PrefsTest, ALoadThatFailsBrieflyIsRetried) {
+  (*data_)["Scene"] = PrefValue{1};
+  auto storage = std::make_unique<MemoryPrefsStorage>(data_);
+  storage->failLoads = 2;  // e.g. another program held the file locked for a moment
+  Preferences prefs(std::move(storage));
+  EXPECT_FALSE(prefs.readOnly());
+  EXPECT_EQ(prefs.GetInt("Scene"), 1);
+  prefs.SetInt("Scene", 0);
   EXPECT_TRUE(prefs.Save());
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_FALSE(calls[0].deleteAll);  // the unread keys are not wiped
 }
 
 TEST_F(PrefsTest, MemoryStorageDefaultsAndSharing) {

@@ -58,7 +58,7 @@ TEST(SavedLists, EncodeAndDecode) {
   EXPECT_EQ(textFunc::SetString({}), "");
   EXPECT_EQ(textFunc::SetString({-7, INT_MAX, INT_MIN}), "-7,2147483647,-2147483648");
   EXPECT_EQ(textFunc::SetArray("1,0,2"), (std::vector<int>{1, 0, 2}));
-  EXPECT_EQ(textFunc::SetArray(""), std::vector<int>{});
+  EXPECT_EQ(textFunc::SetArray(""), std::vector<int>{0});  // one empty piece, not a number
   EXPECT_EQ(textFunc::SetArray(" 3 ,\t-4,+5\n"), (std::vector<int>{3, -4, 5}));
   EXPECT_EQ(textFunc::SetArray("-2147483648,2147483647"), (std::vector<int>{INT_MIN, INT_MAX}));
   // Every comma starts a piece; a piece that is no 32-bit integer reads as 0.
