@@ -173,6 +173,8 @@ int RunHeadless(const Options& o) {
 }
 
 int RunWindow(const Options& o) {
+  // The backend opens before the engine (and its log) exists.
+  engine::Log::Sink().echoDebug = o.verbose;
   std::string why;
   if (!engine::SdlBackend::DisplayAvailable(&why)) {
     std::fprintf(stderr, "eggrace: no display found (%s); --headless runs without one\n", why.c_str());
