@@ -373,7 +373,7 @@ TEST_F(PrefsPathTest, DefaultPrefsPathFollowsXdgThenHome) {
   EXPECT_EQ(DefaultPrefsPath(), "/data/xdg/eggrace/prefs.sqlite3");
   setenv("XDG_DATA_HOME", "/data/xdg/", 1);
   EXPECT_EQ(DefaultPrefsPath(), "/data/xdg/eggrace/prefs.sqlite3");
-  setenv("XDG_DATA_HOME", "relative/dir", 1);  // not absolute: ignored (XDG spec)
+  setenv("XDG_DATA_HOME", "relative/dir", 1);  // not absolute: ignored, as the XDG rules say
   EXPECT_EQ(DefaultPrefsPath(), "/home/hen/.local/share/eggrace/prefs.sqlite3");
   setenv("XDG_DATA_HOME", "", 1);
   EXPECT_EQ(DefaultPrefsPath(), "/home/hen/.local/share/eggrace/prefs.sqlite3");
