@@ -248,7 +248,6 @@ void textFunc::LoadData() {
 
   currentSwimLevel = targetSwimLevel + 1;
   updateCamera();
-
 }
 
 void textFunc::DeleteSaveData() {
