@@ -79,7 +79,10 @@ bool Localization::LoadTables(const std::string& dir) {
         Log::Error("string table " + file.string() + " is not a JSON object, skipped");
         continue;
       }
-      Table& table = tables_[code][file.stem().string()];
+      // "UI.dictionary.json" adds to table "UI": each feature keeps its texts in a file of its own.
+      const std::string stem = file.stem().string();
+      const std::string tableName = stem.substr(0, stem.find('.'));
+      Table& table = tables_[code][tableName];
       for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (!it.value().is_string()) {
           Log::Error("string table " + file.string() + ": value of '" + it.key() + "' is not a string, skipped");
@@ -87,7 +90,7 @@ bool Localization::LoadTables(const std::string& dir) {
         }
         table[it.key()] = it.value().get<std::string>();
       }
-      if (code == kEnglish && file.stem() == "UI") englishUi = true;
+      if (code == kEnglish && tableName == "UI") englishUi = true;
     }
   }
   if (!englishUi) {

@@ -20,7 +20,8 @@ class LocaleId {
   std::string code_;
 };
 
-// Locales, the selected locale and string tables (assets/strings/<code>/<table>.json, a flat
+// Locales, the selected locale and string tables (assets/strings/<code>/<table>.json, or
+// <table>.<part>.json merged into the same table, each a flat
 // JSON object of key -> text).
 class Localization {
  public:

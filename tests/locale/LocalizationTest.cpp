@@ -145,6 +145,18 @@ TEST_F(LocalizationTest, LoadTablesReadsEveryTableOfEveryLocale) {
   EXPECT_EQ(loc_.Get("Trivia", "T1"), "Sperm cells swim.");
 }
 
+TEST_F(LocalizationTest, PartFilesAddToTheirTable) {
+  WriteTable("en", "UI", R"({"A": "A-en"})");
+  WriteTable("en", "UI.dictionary", R"({"D": "D-en"})");
+  WriteTable("ja", "UI.dictionary", R"({"D": "D-ja"})");
+  ASSERT_TRUE(loc_.LoadTables(Dir().string()));
+  EXPECT_EQ(loc_.Keys("en", "UI"), (std::vector<std::string>{"A", "D"}));
+  EXPECT_TRUE(loc_.Keys("en", "UI.dictionary").empty());
+  loc_.SetSelectedLocale(LocaleId::FromCode("ja"));
+  EXPECT_EQ(loc_.Get("UI", "D"), "D-ja");
+  EXPECT_EQ(loc_.Get("UI", "A"), "A-en");
+}
+
 TEST_F(LocalizationTest, LoadTablesSkipsBadFilesAndValues) {
   WriteTable("en", "UI", R"({"A": "A-en", "N": 5, "L": ["x"], "O": {"k": "v"}, "Z": null, "B": "B-en"})");
   WriteTable("ja", "UI", R"({"A": "A-ja", )");  // cut off
