@@ -8,6 +8,7 @@ namespace engine {
 
 class SceneObject;
 class Scene;
+class FieldVisitor;
 
 // Behaviour attached to a scene object. The engine calls the steps while the object is active
 // in the hierarchy and the component is enabled:
@@ -37,6 +38,8 @@ class Component {
 
   // Named public operations, for buttons, animation events and scripts.
   virtual const HandlerTable* Handlers() const { return nullptr; }
+  // The fields that scene files set (see Fields.h). Called before OnCreate.
+  virtual void VisitFields(FieldVisitor& /*v*/) {}
 
   SceneObject& object() const { return *object_; }
   Scene& scene() const;
