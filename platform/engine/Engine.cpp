@@ -305,6 +305,7 @@ void Engine::Run(int64_t maxFrames) {
   bool background = false;
   DrawList list;
   while (!quit_ && !signalQuit) {
+    double workStart = backend_.NowSeconds();
     events.clear();
     backend_.PollEvents(events);
     for (auto& e : events) {
@@ -333,6 +334,7 @@ void Engine::Run(int64_t maxFrames) {
     }
     BuildDrawList(list);
     backend_.Render(list);
+    if (onFrameWork) onFrameWork(backend_.NowSeconds() - workStart);
     if (maxFrames > 0 && clock.frameCount >= maxFrames) break;
     backend_.WaitFrame();
   }

@@ -100,6 +100,9 @@ class Engine {
 
   // Called once per frame after the scene's frame step (e.g. fullscreen keys in the app).
   std::function<void()> afterStep;
+  // Run: called once per loop turn with the seconds of work it took (input, steps, drawing;
+  // not the wait for the next frame). For frame-time measurements.
+  std::function<void(double)> onFrameWork;
 
  private:
   void ApplyInput();
