@@ -99,6 +99,14 @@ class Scene {
   template <class Fn>
   void Each(Fn&& fn) const;  // fn(SceneObject&) -> bool: false stops
   std::unique_ptr<SceneObject> DeepCopy(const SceneObject& src, SceneObject* parent, bool root);
+  // The object list or a component list changed: the frame step list is rebuilt and the
+  // first-frame pass looks again.
+  void Changed() {
+    stepsDirty_ = true;
+    maybeUnstarted_ = true;
+  }
+  void RebuildSteps();
+  void RunFirstFrames();
 
   struct Timer {
     uint64_t id;
@@ -116,6 +124,18 @@ class Scene {
   bool inFrame_ = false;
   bool unloading_ = false;
   bool anyDestroyed_ = false;
+
+  // The frame step list: every component with a frame step, in object order, except that a
+  // run of objects made alike (the copies of one template) steps one component type at a
+  // time across the run. Liveness (enabled, started, active) is checked at each call.
+  struct Step {
+    Component* component;
+    SceneObject* object;
+  };
+  std::vector<Step> steps_;
+  bool stepsDirty_ = true;
+  // Some component may still be waiting for its first frame.
+  bool maybeUnstarted_ = true;
 };
 
 }  // namespace engine

@@ -86,6 +86,13 @@ class SceneObject {
 
  private:
   friend class Scene;
+  struct World {
+    Vec3 position, scale;
+    float rotation;
+  };
+  World WorldTransform() const;
+  static Vec3 Place(const World& parent, const Vec3& local);
+  void SetLocalFromWorld(const World& parent, const Vec3& world);
   void PropagateActive(bool wasActive);
   Scene* scene_;
   std::string name_;

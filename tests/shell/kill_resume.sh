@@ -111,7 +111,8 @@ import sys
 first, path = int(sys.argv[1]), sys.argv[2]
 with open(path, "w") as f:
     f.write("frames 1\n")
-    for k in range(first, first + 5000):
+    # Far more steps than any kill waits for, however fast the machine.
+    for k in range(first, first + 50000):
         f.write(f"set textFunc.virusKill {k}\nset textFunc.deadCount {k}\n")
         f.write("set Dictionary.dicStatue " + ",".join([str(k % 7)] * 15) + "\n")
         if k % 8 == 0:
