@@ -37,12 +37,13 @@ const char* kUsage =
     "  --size WxH            window size in pixels (default 540x960)\n"
     "  --fullscreen          start in fullscreen (F11 or Alt+Enter toggles)\n"
     "  --verbose             print debug log lines to stderr\n"
+    "  --renderer NAME       window: opengles2, opengl or software (default: the fastest)\n"
     "  --frame-times FILE    window: write each frame's work in ms to FILE (benchmarks)\n"
     "  --help                this text\n";
 
 struct Options {
   bool headless = false;
-  std::string script, prefs, screenshot, scene, frameTimes;
+  std::string script, prefs, screenshot, scene, frameTimes, renderer;
   uint64_t seed = 0;
   bool seeded = false;
   long frames = 0;
@@ -86,6 +87,10 @@ int ParseOptions(int argc, char** argv, Options& o) {
       const char* v = value("a file");
       if (!v) return 2;
       o.screenshot = v;
+    } else if (a == "--renderer") {
+      const char* v = value("a renderer name");
+      if (!v) return 2;
+      o.renderer = v;
     } else if (a == "--frame-times") {
       const char* v = value("a file");
       if (!v) return 2;
@@ -218,6 +223,7 @@ int RunWindow(const Options& o) {
   cfg.windowWidth = o.width;
   cfg.windowHeight = o.height;
   cfg.fullscreen = o.fullscreen;
+  cfg.renderer = o.renderer;
   cfg.assetDir = engine::AssetDir();
   cfg.soundDir = engine::SoundDir();
   if (!backend.Open(cfg)) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <numbers>
+#include <thread>
 
 #include "platform/backend/sdl/CanvasView.h"
 #include "platform/backend/sdl/SdlAudio.h"
@@ -21,8 +22,7 @@ namespace engine {
 namespace {
 
 constexpr int kMaxQuadsPerCall = 8192;
-constexpr double kFallbackFrameSeconds = 1.0 / 60.0;
-constexpr double kNoVsyncInterval = 1.0 / 400.0;  // faster than any display refreshes
+constexpr double kFrameSeconds = 1.0 / 60.0;
 // A sprite drawn within this many pixels of its texture's size is drawn at exactly that size.
 constexpr float kSnapPixels = 1.5f;
 
@@ -100,6 +100,7 @@ struct SdlBackend::Impl {
   SDL_Rect canvasPixels{};
   std::vector<SDL_Vertex> vertices;
   std::vector<int> indices;  // the fixed quad pattern, long enough for one call
+  std::vector<SpriteTexture> textures;  // per item of the frame being drawn
   SDL_Texture* batchTexture = nullptr;
   bool batchSolid = false;  // the batch draws untextured geometry
   int batchQuads = 0;
@@ -122,7 +123,9 @@ struct SdlBackend::Impl {
   Uint64 perfFreq = SDL_GetPerformanceFrequency();
   Uint64 perfStart = SDL_GetPerformanceCounter();
   bool vsync = false;
+  std::string rendererName;
   double lastWait = -1;
+  double deadline = -1;  // when the next frame is due (own pacing)
   int fastFrames = 0;
 
   Impl() {
@@ -146,6 +149,54 @@ struct SdlBackend::Impl {
     } else if (renderer) {
       SDL_GetRendererOutputSize(renderer, &w, &h);
     }
+  }
+
+  // The renderer asked for (--renderer, or SDL_RENDER_DRIVER), else the fastest there is:
+  // opengles2, opengl, then software. Vsync only where a GPU presents (the software
+  // renderer's vsync is a sleep); without it WaitFrame paces to 60 Hz.
+  bool CreateRenderer(const BackendConfig& cfg) {
+    std::vector<std::string> names;
+    for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
+      SDL_RendererInfo info;
+      names.push_back(SDL_GetRenderDriverInfo(i, &info) == 0 && info.name ? info.name : "");
+    }
+    std::string all;
+    for (auto& n : names) all += (all.empty() ? "" : ", ") + n;
+    std::string wanted = cfg.renderer;
+    if (wanted.empty())
+      if (const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER); hint && *hint) wanted = hint;
+    std::vector<std::string> order;
+    if (!wanted.empty()) {
+      if (std::find(names.begin(), names.end(), wanted) == names.end()) {
+        Log::Error("sdl: no renderer named " + wanted + " (there are: " + all + ")");
+        return false;
+      }
+      order = {wanted};
+    } else {
+      order = {"opengles2", "opengl", "software"};
+    }
+    for (const std::string& name : order) {
+      int index = static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+      if (index >= static_cast<int>(names.size())) continue;
+      bool software = name == "software";
+      Uint32 flags = software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+      if (cfg.vsync && !software) flags |= SDL_RENDERER_PRESENTVSYNC;
+      renderer = SDL_CreateRenderer(window, index, flags);
+      if (!renderer) {
+        Log::Debug("sdl: renderer " + name + " failed: " + SDL_GetError());
+        continue;
+      }
+      SDL_RendererInfo info;
+      SDL_GetRendererInfo(renderer, &info);
+      vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && !software;
+      rendererName = info.name ? info.name : name;
+      Log::Debug("sdl: renderer " + rendererName + (wanted.empty() ? " (the first that opened of " : " (asked for; there are ") +
+                 (wanted.empty() ? std::string("opengles2, opengl, software)") : all + ")") +
+                 (vsync ? "; vsync asked of the display" : "; frames paced to 60 Hz by the game"));
+      return true;
+    }
+    Log::Error(std::string("sdl: cannot create a renderer: ") + SDL_GetError());
+    return false;
   }
 
   // --- drawing -------------------------------------------------------------------------
@@ -221,10 +272,9 @@ struct SdlBackend::Impl {
     ++batchQuads;
   }
 
-  void DrawSprite(const DrawItem& d) {
+  void DrawSprite(const DrawItem& d, const SpriteTexture& tex) {
     float pw = d.w * view.scale, ph = d.h * view.scale;
     float cx = view.ox + d.x * view.scale, cy = view.oy + d.y * view.scale;
-    SpriteTexture tex = sprites->Get(d.sprite, pw, ph);
     if (tex) {
       Use(tex.texture, false);
       float rot = d.rotation;
@@ -295,7 +345,27 @@ struct SdlBackend::Impl {
     }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 
-    for (const DrawItem& d : list.items) {
+    // Sprites first: any that has no size ready at all is rasterised (in parallel) before
+    // anything is drawn; the rest use what is ready.
+    sprites->BeginFrame();
+    textures.assign(list.items.size(), SpriteTexture{});
+    bool waiting = false;
+    for (size_t i = 0; i < list.items.size(); ++i) {
+      const DrawItem& d = list.items[i];
+      if (d.kind == DrawItem::Kind::Sprite && d.color.a > 0 && d.w != 0 && d.h != 0 && Finite(d))
+        textures[i] = sprites->Get(d.sprite, d.w * view.scale, d.h * view.scale, &waiting);
+    }
+    if (waiting) {
+      sprites->RasteriseWaiting();
+      for (size_t i = 0; i < list.items.size(); ++i) {
+        const DrawItem& d = list.items[i];
+        if (!textures[i] && d.kind == DrawItem::Kind::Sprite && d.color.a > 0 && d.w != 0 && d.h != 0 && Finite(d))
+          textures[i] = sprites->Get(d.sprite, d.w * view.scale, d.h * view.scale);
+      }
+    }
+
+    for (size_t i = 0; i < list.items.size(); ++i) {
+      const DrawItem& d = list.items[i];
       if (!Finite(d)) {
         if (!reportedBadItem) {
           reportedBadItem = true;
@@ -308,7 +378,7 @@ struct SdlBackend::Impl {
       if (!ItemClip(d, c)) continue;
       SetClip(c);
       switch (d.kind) {
-        case DrawItem::Kind::Sprite: DrawSprite(d); break;
+        case DrawItem::Kind::Sprite: DrawSprite(d, textures[i]); break;
         case DrawItem::Kind::Rect: DrawRect(d); break;
         case DrawItem::Kind::Text:
           Flush();
@@ -400,24 +470,17 @@ bool SdlBackend::Open(const BackendConfig& config) {
       return false;
     }
     SDL_SetWindowMinimumSize(m.window, 90, 160);
-    Uint32 rflags = SDL_RENDERER_ACCELERATED | (config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    m.renderer = SDL_CreateRenderer(m.window, -1, rflags);
-    if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, 0);  // e.g. software only
-    if (!m.renderer) {
-      Log::Error(std::string("sdl: cannot create a renderer: ") + SDL_GetError());
+    if (!m.CreateRenderer(config)) {
       Close();
       return false;
-    }
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(m.renderer, &info) == 0) {
-      m.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-      Log::Debug(std::string("sdl: renderer ") + info.name + (m.vsync ? ", vsync" : ", no vsync"));
     }
   }
   SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
   IMG_Init(IMG_INIT_PNG);
 
-  m.sprites = std::make_unique<SpriteCache>(m.renderer, config.assetDir + "/sprites");
+  SDL_RendererInfo rinfo;
+  bool copies = SDL_GetRendererInfo(m.renderer, &rinfo) == 0 && (rinfo.flags & SDL_RENDERER_SOFTWARE) != 0;
+  m.sprites = std::make_unique<SpriteCache>(m.renderer, config.assetDir + "/sprites", copies);
   m.text = std::make_unique<TextRenderer>(m.renderer);
   m.textReady = m.text->Init();
   if (!m.textReady) Log::Error("sdl: no font could be opened; text is not drawn");
@@ -426,6 +489,7 @@ bool SdlBackend::Open(const BackendConfig& config) {
   m.background = false;
   m.haveLast = false;
   m.lastWait = -1;
+  m.deadline = -1;
   m.fastFrames = 0;
   m.open = true;
   return true;
@@ -629,7 +693,9 @@ bool SdlBackend::SaveScreenshot(const std::string& path, int factor) {
   bool ok = false;
   SDL_Surface* shot = nullptr;
   if (SDL_SetRenderTarget(m.renderer, target) == 0) {
+    m.sprites->SetExact(true);  // every sprite at its real size, not a stand-in
     m.DrawFrame(m.last, w, h);
+    m.sprites->SetExact(false);
     shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
     if (shot && SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0) {
       ok = true;
@@ -655,22 +721,29 @@ double SdlBackend::NowSeconds() { return impl_->Now(); }
 void SdlBackend::WaitFrame() {
   Impl& m = *impl_;
   double now = m.Now();
-  if (m.lastWait >= 0) {
-    double interval = now - m.lastWait;
-    if (m.vsync && m.window) {
-      // Some drivers promise vsync and do not wait. Frames far faster than any display for
-      // a while mean nothing waited: pace ourselves from then on.
-      m.fastFrames = interval < kNoVsyncInterval ? m.fastFrames + 1 : 0;
+  if (m.vsync && m.window) {
+    // Some drivers promise vsync and do not wait. Frames well under a refresh for a while
+    // mean nothing waited: pace ourselves from then on.
+    if (m.lastWait >= 0) {
+      m.fastFrames = now - m.lastWait < kFrameSeconds * 0.75 ? m.fastFrames + 1 : 0;
       if (m.fastFrames >= 30) {
         m.vsync = false;
-        Log::Debug("sdl: vsync does not wait here; pacing frames to 60 Hz");
+        m.deadline = -1;
+        Log::Debug("sdl: vsync does not wait here; frames paced to 60 Hz by the game");
       }
-    } else if (interval < kFallbackFrameSeconds) {
-      SDL_Delay(static_cast<Uint32>((kFallbackFrameSeconds - interval) * 1000.0));
-      now = m.Now();
     }
+    m.lastWait = now;
+    return;
   }
-  m.lastWait = now;
+  // Our own pacing: frames due every 1/60 s from a running deadline, so that a short frame
+  // makes up for a long one and the rate stays steady. Far behind (a hitch, the debugger):
+  // start again from now rather than rushing.
+  if (m.deadline < 0 || now - m.deadline > kFrameSeconds * 4) m.deadline = now;
+  m.deadline += kFrameSeconds;
+  double left = m.deadline - now;
+  if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.0015) * 1000.0));
+  while (m.Now() < m.deadline) std::this_thread::yield();  // the last bit: sleep is too coarse
+  m.lastWait = m.Now();
 }
 
 AudioDevice& SdlBackend::Audio() { return impl_->audio; }
