@@ -7,6 +7,11 @@
 
 namespace engine {
 
+// Every backend plays voices 0 .. kVoiceCount-1. The engine keeps the first kOneShotVoices for
+// short sounds that need no player (clicks) and lends the rest to sound players.
+constexpr int kVoiceCount = 256;
+constexpr int kOneShotVoices = 8;
+
 // Sound output. Voices are numbered by the caller; a voice plays one clip at a time.
 class AudioDevice {
  public:

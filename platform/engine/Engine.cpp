@@ -78,6 +78,7 @@ Engine::Engine(Backend& backend, std::unique_ptr<Preferences> prefs, uint64_t se
   gameServices = std::make_unique<LocalGameServices>(post, "");
   appStore = std::make_unique<LocalAppStore>("com.eggrace.game",
                                              [this](const std::string& url) { return backend_.OpenURL(url); });
+  for (int v = kVoiceCount - 1; v >= kOneShotVoices; --v) freeVoices_.push_back(v);
   previous_ = current;
   current = this;
   Log::SetSink(&log);
@@ -338,10 +339,30 @@ void Engine::Run(int64_t maxFrames) {
   }
 }
 
-void Engine::PlayOneShot(const std::string& clip, float volume) {
-  constexpr int kFirst = 100000, kCount = 8;  // far from the voices handed to players
-  backend_.Audio().Play(kFirst + nextOneShot_, clip, volume, false);
-  nextOneShot_ = (nextOneShot_ + 1) % kCount;
+int Engine::AllocateVoice() {
+  if (freeVoices_.empty()) {
+    if (!warnedVoices_) Log::Error("audio: all " + std::to_string(kVoiceCount - kOneShotVoices) + " voices in use");
+    warnedVoices_ = true;
+    return -1;
+  }
+  int v = freeVoices_.back();
+  freeVoices_.pop_back();
+  return v;
+}
+
+void Engine::ReleaseVoice(int voice) {
+  if (voice < kOneShotVoices || voice >= kVoiceCount) return;
+  if (std::find(freeVoices_.begin(), freeVoices_.end(), voice) != freeVoices_.end()) return;
+  // Keep the lowest number on top so that a busy scene reuses the same few voices.
+  freeVoices_.insert(std::upper_bound(freeVoices_.begin(), freeVoices_.end(), voice, std::greater<int>()), voice);
+  warnedVoices_ = false;
+}
+
+int Engine::PlayOneShot(const std::string& clip, float volume) {
+  int voice = nextOneShot_;
+  backend_.Audio().Play(voice, clip, volume, false);
+  nextOneShot_ = (nextOneShot_ + 1) % kOneShotVoices;
+  return voice;
 }
 
 void Engine::AppPause(bool paused) {

@@ -94,9 +94,14 @@ class Engine {
   // Runs fn on the main thread before the next frame (services deliver events so).
   void Post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
   Backend& backend() { return backend_; }
-  int AllocateVoice() { return nextVoice_++; }
-  // A short sound that needs no player (button clicks): rotates over a few reserved voices.
-  void PlayOneShot(const std::string& clip, float volume = 1);
+  // Lends a voice from the fixed pool (kOneShotVoices .. kVoiceCount-1); -1 when every voice
+  // is lent (logged once). A sound player gives its voice back when it is destroyed.
+  int AllocateVoice();
+  void ReleaseVoice(int voice);
+  size_t VoicesLent() const { return kVoiceCount - kOneShotVoices - freeVoices_.size(); }
+  // A short sound that needs no player (button clicks): rotates over the reserved voices.
+  // Returns the voice it plays on.
+  int PlayOneShot(const std::string& clip, float volume = 1);
 
   // Called once per frame after the scene's frame step (e.g. fullscreen keys in the app).
   std::function<void()> afterStep;
@@ -121,7 +126,8 @@ class Engine {
   float pointerX_ = kCanvasWidth / 2, pointerY_ = kCanvasHeight / 2;
   class ScrollView* dragScroll_ = nullptr;
   bool quit_ = false;
-  int nextVoice_ = 0;
+  std::vector<int> freeVoices_;  // lowest last
+  bool warnedVoices_ = false;
   int nextOneShot_ = 0;
   Engine* previous_ = nullptr;
 };
