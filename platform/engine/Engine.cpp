@@ -86,6 +86,7 @@ Engine::Engine(Backend& backend, std::unique_ptr<Preferences> prefs, uint64_t se
 }
 
 Engine::~Engine() {
+  scene_->Unload();
   scene_.reset();
   current = previous_;
   Log::SetSink(previous_ ? &previous_->log : nullptr);
@@ -112,11 +113,13 @@ void Engine::LoadScene(const std::string& name) {
     DoLoadScene(name);
 }
 
-void Engine::DoLoadScene(const std::string& name) {
+void Engine::DoLoadScene(std::string name) {  // a copy: pendingScene_ is cleared below
   pendingScene_.clear();
   pressed_ = nullptr;
   dragScroll_ = nullptr;
-  scene_.reset();  // the old scene's objects go first; class-level fields stay
+  // The old scene's objects go first, torn down while their scene is still the current one
+  // (their OnDestroy may look at it); class-level fields stay.
+  scene_->Unload();
   scene_ = std::make_unique<Scene>(name);
   builders_[name](*scene_);
   scene_->Start();

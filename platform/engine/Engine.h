@@ -111,7 +111,7 @@ class Engine {
   void PointerDown(float x, float y);
   void PointerUp(float x, float y);
   void PointerMove(float x, float y);
-  void DoLoadScene(const std::string& name);
+  void DoLoadScene(std::string name);
 
   Backend& backend_;
   std::unique_ptr<Preferences> prefs_;
