@@ -682,6 +682,35 @@ TEST_F(SqlitePrefsTest, DamagedTwiceKeepsBothCopies) {
   EXPECT_EQ(Errors().size(), 2u);
 }
 
+// The file is damaged while the game runs: the storage moves it aside and starts fresh, and the
+// next save writes everything the game holds, not just what changed since the last save.
+TEST_F(SqlitePrefsTest, FileDamagedWhileRunningKeepsTheWholeGame) {
+  MakeGoodStore(300, 200);  // many pages, checkpointed into the file
+  auto prefs = Open();
+  prefs->SetString("name", "hen");
+  ASSERT_TRUE(prefs->Save());
+  // Scribble over the b-tree pages behind the running game's back.
+  std::string bytes = ReadBytes(path_);
+  std::string garbage = bytes;
+  std::string noise = RandomBytes(bytes.size() - 4096 * 2, 21);
+  garbage.replace(4096 * 2, noise.size(), noise);
+  WriteBytes(path_, garbage);
+  // Another program touches the header only, so the game's connection rereads the pages.
+  RawExec(path_, "PRAGMA user_version = 7");
+  prefs->SetInt("coins", 99);
+  prefs->DeleteKey("key3");
+  // A save may fail once while the damage is found; the game keeps saving as it does.
+  bool saved = false;
+  for (int i = 0; i < 3 && !saved; ++i) saved = prefs->Save();
+  ASSERT_TRUE(saved);
+  EXPECT_FALSE(prefs->HasPendingChanges());
+  ValueMap expected = prefs->All();
+  prefs.reset();
+  EXPECT_EQ(Open()->All(), expected);
+  EXPECT_EQ(expected.size(), 301u);
+  EXPECT_EQ(CorruptFiles().size(), 1u) << "the damaged file is kept aside";
+}
+
 // ---- a folder that cannot be created -------------------------------------------------------
 
 TEST_F(SqlitePrefsTest, UnusablePathLogsAndKeepsChangesPending) {
