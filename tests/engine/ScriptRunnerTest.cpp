@@ -79,6 +79,18 @@ TEST_F(Runner, ErrorsNameTheLineAndStopBeforeAnythingRuns) {
   }
 }
 
+TEST_F(Runner, IdleRunsFramesUntilTheAppIsStopped) {
+  int frames = 0;
+  runner.afterFrame = [&] {
+    if (++frames == 500) t.engine.RequestQuit();  // e.g. the window closed
+  };
+  ASSERT_EQ(runner.RunText("frames 10\nidle\ndump\n"), 0) << err.str();
+  EXPECT_EQ(frames, 500);
+  EXPECT_EQ(t.engine.clock.frameCount, 500);
+  EXPECT_TRUE(out.str().empty()) << "nothing after idle runs";
+  EXPECT_TRUE(runner.quit());
+}
+
 TEST_F(Runner, EndOfScriptSavesLikeQuitting) {
   ASSERT_EQ(runner.RunText("pref Scene int 1\n"), 0);
   EXPECT_EQ(std::get<int>(t.data->at("Scene")), 1);
