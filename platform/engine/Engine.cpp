@@ -6,8 +6,7 @@
 
 #include "platform/engine/StateRegistry.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Collider.h"
-#include "platform/render/SpriteDisplay.h"
+#include "platform/render/WorldPass.h"
 #include "platform/services/LocalServices.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -145,27 +144,7 @@ bool Engine::TapField() {
   return btn && btn->Click();
 }
 
-bool Engine::TapWorld(float wx, float wy) {
-  // Topmost first: the highest sorting order, later objects before earlier ones.
-  Collider* best = nullptr;
-  int bestOrder = 0;
-  for (auto* c : scene_->FindComponents<Collider>()) {
-    if (!c->Hit(wx, wy)) continue;
-    auto* sd = c->object().GetComponent<SpriteDisplay>();
-    int order = sd ? sd->sortingOrder : 0;
-    if (!best || order >= bestOrder) {
-      best = c;
-      bestOrder = order;
-    }
-  }
-  if (!best) return false;
-  SceneObject& o = best->object();
-  for (size_t i = 0; i < o.components().size(); ++i) {
-    Component& c = *o.components()[i];
-    if (c.ActiveAndEnabled()) c.OnTap();
-  }
-  return true;
-}
+bool Engine::TapWorld(float wx, float wy) { return engine::TapWorld(*scene_, wx, wy); }
 
 namespace {
 struct UiHit {
@@ -379,27 +358,11 @@ void Engine::AppQuit() {
   prefs_->Save();
 }
 
-Camera* Engine::MainCamera() const {
-  for (auto* c : scene_->FindComponents<Camera>())
-    if (c->enabled()) return c;
-  return nullptr;
-}
+Camera* Engine::MainCamera() const { return engine::MainCamera(*scene_); }
 
-Vec2 Engine::CanvasToWorld(float cx, float cy) const {
-  Camera* cam = MainCamera();
-  float size = cam ? cam->orthographicSize : 5;
-  Vec3 cp = cam ? cam->object().position() : Vec3{};
-  float ppu = kCanvasHeight / (2 * size);
-  return {cp.x + (cx - kCanvasWidth / 2) / ppu, cp.y - (cy - kCanvasHeight / 2) / ppu};
-}
+Vec2 Engine::CanvasToWorld(float cx, float cy) const { return Camera::Mapping(MainCamera()).ToWorld(cx, cy); }
 
-Vec2 Engine::WorldToCanvas(float wx, float wy) const {
-  Camera* cam = MainCamera();
-  float size = cam ? cam->orthographicSize : 5;
-  Vec3 cp = cam ? cam->object().position() : Vec3{};
-  float ppu = kCanvasHeight / (2 * size);
-  return {kCanvasWidth / 2 + (wx - cp.x) * ppu, kCanvasHeight / 2 - (wy - cp.y) * ppu};
-}
+Vec2 Engine::WorldToCanvas(float wx, float wy) const { return Camera::Mapping(MainCamera()).ToCanvas(wx, wy); }
 
 namespace {
 void EmitUi(SceneObject& canvasObj, DrawList& out) {
@@ -491,40 +454,7 @@ void Engine::BuildDrawList(DrawList& out) const {
     if (canvas->behindWorld && IsRootCanvas(*obj) && obj->ActiveInHierarchy()) EmitUi(*obj, out);
 
   out.worldBegin = out.items.size();
-  if (cam) {
-    float size = cam->orthographicSize;
-    float ppu = kCanvasHeight / (2 * size);
-    Vec3 cp = cam->object().position();
-    struct Entry {
-      int order;
-      size_t seq;
-      DrawItem item;
-    };
-    std::vector<Entry> world;
-    size_t seq = 0;
-    for (auto& op : scene_->objects()) {
-      SceneObject& o = *op;
-      auto* sd = o.GetComponent<SpriteDisplay>();
-      if (!sd || !sd->enabled() || sd->sprite.empty() || sd->color.a <= 0 || !o.ActiveInHierarchy()) continue;
-      Vec3 p = o.position();
-      Vec3 s = o.lossyScale();
-      DrawItem d;
-      d.kind = DrawItem::Kind::Sprite;
-      d.sprite = sd->sprite;
-      d.color = sd->color;
-      d.w = sd->size.x * s.x * ppu;
-      d.h = sd->size.y * s.y * ppu;
-      d.x = kCanvasWidth / 2 + (p.x - cp.x) * ppu;
-      d.y = kCanvasHeight / 2 - (p.y - cp.y) * ppu;
-      d.rotation = o.rotation();
-      float hw = std::fabs(d.w) / 2, hh = std::fabs(d.h) / 2;
-      float r = std::max(hw, hh) * (d.rotation != 0 ? 1.4143f : 1.0f);
-      if (d.x + r < 0 || d.x - r > kCanvasWidth || d.y + r < 0 || d.y - r > kCanvasHeight) continue;
-      world.push_back({sd->sortingOrder, seq++, std::move(d)});
-    }
-    std::stable_sort(world.begin(), world.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
-    for (auto& e : world) out.items.push_back(std::move(e.item));
-  }
+  if (cam) DrawWorld(*scene_, *cam, out);
   out.worldEnd = out.items.size();
   for (auto& [canvas, obj] : canvases)
     if (!canvas->behindWorld && IsRootCanvas(*obj) && obj->ActiveInHierarchy()) EmitUi(*obj, out);
