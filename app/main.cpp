@@ -11,7 +11,7 @@
 
 #include "game/scenes/GameScenes.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/backend/headless/ScriptRunner.h"
+#include "platform/script/ScriptRunner.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/prefs/SqlitePrefsStorage.h"

@@ -3,9 +3,10 @@
 #include <vector>
 
 #include "platform/engine/Input.h"
-#include "platform/render/DrawList.h"
 
 namespace engine {
+
+struct DrawList;  // platform/render/DrawList.h: what Render draws
 
 // Every backend plays voices 0 .. kVoiceCount-1. The engine keeps the first kOneShotVoices for
 // short sounds that need no player (clicks) and lends the rest to sound players.

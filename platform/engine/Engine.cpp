@@ -6,6 +6,7 @@
 
 #include "platform/engine/StateRegistry.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/WorldPass.h"
 #include "platform/services/LocalServices.h"
 #include "platform/ui/Button.h"

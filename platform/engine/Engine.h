@@ -14,13 +14,13 @@
 #include "platform/engine/Scene.h"
 #include "platform/locale/Localization.h"
 #include "platform/prefs/Preferences.h"
-#include "platform/render/DrawList.h"
 #include "platform/services/Services.h"
 
 namespace engine {
 
 class Button;
 class Camera;
+struct DrawList;
 
 // Owns the services of one run (clock, random numbers, log, input, preferences, localization,
 // the backend) and the loaded scene, and steps the game. Game code reaches it through the

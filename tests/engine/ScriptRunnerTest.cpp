@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "platform/backend/headless/ScriptRunner.h"
+#include "platform/script/ScriptRunner.h"
 #include "platform/engine/StateRegistry.h"
 #include "platform/ui/Button.h"
 #include "tests/support/TestEngine.h"

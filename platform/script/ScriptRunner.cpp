@@ -1,4 +1,4 @@
-#include "platform/backend/headless/ScriptRunner.h"
+#include "platform/script/ScriptRunner.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,6 +9,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/StateRegistry.h"
+#include "platform/render/WorldPass.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextLabel.h"
 
@@ -180,7 +181,7 @@ bool ScriptRunner::Execute(const Line& l, std::string& why) {
     double x = 0, y = 0;
     ToDouble(l.words[1], x);
     ToDouble(l.words[2], y);
-    engine_.TapWorld(static_cast<float>(x), static_cast<float>(y));
+    TapWorld(scene, static_cast<float>(x), static_cast<float>(y));
   } else if (cmd == "press") {
     SceneObject* o = scene.Find(l.words[1]);
     if (!o) {
