@@ -29,7 +29,7 @@ struct BackendConfig {
   int windowWidth = 540;
   int windowHeight = 960;
   bool fullscreen = false;
-  std::string title = "eggrace";
+  std::string title;  // the window's title (the game's, from the app)
   std::string assetDir;  // folder holding sprites/, strings/
   std::string soundDir;  // folder holding the synthesised sounds (*.wav)
   // Draw into an offscreen software surface of windowWidth x windowHeight instead of a

@@ -33,7 +33,7 @@ struct Fallbacks {
   // Without an engine there is no frame to deliver events in: they are dropped.
   LocalRewardedAds ads{[](std::function<void()>) {}};
   LocalGameServices games{[](std::function<void()>) {}, ""};
-  LocalAppStore store{"com.eggrace.game", nullptr};
+  LocalAppStore store{"", nullptr};
 };
 Fallbacks& Fallback() {
   static Fallbacks f;
@@ -76,8 +76,7 @@ Engine::Engine(Backend& backend, std::unique_ptr<Preferences> prefs, uint64_t se
   auto post = [this](std::function<void()> fn) { Post(std::move(fn)); };
   ads = std::make_unique<LocalRewardedAds>(post);
   gameServices = std::make_unique<LocalGameServices>(post, "");
-  appStore = std::make_unique<LocalAppStore>("com.eggrace.game",
-                                             [this](const std::string& url) { return backend_.OpenURL(url); });
+  appStore = std::make_unique<LocalAppStore>("", [this](const std::string& url) { return backend_.OpenURL(url); });
   for (int v = kVoiceCount - 1; v >= kOneShotVoices; --v) freeVoices_.push_back(v);
   previous_ = current;
   current = this;
@@ -93,6 +92,14 @@ Engine::~Engine() {
 }
 
 Engine* Engine::Current() { return current; }
+
+void Engine::SetIdentity(GameIdentity identity) {
+  identity_ = std::move(identity);
+  appStore = std::make_unique<LocalAppStore>(identity_.appId,
+                                             [this](const std::string& url) { return backend_.OpenURL(url); });
+}
+
+std::string DefaultPrefsPath() { return DefaultPrefsPath(current ? current->identity().dataFolder : ""); }
 
 void Engine::SetAchievementsFile(const std::string& path) {
   gameServices = std::make_unique<LocalGameServices>([this](std::function<void()> fn) { Post(std::move(fn)); }, path);
@@ -266,7 +273,9 @@ void Engine::ApplyInput() {
       }
       case InputEvent::Type::KeyDown:
         input.Press(e.key);
-        if (e.key == "Space" || e.key == "Return") TapField();
+        if (std::find(identity_.fieldTapKeys.begin(), identity_.fieldTapKeys.end(), e.key) !=
+            identity_.fieldTapKeys.end())
+          TapField();
         break;
       case InputEvent::Type::KeyUp: input.Release(e.key); break;
       default: break;

@@ -8,6 +8,7 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/engine/FrameClock.h"
+#include "platform/engine/GameIdentity.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -36,6 +37,11 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   static Engine* Current();
+
+  // The game being run: its store identifier, data folder, title and the keys that tap the
+  // field. Until it is set the engine knows none.
+  void SetIdentity(GameIdentity identity);
+  const GameIdentity& identity() const { return identity_; }
 
   // Scenes.
   void RegisterScene(const std::string& name, SceneBuilder builder);
@@ -114,6 +120,7 @@ class Engine {
   void DoLoadScene(std::string name);
 
   Backend& backend_;
+  GameIdentity identity_;
   std::unique_ptr<Preferences> prefs_;
   std::map<std::string, SceneBuilder> builders_;
   std::unique_ptr<Scene> scene_;

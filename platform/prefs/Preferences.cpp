@@ -179,22 +179,22 @@ bool MemoryPrefsStorage::Commit(bool deleteAll, const std::vector<std::string>& 
 
 // ---------------------------------------------------------------------------------------------
 
-std::string DefaultPrefsPath() {
+std::string DefaultPrefsPath(const std::string& dataFolder) {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && xdg[0] == '/') {
     std::string dir(xdg);
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     if (dir == "/") dir.clear();
-    return dir + "/eggrace/prefs.sqlite3";
+    return dir + "/" + dataFolder + "/prefs.sqlite3";
   }
   const char* home = std::getenv("HOME");
   if (home && home[0] != '\0') {
     std::string dir(home);
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     if (dir == "/") dir.clear();
-    return dir + "/.local/share/eggrace/prefs.sqlite3";
+    return dir + "/.local/share/" + dataFolder + "/prefs.sqlite3";
   }
-  return "./eggrace-prefs.sqlite3";
+  return "./" + dataFolder + "-prefs.sqlite3";
 }
 
 }  // namespace engine

@@ -93,7 +93,10 @@ class MemoryPrefsStorage : public PrefsStorage {
   int freshStarts_ = 0;
 };
 
-// Default file: $XDG_DATA_HOME/eggrace/prefs.sqlite3, or ~/.local/share/eggrace/prefs.sqlite3.
+// Default file: $XDG_DATA_HOME/FOLDER/prefs.sqlite3, or ~/.local/share/FOLDER/prefs.sqlite3
+// (FOLDER: the game's data folder, GameIdentity::dataFolder).
+std::string DefaultPrefsPath(const std::string& dataFolder);
+// The same for the current engine's game (defined with the engine).
 std::string DefaultPrefsPath();
 
 // Facade over the current engine's preferences.

@@ -396,17 +396,19 @@ class PrefsPathTest : public ::testing::Test {
 TEST_F(PrefsPathTest, DefaultPrefsPathFollowsXdgThenHome) {
   setenv("HOME", "/home/hen", 1);
   setenv("XDG_DATA_HOME", "/data/xdg", 1);
-  EXPECT_EQ(DefaultPrefsPath(), "/data/xdg/eggrace/prefs.sqlite3");
+  EXPECT_EQ(DefaultPrefsPath("eggrace"), "/data/xdg/eggrace/prefs.sqlite3");
   setenv("XDG_DATA_HOME", "/data/xdg/", 1);
-  EXPECT_EQ(DefaultPrefsPath(), "/data/xdg/eggrace/prefs.sqlite3");
+  EXPECT_EQ(DefaultPrefsPath("eggrace"), "/data/xdg/eggrace/prefs.sqlite3");
   setenv("XDG_DATA_HOME", "relative/dir", 1);  // not absolute: ignored, as the XDG rules say
-  EXPECT_EQ(DefaultPrefsPath(), "/home/hen/.local/share/eggrace/prefs.sqlite3");
+  EXPECT_EQ(DefaultPrefsPath("eggrace"), "/home/hen/.local/share/eggrace/prefs.sqlite3");
   setenv("XDG_DATA_HOME", "", 1);
-  EXPECT_EQ(DefaultPrefsPath(), "/home/hen/.local/share/eggrace/prefs.sqlite3");
+  EXPECT_EQ(DefaultPrefsPath("eggrace"), "/home/hen/.local/share/eggrace/prefs.sqlite3");
   unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(DefaultPrefsPath(), "/home/hen/.local/share/eggrace/prefs.sqlite3");
+  EXPECT_EQ(DefaultPrefsPath("eggrace"), "/home/hen/.local/share/eggrace/prefs.sqlite3");
   unsetenv("HOME");
-  EXPECT_EQ(DefaultPrefsPath(), "./eggrace-prefs.sqlite3");
+  EXPECT_EQ(DefaultPrefsPath("eggrace"), "./eggrace-prefs.sqlite3");
+  setenv("HOME", "/home/hen", 1);
+  EXPECT_EQ(DefaultPrefsPath("other"), "/home/hen/.local/share/other/prefs.sqlite3");
 }
 
 }  // namespace
