@@ -68,7 +68,7 @@ printf '%s\n' 'frames 1' 'set textFunc.currentScore 390000000' 'set textFunc.myP
 check_file() {
   python3 - "$prefs" "$tmp/table.json" "$start_total" "$1" <<'EOF'
 import json, sqlite3, struct, sys
-path, table, total, added = sys.argv[1], json.load(open(sys.argv[2])), int(sys.argv[3]), int(sys.argv[4])
+path, table, total, added = sys.argv[1], json.load(open(sys.argv[2])), int(sys.argv[3]), sys.argv[4]
 db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
 rows = {k: (t, i, s) for k, t, i, s in db.execute("SELECT key, type, ival, sval FROM prefs")}
 db.close()
@@ -97,7 +97,7 @@ assert floats["tailPowerBonus"] == f32(table["powers"][level]), f"tail power {fl
 assert floats["autoSpeed"] == 29, floats
 assert texts["swimStoreStatue"] == "1,0,0,0,0,0,0,0,0,0", texts["swimStoreStatue"]
 drift = ints["currentScore"] + ints["myPoint"] + sum(table["prices"][:level]) - total
-assert drift == added, (
+assert added == "unknown" or drift == int(added), (
     f"score {ints['currentScore']} + points {ints['myPoint']} + paid {sum(table['prices'][:level])} "
     f"is {drift} away from the start total; the launches added {added} at start-up")
 print(k, level, ints["myPoint"], ints["playTime"], ints["totalClick"], total + drift)
@@ -112,7 +112,7 @@ import json, sys
 lines = open(sys.argv[1]).read().splitlines()
 table, before = json.load(open(sys.argv[2])), int(sys.argv[3])
 if not lines:
-    print(0)  # killed before its first dump: it saved nothing either (see the long script)
+    print("unknown")  # killed during its start-up (see the long script)
     sys.exit()
 s = json.loads(lines[0])["state"]
 level = s["store.storeStatue"][3]
@@ -127,8 +127,8 @@ read -r step0 _ _ time0 _ total0 < <(check_file 0) || fail "after the setup run"
 # The long race: 20 quiet frames for the start-up and a dump, then step k sets the counters,
 # buys every 8th step, taps and runs 20 frames; then it idles until it is killed. Fever points
 # are cleared every step: a fever would change the view and the crowd mid-race. (The game
-# saves at its first frame and then every 30: a kill before the dump finds at most the first
-# frame's save, and those frames add nothing.)
+# saves at its first frame and then every 30: a launch killed before its dump ran no step, and
+# its first frame may have saved what that frame added; the total is then taken as it is.)
 long_script() {
   python3 - "$1" "$2" <<'EOF'
 import sys
@@ -156,8 +156,15 @@ for delay in 0.3 0.8 0.15 1.3 0.5 2.0; do
   kill -9 "$pid" 2>/dev/null || fail "the race ended before the kill after ${delay}s: $(cat "$tmp/long.err")"
   wait "$pid" 2>/dev/null || true
   pid=""
-  added=$((added + $(added_by "$tmp/long.jsonl" "$total")))
-  read -r saved_step level points play_time _ total < <(check_file "$added") || fail "file after the kill at ${delay}s"
+  launch_added=$(added_by "$tmp/long.jsonl" "$total")
+  if [ "$launch_added" = unknown ]; then
+    read -r saved_step level points play_time _ total < <(check_file unknown) || fail "file after the kill at ${delay}s"
+    [ "$saved_step" -eq "$step" ] || fail "a race killed before its first step saved step $saved_step"
+    added=$((total - start_total))
+  else
+    added=$((added + launch_added))
+    read -r saved_step level points play_time _ total < <(check_file "$added") || fail "file after the kill at ${delay}s"
+  fi
   [ "$saved_step" -ge "$step" ] || fail "step went back from $step to $saved_step"
   [ "$play_time" -ge "$last_time" ] || fail "play time went back from $last_time to $play_time"
 
