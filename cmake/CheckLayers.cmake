@@ -13,6 +13,8 @@ set(allowed_ui       engine render)
 set(allowed_audio    engine backend/Backend.h)
 set(allowed_script   engine render ui audio backend/Backend.h)
 set(allowed_backend  engine render)
+# A folder without a rule of its own sits beside render, ui and audio.
+set(allowed_default  engine prefs locale services render ui audio backend/Backend.h)
 
 # Exceptions, each one file and the headers it still needs, with the reason:
 # Engine.cpp still holds the UI input routing and the UI drawing (and calls the world pass
@@ -33,6 +35,9 @@ foreach(f ${files})
   set(layer ${CMAKE_MATCH_1})
   if(NOT layer)
     set(layer backend)  # platform/backend/Backend.h
+  endif()
+  if(NOT DEFINED allowed_${layer})
+    set(allowed_${layer} ${allowed_default})
   endif()
   file(STRINGS ${SOURCE_DIR}/${f} lines REGEX "^#include \"platform/")
   foreach(line ${lines})
