@@ -120,7 +120,8 @@ void Engine::LoadScene(const std::string& name) {
     DoLoadScene(name);
 }
 
-void Engine::DoLoadScene(std::string name) {  // a copy: pendingScene_ is cleared below
+// `name` is a copy: it may be pendingScene_, which is cleared here.
+void Engine::DoLoadScene(std::string name) {
   pendingScene_.clear();
   pressed_ = nullptr;
   dragScroll_ = nullptr;

@@ -180,21 +180,23 @@ bool MemoryPrefsStorage::Commit(bool deleteAll, const std::vector<std::string>& 
 // ---------------------------------------------------------------------------------------------
 
 std::string DefaultPrefsPath(const std::string& dataFolder) {
+  // Without a data folder (no game identity) the file sits in the data directory itself.
+  const std::string folder = dataFolder.empty() ? "" : "/" + dataFolder;
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && xdg[0] == '/') {
     std::string dir(xdg);
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     if (dir == "/") dir.clear();
-    return dir + "/" + dataFolder + "/prefs.sqlite3";
+    return dir + folder + "/prefs.sqlite3";
   }
   const char* home = std::getenv("HOME");
   if (home && home[0] != '\0') {
     std::string dir(home);
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     if (dir == "/") dir.clear();
-    return dir + "/.local/share/" + dataFolder + "/prefs.sqlite3";
+    return dir + "/.local/share" + folder + "/prefs.sqlite3";
   }
-  return "./" + dataFolder + "-prefs.sqlite3";
+  return dataFolder.empty() ? "./prefs.sqlite3" : "./" + dataFolder + "-prefs.sqlite3";
 }
 
 }  // namespace engine

@@ -409,6 +409,7 @@ TEST_F(PrefsPathTest, DefaultPrefsPathFollowsXdgThenHome) {
   EXPECT_EQ(DefaultPrefsPath("eggrace"), "./eggrace-prefs.sqlite3");
   setenv("HOME", "/home/hen", 1);
   EXPECT_EQ(DefaultPrefsPath("other"), "/home/hen/.local/share/other/prefs.sqlite3");
+  EXPECT_EQ(DefaultPrefsPath(""), "/home/hen/.local/share/prefs.sqlite3");
 }
 
 }  // namespace
