@@ -68,6 +68,7 @@ Animator::Animator(const Animator& o)
       controller(o.controller),
       controllerName(o.controllerName),
       speed(o.speed),
+      triedName_(o.triedName_),
       bound_(o.bound_),
       params_(o.params_) {}
 
@@ -135,8 +136,13 @@ void Animator::VisitFields(FieldVisitor& v) {
   v.Field("speed", speed);
 }
 
-void Animator::OnCreate() {
-  if (controller || controllerName.empty()) return;
+void Animator::OnCreate() { ResolveName(); }
+
+// A name set after the creation step (code that adds the animator to a running scene) is
+// still looked up once, on the first frame.
+void Animator::ResolveName() {
+  if (controller || controllerName.empty() || controllerName == triedName_) return;
+  triedName_ = controllerName;
   std::string error;
   controller = LoadAnimatorController(controllerName, &error);
   if (!controller) Log::Error("Animator on '" + object().Path() + "': " + error);
@@ -169,6 +175,7 @@ void Animator::Bind() {
 }
 
 void Animator::OnFirstFrame() {
+  ResolveName();
   Bind();
   if (controller && state_ < 0 && !controller->states.empty()) Enter(controller->defaultState, 0);
 }
@@ -312,6 +319,7 @@ void Animator::Enter(int state, float blend) {
   state_ = state;
   time_ = 0;
   ended_ = false;
+  atStart_ = true;
   ++enterSerial_;
   StateBindings& sb = BindingsFor(state);
   const AnimationClip* clip = controller->states[state].clip.get();
@@ -363,12 +371,12 @@ bool Animator::EvaluateTransitions(bool clipEnded) {
   return false;
 }
 
-// Calls the events in [from, to) of one pass, or [from, to] when `closed` (the end of a clip that
-// does not loop). Returns true when a handler switched the state (the rest of the walk is moot).
-bool Animator::FireEvents(const AnimationClip& clip, float from, float to, bool closed, int serial) {
+// Calls the events in (from, to] of one pass, or [from, to] when from is the start of a pass.
+// Returns true when a handler switched the state (the rest of the walk is moot).
+bool Animator::FireEvents(const AnimationClip& clip, float from, float to, bool fromStart, int serial) {
   for (const auto& ev : clip.events) {
-    if (ev.time < from) continue;
-    if (ev.time > to || (ev.time == to && !closed)) break;
+    if (ev.time < from || (ev.time == from && !fromStart)) continue;
+    if (ev.time > to) break;
     if (ev.component.empty()) {
       bool found = false;
       for (const auto& c : object().components()) {
@@ -408,7 +416,8 @@ void Animator::Advance(float dt) {
   float prev = time_;
   bool clipEnded = false;
   int passes = 0;  // ends of the clip crossed in this step
-  if (ended_) {
+  const bool wasEnded = ended_;
+  if (wasEnded) {
     clipEnded = true;  // a finished clip stays finished: its end transitions may hold later
   } else if (!loop) {
     time_ = std::min(prev + step, len);
@@ -421,17 +430,19 @@ void Animator::Advance(float dt) {
       clipEnded = true;
     }
   }
-  if (clip && !clip->events.empty() && !(ended_ && prev >= len)) {
-    int serial = enterSerial_;
+  const bool fromStart = atStart_;
+  atStart_ = false;
+  if (clip && !clip->events.empty() && !wasEnded) {
+    const int serial = enterSerial_;
     if (passes == 0) {
-      if (FireEvents(*clip, prev, time_, !loop && ended_, serial)) return;
+      if (FireEvents(*clip, prev, time_, fromStart, serial)) return;
     } else {
       // Each pass the step went through fires its events once; a step longer than many
       // passes (a huge frame) fires a bounded number of them.
-      if (FireEvents(*clip, prev, len, true, serial)) return;
+      if (FireEvents(*clip, prev, len, fromStart, serial)) return;
       for (int p = 1; p < std::min(passes, 16); ++p)
         if (FireEvents(*clip, 0, len, true, serial)) return;
-      if (FireEvents(*clip, 0, time_, false, serial)) return;
+      if (FireEvents(*clip, 0, time_, true, serial)) return;
     }
   }
   Apply();

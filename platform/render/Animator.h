@@ -146,6 +146,7 @@ class Animator : public Component {
     float from[4]{};                // pose at the start of a blend
   };
 
+  void ResolveName();
   void Bind();
   Param* FindParam(std::string_view name);
   const Param* FindParam(std::string_view name) const;
@@ -153,7 +154,7 @@ class Animator : public Component {
   void Enter(int state, float blend);
   bool EvaluateTransitions(bool clipEnded);
   bool Holds(const AnimatorController::Condition& c) const;
-  bool FireEvents(const AnimationClip& clip, float from, float to, bool closed, int serial);
+  bool FireEvents(const AnimationClip& clip, float from, float to, bool fromStart, int serial);
   struct StateBindings {
     bool made = false;
     std::vector<Binding> tracks;  // by track index of the state's clip
@@ -161,12 +162,14 @@ class Animator : public Component {
   StateBindings& BindingsFor(int state);
   void Apply();
 
+  std::string triedName_;  // the name last looked up
   std::shared_ptr<const AnimatorController> bound_;  // what params_ and bindings_ were made for
   std::vector<Param> params_;  // the controller's parameters by index, then names only code uses
   std::vector<StateBindings> bindings_;  // per state, made on first entry
   int state_ = -1;
   float time_ = 0;
-  bool ended_ = false;  // a non-looping clip reached its end
+  bool ended_ = false;    // a non-looping clip reached its end
+  bool atStart_ = false;  // no step since the state was entered: events at 0 are still due
   float blendTime_ = 0, blendLength_ = 0;
   int enterSerial_ = 0;  // counts entries, so that an event handler's switch stops the walk
 };
