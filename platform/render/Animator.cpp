@@ -66,11 +66,11 @@ int AnimatorController::FindParameter(std::string_view n) const {
 Animator::Animator(const Animator& o)
     : Component(o),
       controller(o.controller),
-      controllerName(o.controllerName),
       speed(o.speed),
-      triedName_(o.triedName_),
       bound_(o.bound_),
-      params_(o.params_) {}
+      controllerName(o.controllerName),
+      params_(o.params_),
+      triedName_(o.triedName_) {}
 
 Animator::Param* Animator::FindParam(std::string_view name) {
   for (auto& p : params_)
@@ -168,6 +168,8 @@ void Animator::Bind() {
     if (!controller || controller->FindParameter(o.name) < 0) params_.push_back(std::move(o));
   bound_ = controller;
   bindings_.clear();
+  st_ = nullptr;
+  live_ = nullptr;
   state_ = -1;
   time_ = 0;
   ended_ = false;
@@ -280,10 +282,10 @@ void Read(Kind kind, const SceneObject& o, const Color* color, float out[4]) {
 Animator::StateBindings& Animator::BindingsFor(int state) {
   if (bindings_.size() < controller->states.size()) bindings_.resize(controller->states.size());
   StateBindings& sb = bindings_[state];
-  if (sb.made) return sb;
+  if (sb.made || !HasObject()) return sb;
   sb.made = true;
   const auto& st = controller->states[state];
-  if (!st.clip || !HasObject()) return sb;
+  if (!st.clip) return sb;
   sb.tracks.resize(st.clip->tracks.size());
   for (size_t i = 0; i < st.clip->tracks.size(); ++i) {
     const AnimationTrack& tr = st.clip->tracks[i];
@@ -321,8 +323,10 @@ void Animator::Enter(int state, float blend) {
   ended_ = false;
   atStart_ = true;
   ++enterSerial_;
+  st_ = &controller->states[state];
   StateBindings& sb = BindingsFor(state);
-  const AnimationClip* clip = controller->states[state].clip.get();
+  live_ = sb.tracks.data();
+  const AnimationClip* clip = st_->clip.get();
   blendLength_ = blend;
   blendTime_ = 0;
   for (size_t i = 0; i < sb.tracks.size(); ++i) {
@@ -403,7 +407,7 @@ void Animator::Advance(float dt) {
   if (!controller || controller->states.empty()) return;
   if (state_ < 0) Enter(controller->defaultState, 0);
   if (!controller->transitions.empty()) EvaluateTransitions(false);
-  const auto& st = controller->states[state_];
+  const auto& st = *st_;
   float step = dt * speed * st.speed;
   if (!(step > 0)) return;  // 0 (or a backwards speed) holds the pose: nothing moves, nothing fires
   if (blendLength_ > 0) {
@@ -450,22 +454,20 @@ void Animator::Advance(float dt) {
 }
 
 void Animator::Apply() {
-  if (!controller || state_ < 0 || !HasObject()) return;
-  const auto& st = controller->states[state_];
-  if (!st.clip) return;
-  StateBindings& sb = BindingsFor(state_);
+  if (!st_ || !st_->clip || !live_) return;
+  const auto& st = *st_;
   const auto& tracks = st.clip->tracks;
   const float w = blendLength_ > 0 ? blendTime_ / blendLength_ : 1;
   for (size_t i = 0; i < tracks.size(); ++i) {
     const AnimationTrack& tr = tracks[i];
-    Binding& b = sb.tracks[i];
+    Binding& b = live_[i];
     if (!b.object || tr.keys.empty()) continue;
     if (tr.kind == Kind::Sprite || tr.kind == Kind::Active) {
       int n = static_cast<int>(tr.keys.size());
       int idx;
       if (tr.framesPerSecond > 0) {
-        idx = static_cast<int>(std::floor(time_ * tr.framesPerSecond));
-        idx = st.loop ? idx % n : std::min(idx, n - 1);
+        idx = static_cast<int>(time_ * tr.framesPerSecond);  // time is never negative
+        if (idx >= n) idx = st.loop ? idx % n : n - 1;
       } else {
         idx = KeyAt(tr, b.cursor, time_);
       }

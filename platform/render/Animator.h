@@ -105,8 +105,30 @@ class Animator : public Component {
 
   // Set from code, or by name through `controllerName` (resolved at OnCreate).
   std::shared_ptr<const AnimatorController> controller;
-  std::string controllerName;
   float speed = 1;  // playback speed; 0 holds the pose
+
+ private:
+  // A track's target, found once when its state is first entered.
+  struct Binding {
+    SceneObject* object = nullptr;
+    Color* color = nullptr;         // colour and alpha tracks
+    std::string* sprite = nullptr;  // sprite tracks
+    int cursor = 0;                 // key last used (keys are searched from here)
+    int shown = -1;                 // sprite key last written
+    float from[4]{};                // pose at the start of a blend
+  };
+  // What every frame reads, together (a crowd of animators steps each frame).
+  std::shared_ptr<const AnimatorController> bound_;  // what params_ and bindings_ were made for
+  const AnimatorController::State* st_ = nullptr;    // the current state of bound_
+  Binding* live_ = nullptr;                          // its bindings, by track
+  int state_ = -1;
+  float time_ = 0;
+  float blendTime_ = 0, blendLength_ = 0;
+  bool ended_ = false;    // a non-looping clip reached its end
+  bool atStart_ = false;  // no step since the state was entered: events at 0 are still due
+
+ public:
+  std::string controllerName;  // an animation data file (see AnimationAssets.h)
 
   void SetTrigger(std::string_view name);
   void ResetTrigger(std::string_view name);
@@ -136,14 +158,9 @@ class Animator : public Component {
     int i = 0;
     float f = 0;
   };
-  // A track's target, found once per state.
-  struct Binding {
-    SceneObject* object = nullptr;
-    Color* color = nullptr;         // colour and alpha tracks
-    std::string* sprite = nullptr;  // sprite tracks
-    int cursor = 0;                 // key last used (keys are searched from here)
-    int shown = -1;                 // sprite key last written
-    float from[4]{};                // pose at the start of a blend
+  struct StateBindings {
+    bool made = false;
+    std::vector<Binding> tracks;  // by track index of the state's clip
   };
 
   void ResolveName();
@@ -155,22 +172,12 @@ class Animator : public Component {
   bool EvaluateTransitions(bool clipEnded);
   bool Holds(const AnimatorController::Condition& c) const;
   bool FireEvents(const AnimationClip& clip, float from, float to, bool fromStart, int serial);
-  struct StateBindings {
-    bool made = false;
-    std::vector<Binding> tracks;  // by track index of the state's clip
-  };
   StateBindings& BindingsFor(int state);
   void Apply();
 
-  std::string triedName_;  // the name last looked up
-  std::shared_ptr<const AnimatorController> bound_;  // what params_ and bindings_ were made for
   std::vector<Param> params_;  // the controller's parameters by index, then names only code uses
   std::vector<StateBindings> bindings_;  // per state, made on first entry
-  int state_ = -1;
-  float time_ = 0;
-  bool ended_ = false;    // a non-looping clip reached its end
-  bool atStart_ = false;  // no step since the state was entered: events at 0 are still due
-  float blendTime_ = 0, blendLength_ = 0;
+  std::string triedName_;                // the name last looked up
   int enterSerial_ = 0;  // counts entries, so that an event handler's switch stops the walk
 };
 
