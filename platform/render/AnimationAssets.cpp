@@ -491,39 +491,44 @@ std::shared_ptr<AnimatorController> ParseAnimatorController(std::string_view tex
   return nullptr;
 }
 
-std::shared_ptr<const AnimationClip> LoadAnimationClip(std::string_view name, std::string* error) {
-  auto& cache = Loaded().clips;
+namespace {
+
+// Returns the cached file or reads, checks and keeps it; `parse(text, label)` builds it.
+template <class T, class Parse>
+std::shared_ptr<const T> LoadCached(std::map<std::string, std::shared_ptr<const T>, std::less<>>& cache,
+                                    std::string_view name, const std::string& kind, const std::string& sub,
+                                    std::string* error, Parse parse) {
   if (auto it = cache.find(name); it != cache.end()) return it->second;
-  std::string label = Label("clips/", name), text;
-  auto fail = [&](const std::string& what) -> std::shared_ptr<const AnimationClip> {
-    if (error) *error = what;
+  std::string label = Label(sub, name), text;
+  std::string fault;
+  if (!SafeName(name))
+    fault = "bad " + kind + " name " + Quoted(name) + " (letters, digits, '_' and '-')";
+  else if (!ReadFile(AnimationAssetDir() + "/" + sub + std::string(name) + ".json", text))
+    fault = label + ": no such " + kind + " file";
+  if (!fault.empty()) {
+    if (error) *error = fault;
     return nullptr;
-  };
-  if (!SafeName(name)) return fail("bad clip name " + Quoted(name) + " (letters, digits, '_' and '-')");
-  if (!ReadFile(AnimationAssetDir() + "/clips/" + std::string(name) + ".json", text))
-    return fail(label + ": no such clip file");
-  auto clip = ParseClip(text, label, std::string(name), error);
-  if (!clip) return nullptr;
-  cache.emplace(std::string(name), clip);
-  return clip;
+  }
+  std::shared_ptr<const T> loaded = parse(text, label);
+  if (loaded) cache.emplace(std::string(name), loaded);
+  return loaded;
+}
+
+}  // namespace
+
+std::shared_ptr<const AnimationClip> LoadAnimationClip(std::string_view name, std::string* error) {
+  return LoadCached(Loaded().clips, name, "clip", "clips/", error, [&](std::string_view text, const std::string& label) {
+    return std::shared_ptr<const AnimationClip>(ParseClip(text, label, std::string(name), error));
+  });
 }
 
 std::shared_ptr<const AnimatorController> LoadAnimatorController(std::string_view name, std::string* error) {
-  auto& cache = Loaded().controllers;
-  if (auto it = cache.find(name); it != cache.end()) return it->second;
-  std::string label = Label("", name), text;
-  auto fail = [&](const std::string& what) -> std::shared_ptr<const AnimatorController> {
-    if (error) *error = what;
-    return nullptr;
-  };
-  if (!SafeName(name)) return fail("bad controller name " + Quoted(name) + " (letters, digits, '_' and '-')");
-  if (!ReadFile(AnimationAssetDir() + "/" + std::string(name) + ".json", text))
-    return fail(label + ": no such controller file");
-  auto c = ParseAnimatorController(text, label, error);
-  if (!c) return nullptr;
-  c->name = std::string(name);
-  cache.emplace(std::string(name), c);
-  return c;
+  return LoadCached(Loaded().controllers, name, "controller", "", error,
+                    [&](std::string_view text, const std::string& label) {
+                      auto c = ParseAnimatorController(text, label, error);
+                      if (c) c->name = std::string(name);
+                      return std::shared_ptr<const AnimatorController>(std::move(c));
+                    });
 }
 
 }  // namespace engine
