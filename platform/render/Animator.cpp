@@ -196,7 +196,9 @@ bool Animator::Play(std::string_view state) {
 
 namespace {
 
-SceneObject* FindBelow(SceneObject& root, std::string_view path) {
+// Follows child names from root; records each object passed (not root) with its id.
+SceneObject* FindBelow(SceneObject& root, std::string_view path, std::vector<std::pair<SceneObject*, uint64_t>>& way) {
+  way.clear();
   SceneObject* at = &root;
   while (!path.empty() && at) {
     size_t slash = path.find('/');
@@ -207,6 +209,7 @@ SceneObject* FindBelow(SceneObject& root, std::string_view path) {
         next = ch;
         break;
       }
+    if (next) way.emplace_back(next, next->id());
     at = next;
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
   }
@@ -287,32 +290,40 @@ Animator::StateBindings& Animator::BindingsFor(int state) {
   const auto& st = controller->states[state];
   if (!st.clip) return sb;
   sb.tracks.resize(st.clip->tracks.size());
-  for (size_t i = 0; i < st.clip->tracks.size(); ++i) {
-    const AnimationTrack& tr = st.clip->tracks[i];
-    Binding& b = sb.tracks[i];
-    std::string where = "Animator on '" + object().Path() + "', clip '" + st.clip->name + "', " + KindName(tr.kind) +
-                        " track";
-    SceneObject* o = FindBelow(object(), tr.target);
-    if (!o) {
-      Log::Error(where + ": no object '" + tr.target + "' below it");
-      continue;
-    }
-    if (tr.kind == Kind::Color || tr.kind == Kind::Alpha) {
-      b.color = ColorOf(*o);
-      if (!b.color) {
-        Log::Error(where + ": '" + o->name() + "' has no sprite, image or text to colour");
-        continue;
-      }
-    } else if (tr.kind == Kind::Sprite) {
-      b.sprite = SpriteOf(*o);
-      if (!b.sprite) {
-        Log::Error(where + ": '" + o->name() + "' has no sprite or image");
-        continue;
-      }
-    }
-    b.object = o;
-  }
+  for (size_t i = 0; i < st.clip->tracks.size(); ++i) Resolve(st.clip->tracks[i], st.clip->name, sb.tracks[i], true);
   return sb;
+}
+
+bool Animator::Resolve(const AnimationTrack& tr, const std::string& clipName, Binding& b, bool report) {
+  b.object = nullptr;
+  auto fail = [&](const std::string& what) {
+    if (report)
+      Log::Error("Animator on '" + object().Path() + "', clip '" + clipName + "', " + KindName(tr.kind) +
+                 " track: " + what);
+    return false;
+  };
+  SceneObject* o = FindBelow(object(), tr.target, b.path);
+  if (!o) return fail("no object '" + tr.target + "' below it");
+  if (tr.kind == Kind::Color || tr.kind == Kind::Alpha) {
+    b.color = ColorOf(*o);
+    if (!b.color) return fail("'" + o->name() + "' has no sprite, image or text to colour");
+  } else if (tr.kind == Kind::Sprite) {
+    b.sprite = SpriteOf(*o);
+    if (!b.sprite) return fail("'" + o->name() + "' has no sprite or image");
+  }
+  b.object = o;
+  return true;
+}
+
+// Pointer and id checks only: each object on the way is still a child of the one before.
+bool Animator::StillThere(const Binding& b) const {
+  const SceneObject* at = &object();
+  for (const auto& [o, id] : b.path) {
+    const auto& ch = at->children();
+    if (std::find(ch.begin(), ch.end(), o) == ch.end() || o->id() != id || o->destroyed()) return false;
+    at = o;
+  }
+  return true;
 }
 
 // ---- Playback ----
@@ -333,6 +344,7 @@ void Animator::Enter(int state, float blend) {
     Binding& b = sb.tracks[i];
     b.cursor = 0;
     b.shown = -1;
+    if (b.object && !b.path.empty() && !StillThere(b)) Resolve(clip->tracks[i], clip->name, b, false);
     if (blend > 0 && b.object) Read(clip->tracks[i].kind, *b.object, b.color, b.from);
   }
   Apply();
@@ -461,7 +473,14 @@ void Animator::Apply() {
   for (size_t i = 0; i < tracks.size(); ++i) {
     const AnimationTrack& tr = tracks[i];
     Binding& b = live_[i];
-    if (!b.object || tr.keys.empty()) continue;
+    if (tr.keys.empty()) continue;
+    if (!tr.target.empty() && (!b.object || !StillThere(b))) {
+      // The part is gone (or never came): look for one of that name again.
+      if (!Resolve(tr, st.clip->name, b, false)) continue;
+      b.shown = -1;
+    } else if (!b.object) {
+      continue;
+    }
     if (tr.kind == Kind::Sprite || tr.kind == Kind::Active) {
       int n = static_cast<int>(tr.keys.size());
       int idx;

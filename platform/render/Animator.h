@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -116,6 +117,9 @@ class Animator : public Component {
     int cursor = 0;                 // key last used (keys are searched from here)
     int shown = -1;                 // sprite key last written
     float from[4]{};                // pose at the start of a blend
+    // A target below the object: each object on the way and its id, checked before each
+    // write (a part of a panel can be destroyed while the panel plays).
+    std::vector<std::pair<SceneObject*, uint64_t>> path;
   };
   // What every frame reads, together (a crowd of animators steps each frame).
   std::shared_ptr<const AnimatorController> bound_;  // what params_ and bindings_ were made for
@@ -173,6 +177,8 @@ class Animator : public Component {
   bool Holds(const AnimatorController::Condition& c) const;
   bool FireEvents(const AnimationClip& clip, float from, float to, bool fromStart, int serial);
   StateBindings& BindingsFor(int state);
+  bool Resolve(const AnimationTrack& tr, const std::string& clipName, Binding& b, bool report);
+  bool StillThere(const Binding& b) const;
   void Apply();
 
   std::vector<Param> params_;  // the controller's parameters by index, then names only code uses

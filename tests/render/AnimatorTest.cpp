@@ -146,6 +146,25 @@ TEST_F(Animation, MissingTargetsAreReportedOnceAndSkipped) {
   EXPECT_EQ(errors, 1);
 }
 
+TEST_F(Animation, APartDestroyedWhilePlayingIsLetGoAndItsSuccessorFound) {
+  SceneObject* panel = t.scene().Create("panel");
+  auto* an = panel->AddComponent<Animator>();
+  an->controller = Controller(OneTrack("alpha", "0", "1", "linear", "card"));
+  SceneObject* card = t.scene().Create("card", panel);
+  card->AddComponent<Image>();
+  t.engine.Step();
+  an->Advance(0.25f);
+  t.scene().Destroy(card);
+  t.engine.Step();  // removed at the end of the frame
+  an->Advance(0.25f);  // nothing to write to, and no write to the old one
+  SceneObject* again = t.scene().Create("card", panel);
+  auto* img = again->AddComponent<Image>();
+  t.engine.Step();
+  an->Advance(0.1f);
+  EXPECT_GT(img->color.a, 0.5f);
+  EXPECT_LT(img->color.a, 1.0f);
+}
+
 TEST_F(Animation, SpriteFramesLoopAtTheirRate) {
   Animator* an = Animated(R"({"states": [{"name": "swim", "clip": {"frames": ["f0", "f1", "f2", "f3"], "fps": 8}}]})");
   auto* sd = an->object().GetComponent<SpriteDisplay>();
