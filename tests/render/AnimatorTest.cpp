@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/AnimationAssets.h"
 #include "platform/render/Animator.h"
@@ -35,6 +37,43 @@ class Listener : public Component {
     static const HandlerTable table{Bind("Hit", &Listener::Hit), Bind("Done", &Listener::Done)};
     return &table;
   }
+};
+
+// Sets fields by name as a scene file would, and notes every field it is shown.
+class FieldSetter : public FieldVisitor {
+ public:
+  std::map<std::string, std::string, std::less<>> texts;
+  std::map<std::string, float, std::less<>> numbers;
+  std::vector<std::string> seen;
+
+  void Field(std::string_view n, std::string& v) override {
+    Note(n);
+    if (auto it = texts.find(n); it != texts.end()) v = it->second;
+  }
+  void Field(std::string_view n, float& v) override {
+    Note(n);
+    if (auto it = numbers.find(n); it != numbers.end()) v = it->second;
+  }
+  void Field(std::string_view n, bool&) override { Note(n); }
+  void Field(std::string_view n, int&) override { Note(n); }
+  void Field(std::string_view n, Vec2&) override { Note(n); }
+  void Field(std::string_view n, Vec3&) override { Note(n); }
+  void Field(std::string_view n, Color&) override { Note(n); }
+  void Field(std::string_view n, Rect&) override { Note(n); }
+  void Field(std::string_view n, std::vector<std::string>&) override { Note(n); }
+  void Field(std::string_view n, std::vector<int>&) override { Note(n); }
+  void Field(std::string_view n, std::vector<float>&) override { Note(n); }
+  void Enum(std::string_view n, int&, const std::vector<std::string_view>&) override { Note(n); }
+  void Field(std::string_view n, std::vector<HandlerRef>&) override { Note(n); }
+  void Ref(std::string_view n, SceneObject*&) override { Note(n); }
+  void Ref(std::string_view n, std::vector<SceneObject*>&) override { Note(n); }
+  void ComponentRef(std::string_view n, void*, std::string_view, Resolver) override { Note(n); }
+  void ComponentRefList(std::string_view n, void*, std::string_view, bool (*)(SceneObject&, void*)) override {
+    Note(n);
+  }
+
+ private:
+  void Note(std::string_view n) { seen.emplace_back(n); }
 };
 
 class Animation : public ::testing::Test {
@@ -358,13 +397,23 @@ TEST_F(Animation, ABlendMovesFromTheHeldPose) {
 TEST_F(Animation, ScenesNameTheControllerAndPerStateSpeedScales) {
   Write("clips/spin.json", R"({"tracks": [{"type": "rotation", "keys": [{"time": 0, "value": 0}, {"time": 4, "value": 360}]}]})");
   Write("spin.json", R"({"states": [{"name": "spin", "clip": "spin", "speed": 2}]})");
+  t.engine.Step();  // a running scene: an animator added now is created at once
+  // As the scene loader does: fields first, then the component joins its object.
+  FieldSetter set;
+  set.texts["controller"] = "spin";
+  set.numbers["speed"] = 1;
+  auto made = std::make_unique<Animator>();
+  made->speed = 0.5f;
+  made->VisitFields(set);
+  EXPECT_EQ(set.seen, (std::vector<std::string>{"controller", "speed"}));
   SceneObject* o = t.scene().Create("wheel");
-  auto* an = o->AddComponent<Animator>();
-  an->controllerName = "spin";
+  auto* an = static_cast<Animator*>(o->Attach(std::move(made)));
+  ASSERT_TRUE(an->controller);  // resolved by the creation step
+  EXPECT_EQ(an->speed, 1);
+  // Code may set the name after the creation step: the first frame looks it up.
   SceneObject* bad = t.scene().Create("broken");
   bad->AddComponent<Animator>()->controllerName = "nothing_here";
   t.engine.Step();
-  ASSERT_TRUE(an->controller);
   EXPECT_EQ(an->controller, LoadAnimatorController("spin", nullptr));  // one copy by name
   an->Advance(0.5f);  // with the engine's frame: 0.5 + 1/60 s at twice the speed, 90 degrees a second
   EXPECT_NEAR(o->localRotation, 93, 1e-3);
