@@ -418,7 +418,7 @@ void Animator::Advance(float dt) {
   if (controller != bound_) Bind();
   if (!controller || controller->states.empty()) return;
   if (state_ < 0) Enter(controller->defaultState, 0);
-  if (!controller->transitions.empty()) EvaluateTransitions(false);
+  if (!controller->transitions.empty()) EvaluateTransitions(ended_);  // a finished clip may still wait
   const auto& st = *st_;
   float step = dt * speed * st.speed;
   if (!(step > 0)) return;  // 0 (or a backwards speed) holds the pose: nothing moves, nothing fires

@@ -294,6 +294,20 @@ TEST_F(Animation, TriggersAreUsedUpAndClipEndsMoveOn) {
   EXPECT_FLOAT_EQ(an->stateTime(), 0.3f);
 }
 
+TEST_F(Animation, AFinishedClipWaitsForItsConditionsEvenWhenHeld) {
+  Animator* an = Animated(R"({
+    "parameters": [{"name": "open", "type": "bool"}],
+    "states": [{"name": "show", "loop": false, "clip": {"length": 0.5}}, {"name": "next", "clip": {"length": 1}}],
+    "transitions": [{"from": "show", "to": "next", "onClipEnd": true,
+                     "conditions": [{"parameter": "open", "op": "is", "value": true}]}]})");
+  an->Advance(0.6f);
+  EXPECT_EQ(an->currentState(), "show");  // at its end, the condition does not hold
+  an->speed = 0;
+  an->SetBool("open", true);
+  an->Advance(0.1f);
+  EXPECT_EQ(an->currentState(), "next");
+}
+
 TEST_F(Animation, ParametersSetBeforeTheControllerAreKept) {
   SceneObject* o = t.scene().Create("cell");
   auto* an = o->AddComponent<Animator>();
