@@ -441,7 +441,7 @@ void Animator::Advance(float dt) {
   } else {
     time_ = prev + step;
     if (time_ >= len) {
-      passes = static_cast<int>(time_ / len);
+      passes = static_cast<int>(std::min(time_ / len, 16.0f));
       time_ = std::fmod(time_, len);
       clipEnded = true;
     }
@@ -456,7 +456,7 @@ void Animator::Advance(float dt) {
       // Each pass the step went through fires its events once; a step longer than many
       // passes (a huge frame) fires a bounded number of them.
       if (FireEvents(*clip, prev, len, fromStart, serial)) return;
-      for (int p = 1; p < std::min(passes, 16); ++p)
+      for (int p = 1; p < passes; ++p)
         if (FireEvents(*clip, 0, len, true, serial)) return;
       if (FireEvents(*clip, 0, time_, true, serial)) return;
     }
