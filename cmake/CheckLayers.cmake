@@ -21,12 +21,12 @@ set(allowed_default  engine prefs locale services render ui audio backend/Backen
 # from BuildDrawList) until they move to platform/ui.
 set(exception_files
   "platform/engine/Engine.cpp"
-  # The sprite animator tints ui Images.
+  # The animator's colour and alpha tracks also drive ui Images and TextLabels.
   "platform/render/Animator.cpp")
 set(exception_platform/engine/Engine.cpp
   render/Camera.h render/DrawList.h render/WorldPass.h ui/Button.h ui/Canvas.h ui/Image.h
   ui/ScrollView.h ui/Slider.h ui/TextLabel.h ui/UiWalk.h)
-set(exception_platform/render/Animator.cpp ui/Image.h)
+set(exception_platform/render/Animator.cpp ui/Image.h ui/TextLabel.h)
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp)
 set(bad "")
