@@ -67,6 +67,7 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable was the last of OnEnable/OnDisable called
   bool frameless_ = false;      // its OnFrame is the default one (nothing to do)
+  bool destroyCalled_ = false;
 };
 
 // Declares TypeName and Clone for a component class copied with its copy constructor.
