@@ -96,6 +96,13 @@ void SceneObject::SetLocalFromWorld(const World& parent, const Vec3& world) {
                    ps.z != 0 ? (world.z - pp.z) / ps.z : 0};
 }
 
+void SceneObject::WorldPose(Vec3& position, Vec3& scale, float& rotation) const {
+  World w = WorldTransform();
+  position = w.position;
+  scale = w.scale;
+  rotation = w.rotation;
+}
+
 Vec3 SceneObject::position() const {
   if (!parent_) return localPosition;
   return Place(parent_->WorldTransform(), localPosition);

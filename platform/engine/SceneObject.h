@@ -47,6 +47,8 @@ class SceneObject {
   void SetPosition(const Vec3& world);
   Vec3 lossyScale() const;
   float rotation() const;
+  // position(), lossyScale() and rotation() in one walk up the chain.
+  void WorldPose(Vec3& position, Vec3& scale, float& rotation) const;
   // Moves along the object's own axes (rotation and the parent's scale apply).
   void Translate(const Vec3& delta);
 

@@ -103,6 +103,7 @@ struct SdlBackend::Impl {
   std::vector<SpriteTexture> textures;  // per item of the frame being drawn
   SDL_Texture* batchTexture = nullptr;
   bool batchSolid = false;  // the batch draws untextured geometry
+  bool batchCopy = false;   // the batch's texture is drawn without blending
   int batchQuads = 0;
   SDL_Rect clip{};
   bool clipKnown = false;
@@ -203,6 +204,7 @@ struct SdlBackend::Impl {
 
   void Flush() {
     if (batchQuads > 0) {
+      if (!batchSolid && batchTexture) SDL_SetTextureBlendMode(batchTexture, batchCopy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       int rc = SDL_RenderGeometry(renderer, batchSolid ? nullptr : batchTexture, vertices.data(),
                                   static_cast<int>(vertices.size()), indices.data(), batchQuads * 6);
       ++drawCalls;
@@ -242,11 +244,13 @@ struct SdlBackend::Impl {
     return true;
   }
 
-  void Use(SDL_Texture* tex, bool solid) {
-    if (batchQuads > 0 && (solid != batchSolid || (!solid && tex != batchTexture))) Flush();
+  // copy: the texture is opaque and drawn fully opaque, so it needs no blending.
+  void Use(SDL_Texture* tex, bool solid, bool copy = false) {
+    if (batchQuads > 0 && (solid != batchSolid || (!solid && (tex != batchTexture || copy != batchCopy)))) Flush();
     if (batchQuads >= kMaxQuadsPerCall) Flush();
     batchSolid = solid;
     batchTexture = tex;
+    batchCopy = copy;
   }
 
   // A quad centred at (cx, cy) pixels with signed half extents, rotated counter-clockwise
@@ -276,7 +280,7 @@ struct SdlBackend::Impl {
     float pw = d.w * view.scale, ph = d.h * view.scale;
     float cx = view.ox + d.x * view.scale, cy = view.oy + d.y * view.scale;
     if (tex) {
-      Use(tex.texture, false);
+      Use(tex.texture, false, tex.opaque && Channel8(d.color.a) == 255);
       float rot = d.rotation;
       float tw = static_cast<float>(tex.w), th = static_cast<float>(tex.h);
       if (rot == 0 && std::fabs(std::fabs(pw) - tw) < kSnapPixels && std::fabs(std::fabs(ph) - th) < kSnapPixels) {
@@ -478,9 +482,9 @@ bool SdlBackend::Open(const BackendConfig& config) {
   SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
   IMG_Init(IMG_INIT_PNG);
 
-  SDL_RendererInfo rinfo;
-  bool copies = SDL_GetRendererInfo(m.renderer, &rinfo) == 0 && (rinfo.flags & SDL_RENDERER_SOFTWARE) != 0;
-  m.sprites = std::make_unique<SpriteCache>(m.renderer, config.assetDir + "/sprites", copies);
+  // Sprites texel on pixel: plain copies in the software renderer, and in a software GL
+  // (as here under Xvfb) a far cheaper path than scaled sampling.
+  m.sprites = std::make_unique<SpriteCache>(m.renderer, config.assetDir + "/sprites", true);
   m.text = std::make_unique<TextRenderer>(m.renderer);
   m.textReady = m.text->Init();
   if (!m.textReady) Log::Error("sdl: no font could be opened; text is not drawn");

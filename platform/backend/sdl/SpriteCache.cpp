@@ -171,7 +171,7 @@ int SpriteCache::Bucket(float px) {
 
 int SpriteCache::ClassWidth(float px) const {
   int b = Bucket(px);
-  if (exactSizes_) return b;
+  if (exactSizes_ && b <= kExactUpTo) return b;
   // 8, 12, 16, 23, 32, 46, 64, 91, 128, ...: each about sqrt 2 larger than the one before.
   for (int k = 0;; ++k) {
     int c = Bucket(8.0f * std::pow(2.0f, static_cast<float>(k) / 2));
@@ -333,6 +333,22 @@ SpriteCache::Raster SpriteCache::Rasterise(Family& f, int cls) const {
     }
     if (!sheet) r.error = std::string("cannot make a sheet for ") + f.names[0] + ": " + SDL_GetError();
     r.surface = sheet;
+    // A large sprite with no transparent pixel (a backdrop) can be drawn as a plain copy.
+    if (sheet && sheet->h > kAtlasSheetMax && sheet->format->BytesPerPixel == 4 && sheet->format->Amask &&
+        SDL_LockSurface(sheet) == 0) {
+      const Uint32 amask = sheet->format->Amask;
+      bool opaque = true;
+      for (int y = 0; y < sheet->h && opaque; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(sheet->pixels) + y * sheet->pitch);
+        for (int x = 0; x < sheet->w; ++x)
+          if ((row[x] & amask) != amask) {
+            opaque = false;
+            break;
+          }
+      }
+      SDL_UnlockSurface(sheet);
+      r.opaque = opaque;
+    }
     if (sheet == parts[0]) parts.clear();  // the sheet itself
   }
   for (SDL_Surface* p : parts)
@@ -345,6 +361,7 @@ SpriteCache::Sheet* SpriteCache::Install(Raster& r) {
   f.pending.erase(std::remove(f.pending.begin(), f.pending.end(), r.cls), f.pending.end());
   Sheet s;
   s.cls = r.cls;
+  s.opaque = r.opaque;
   s.cells = std::move(r.cells);
   s.lastUsed = frame_;
   bool ok = false;
@@ -456,8 +473,8 @@ SpriteTexture SpriteCache::Get(const std::string& name, float pw, float ph, bool
   ph = std::max(std::fabs(ph), 1.0f);
   const int cls = ClassFor(f, ref.frame, pw, ph);
   if (cls != f.lastCls) {
+    if (f.lastCls != 0) f.sizeChanged = frame_;  // not the first draw: the size moves
     f.lastCls = cls;
-    f.sizeChanged = frame_;
   }
   auto at = std::lower_bound(f.sheets.begin(), f.sheets.end(), cls, [](const Sheet& a, int c) { return a.cls < c; });
   Sheet* use = nullptr;
@@ -484,7 +501,8 @@ SpriteTexture SpriteCache::Get(const std::string& name, float pw, float ph, bool
   if (frame_ - f.sizeChanged < 60 && use->cls == cls) {
     for (int side : {-1, 1}) {
       int n = exactSizes_ ? cls + side : side < 0 ? ClassWidth(static_cast<float>(cls) / 1.5f) : ClassWidth(static_cast<float>(cls) + 1);
-      if (n < 1 || n == cls || n > ClassFor(f, ref.frame, 1e6f, 1)) continue;
+      if (!f.maxCls) f.maxCls = ClassFor(f, 0, 1e6f, 1);
+      if (n < 1 || n == cls || n > f.maxCls) continue;
       auto nb = std::lower_bound(f.sheets.begin(), f.sheets.end(), n, [](const Sheet& a, int c) { return a.cls < c; });
       if (nb != f.sheets.end() && nb->cls == n)
         nb->lastUsed = frame_;
@@ -498,6 +516,7 @@ SpriteTexture SpriteCache::Get(const std::string& name, float pw, float ph, bool
         y = static_cast<float>(c.y);
   if (use->texture) {
     t.texture = use->texture;
+    t.opaque = use->opaque;
   } else {
     t.texture = f.atlas;
     tw = static_cast<float>(f.atlasW);

@@ -21,6 +21,7 @@ struct SpriteTexture {
   SDL_Texture* texture = nullptr;
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
   int w = 0, h = 0;
+  bool opaque = false;  // every pixel fully opaque: may be copied without blending
   explicit operator bool() const { return texture != nullptr; }
 };
 
@@ -47,8 +48,10 @@ class SpriteCache {
   static constexpr double kUploadSecondsPerFrame = 0.002;  // finished rasters taken per frame
   static constexpr int kAtlasSheetMax = 256;   // sheets at most this tall share the family atlas
   static constexpr int kAtlasWidth = 1024;
+  static constexpr int kExactUpTo = 1100;  // exact classes stop here (double-size screenshots)
 
-  // exactSizes: every whole pixel width is a class (for renderers that copy pixels).
+  // exactSizes: every whole pixel width up to kExactUpTo is a class, so that a sprite is
+  // drawn texel on pixel: a plain copy in software, and the fast path of a software GL.
   SpriteCache(SDL_Renderer* renderer, std::string spriteDir, bool exactSizes = false, int workers = -1);
   ~SpriteCache();
   SpriteCache(const SpriteCache&) = delete;
@@ -93,6 +96,7 @@ class SpriteCache {
     int w = 0, h = 0;
     int ax = 0, ay = 0;              // place in the atlas
     SDL_Surface* pixels = nullptr;   // atlas sheets keep theirs, for repacking
+    bool opaque = false;
     std::vector<Cell> cells;  // one per frame
     uint64_t lastUsed = 0;
   };
@@ -110,6 +114,7 @@ class SpriteCache {
     std::vector<int> pending;   // classes queued or rasterising
     bool broken = false;        // a raster failed (logged): not drawn
     int lastCls = 0;            // class of the latest draw
+    int maxCls = 0;             // the largest class that fits a texture (0: not yet known)
     uint64_t sizeChanged = 0;   // frame the drawn class last changed: the size is moving
   };
   struct Ref {
@@ -123,6 +128,7 @@ class SpriteCache {
     SDL_Surface* surface = nullptr;  // nullptr: failed (logged)
     std::vector<Cell> cells;
     std::string error;
+    bool opaque = false;
   };
   struct Job {
     Family* family;
