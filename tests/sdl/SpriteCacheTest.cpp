@@ -47,7 +47,7 @@ TEST_F(SpriteCacheTest, SizeClassesStepBySqrtTwoOrByWholePixels) {
     int ladder, exact;
   } cases[] = {{0, 8, 1},     {3, 8, 3},      {8, 8, 8},       {8.5f, 12, 9},   {12, 12, 12},
                {40, 46, 40},  {40.2f, 46, 41}, {46, 46, 46},   {47, 64, 47},    {100, 128, 100},
-               {129, 182, 129}, {1e9f, 4096, 1000000}};
+               {129, 182, 129}, {1100, 1449, 1100}, {1101, 1449, 1449}, {1e9f, 4096, 4096}};
   for (auto& c : cases) {
     EXPECT_EQ(cache->ClassWidth(c.px), c.ladder) << c.px;
     EXPECT_EQ(exact.ClassWidth(c.px), c.exact) << c.px;
