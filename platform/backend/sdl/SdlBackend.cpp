@@ -23,6 +23,8 @@ namespace {
 
 constexpr int kMaxQuadsPerCall = 8192;
 constexpr double kFrameSeconds = 1.0 / 60.0;
+// This many sprites appearing at once is a new scene: the frame waits until they are ready.
+constexpr size_t kWaitForSprites = 4;
 // A sprite drawn within this many pixels of its texture's size is drawn at exactly that size.
 constexpr float kSnapPixels = 1.5f;
 
@@ -101,6 +103,9 @@ struct SdlBackend::Impl {
   std::vector<SDL_Vertex> vertices;
   std::vector<int> indices;  // the fixed quad pattern, long enough for one call
   std::vector<SpriteTexture> textures;  // per item of the frame being drawn
+  std::vector<char> later;              // per item: its sprite is still being prepared
+  int64_t framesDrawn = 0;
+  bool exactFrame = false;              // a screenshot: every sprite at its real size
   SDL_Texture* batchTexture = nullptr;
   bool batchSolid = false;  // the batch draws untextured geometry
   bool batchCopy = false;   // the batch's texture is drawn without blending
@@ -353,18 +358,30 @@ struct SdlBackend::Impl {
     // anything is drawn; the rest use what is ready.
     sprites->BeginFrame();
     textures.assign(list.items.size(), SpriteTexture{});
-    bool waiting = false;
+    later.assign(list.items.size(), 0);
     for (size_t i = 0; i < list.items.size(); ++i) {
       const DrawItem& d = list.items[i];
-      if (d.kind == DrawItem::Kind::Sprite && d.color.a > 0 && d.w != 0 && d.h != 0 && Finite(d))
+      if (d.kind == DrawItem::Kind::Sprite && d.color.a > 0 && d.w != 0 && d.h != 0 && Finite(d)) {
+        bool waiting = false;
         textures[i] = sprites->Get(d.sprite, d.w * view.scale, d.h * view.scale, &waiting);
+        later[i] = waiting;
+      }
     }
-    if (waiting) {
-      sprites->RasteriseWaiting();
-      for (size_t i = 0; i < list.items.size(); ++i) {
-        const DrawItem& d = list.items[i];
-        if (!textures[i] && d.kind == DrawItem::Kind::Sprite && d.color.a > 0 && d.w != 0 && d.h != 0 && Finite(d))
+    if (sprites->waitingCount() > 0) {
+      // A new scene (or the start, or a screenshot) waits for its sprites: the frame is
+      // whole. A sprite appearing alone mid-play is prepared off the frame and shows a
+      // frame or two later, rather than stalling this one. Offscreen drawing (render tests)
+      // always waits.
+      if (framesDrawn < 2 || sprites->waitingCount() >= kWaitForSprites || exactFrame || surface) {
+        sprites->RasteriseWaiting();
+        for (size_t i = 0; i < list.items.size(); ++i) {
+          if (!later[i]) continue;
+          const DrawItem& d = list.items[i];
           textures[i] = sprites->Get(d.sprite, d.w * view.scale, d.h * view.scale);
+          later[i] = 0;
+        }
+      } else {
+        sprites->DeferWaiting();
       }
     }
 
@@ -382,7 +399,9 @@ struct SdlBackend::Impl {
       if (!ItemClip(d, c)) continue;
       SetClip(c);
       switch (d.kind) {
-        case DrawItem::Kind::Sprite: DrawSprite(d, textures[i]); break;
+        case DrawItem::Kind::Sprite:
+          if (!later[i]) DrawSprite(d, textures[i]);
+          break;
         case DrawItem::Kind::Rect: DrawRect(d); break;
         case DrawItem::Kind::Text:
           Flush();
@@ -495,6 +514,7 @@ bool SdlBackend::Open(const BackendConfig& config) {
   m.lastWait = -1;
   m.deadline = -1;
   m.fastFrames = 0;
+  m.framesDrawn = 0;
   m.open = true;
   return true;
 }
@@ -662,6 +682,7 @@ void SdlBackend::Render(const DrawList& list) {
   int pw, ph;
   m.OutputSize(pw, ph);
   m.DrawFrame(list, pw, ph);
+  ++m.framesDrawn;
   m.lastDrawCalls = m.drawCalls;
   if (m.textReady) m.text->EndFrame();
   SDL_RenderPresent(m.renderer);
@@ -698,7 +719,9 @@ bool SdlBackend::SaveScreenshot(const std::string& path, int factor) {
   SDL_Surface* shot = nullptr;
   if (SDL_SetRenderTarget(m.renderer, target) == 0) {
     m.sprites->SetExact(true);  // every sprite at its real size, not a stand-in
+    m.exactFrame = true;
     m.DrawFrame(m.last, w, h);
+    m.exactFrame = false;
     m.sprites->SetExact(false);
     shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
     if (shot && SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0) {

@@ -550,6 +550,11 @@ void SpriteCache::RasteriseWaiting() {
   for (auto& r : out) Install(r);
 }
 
+void SpriteCache::DeferWaiting() {
+  for (const Job& j : waiting_) Request(*j.family, j.cls);
+  waiting_.clear();
+}
+
 void SpriteCache::BeginFrame() {
   std::vector<Raster> ready;
   {
@@ -620,9 +625,13 @@ void SpriteCache::EndFrame() {
   retired_.clear();
   for (auto& f : families_) {
     auto& v = f->sheets;
+    // Each sprite keeps its latest sheet however long unused: a sprite that comes back (the
+    // fever overlay, a panel) has a stand-in at once while its size is prepared.
+    uint64_t latest = 0;
+    for (const Sheet& s : v) latest = std::max(latest, s.lastUsed);
     v.erase(std::remove_if(v.begin(), v.end(),
                            [&](Sheet& s) {
-                             if (frame_ - s.lastUsed <= kEvictAfterFrames) return false;
+                             if (frame_ - s.lastUsed <= kEvictAfterFrames || s.lastUsed == latest) return false;
                              Free(*f, s);
                              return true;
                            }),

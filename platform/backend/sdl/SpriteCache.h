@@ -65,6 +65,9 @@ class SpriteCache {
   SpriteTexture Get(const std::string& name, float pw, float ph, bool* waiting = nullptr);
   // Rasterises what Get reported as waiting, in parallel, and waits for it.
   void RasteriseWaiting();
+  // Or: hands what Get reported as waiting to the workers; those sprites show once ready.
+  void DeferWaiting();
+  size_t waitingCount() const { return waiting_.size(); }
   // Before a frame's draws: takes finished background rasters (within a small time budget).
   void BeginFrame();
   // Once per frame, after the frame's draw calls: frees replaced and long-unused textures.
