@@ -6,8 +6,8 @@ reps, theirs, script, bins = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.arg
 size, sprites, first_measured = "540x960", 1300, 240
 
 
-def testsprite(renderer):
-    env = dict(os.environ, SDL_RENDER_DRIVER=renderer)
+def testsprite(renderer, extra):
+    env = dict(os.environ, SDL_RENDER_DRIVER=renderer, **extra)
     p = subprocess.Popen([theirs, "--geometry", size, "--renderer", renderer, str(sprites)],
                          cwd=os.path.dirname(theirs), env=env, stdout=subprocess.PIPE,
                          stderr=subprocess.STDOUT, text=True)
@@ -22,10 +22,10 @@ def testsprite(renderer):
     return 1000.0 / float(m[-1])
 
 
-def game(binary, renderer):
+def game(binary, renderer, extra):
     with tempfile.TemporaryDirectory() as d:
         times = os.path.join(d, "t.txt")
-        env = dict(os.environ, SDL_RENDER_DRIVER=renderer)
+        env = dict(os.environ, SDL_RENDER_DRIVER=renderer, **extra)
         args = [binary, "--script", script, "--prefs", os.path.join(d, "p.sqlite3"), "--seed", "4",
                 "--size", size, "--frame-times", times, "--renderer", renderer]
         r = subprocess.run(args, env=env, capture_output=True, text=True, timeout=300)
@@ -37,17 +37,23 @@ def game(binary, renderer):
         return statistics.fmean(v[first_measured:])
 
 
-for renderer in ("software", "opengles2"):
+# The software renderer draws into the window's surface, which SDL shows through GL unless
+# SDL_FRAMEBUFFER_ACCELERATION=0 (eggrace sets that for itself; testsprite2 does not). The
+# second software line gives both sides the same: straight to X.
+configs = [("software", "software", {}),
+           ("software, both straight to X", "software", {"SDL_FRAMEBUFFER_ACCELERATION": "0"}),
+           ("opengles2", "opengles2", {})]
+for label, renderer, extra in configs:
     ts, ours = [], [[] for _ in bins]
     for _ in range(reps):
-        ts.append(testsprite(renderer))
+        ts.append(testsprite(renderer, extra))
         for i, b in enumerate(bins):
-            ours[i].append(game(b, renderer))
+            ours[i].append(game(b, renderer, extra))
     t = statistics.median(ts)
-    print(f"{renderer}: testsprite2 {sprites} sprites {size}: {t:.2f} ms per frame "
+    print(f"{label}: testsprite2 {sprites} sprites {size}: {t:.2f} ms per frame "
           f"(median of {reps}: {', '.join(f'{x:.2f}' for x in ts)})")
     for b, o in zip(bins, ours):
         m = statistics.median(o)
-        print(f"{renderer}: game frame {b}: {m:.2f} ms (runs: {', '.join(f'{x:.2f}' for x in o)}); "
+        print(f"{label}: game frame {b}: {m:.2f} ms (runs: {', '.join(f'{x:.2f}' for x in o)}); "
               f"ours / theirs {m / t:.2f}")
     sys.stdout.flush()

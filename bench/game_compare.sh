@@ -2,9 +2,10 @@
 # The whole game frame against SDL's own sprite test: a scripted race at its busiest (1,200
 # competitors in a fever, HUD and balloon; bench/scripts/fever_1200.txt) beside testsprite2
 # drawing 1,300 sprites, same renderer and window size, under one virtual X server, the two
-# interleaved so that both see the same machine load. For the software renderer and for
-# opengles2 prints the median over the repetitions of each side's mean frame time and the ratio
-# (ours / theirs; at most 1 means the whole game frame is no slower than their sprites alone).
+# interleaved so that both see the same machine load. For the software renderer (as each
+# program presents by default, then both straight to X) and for opengles2 prints the median
+# over the repetitions of each side's mean frame time and the ratio (ours / theirs; at most 1
+# means the whole game frame is no slower than their sprites alone).
 #
 #   bash bench/game_compare.sh [BUILD_DIR...] [-n REPS]
 #
@@ -33,7 +34,7 @@ done
 
 echo "load before: $(uptime | sed 's/.*load average/load average/')"
 export SDL_AUDIODRIVER=dummy SDL_RENDER_VSYNC=0
-unset SDL_VIDEODRIVER
+unset SDL_VIDEODRIVER SDL_FRAMEBUFFER_ACCELERATION
 timeout 900 xvfb-run -a -s "-screen 0 1080x1920x24" python3 "$here/game_compare.py" \
   "$reps" "$theirs" "$here/scripts/fever_1200.txt" "${bins[@]}"
 echo "load after: $(uptime | sed 's/.*load average/load average/')"

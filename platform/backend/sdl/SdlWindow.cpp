@@ -1,6 +1,7 @@
 #include "platform/backend/sdl/SdlWindow.h"
 
 #include <algorithm>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -10,6 +11,18 @@ namespace engine {
 
 namespace {
 constexpr double kFrameSeconds = 1.0 / 60.0;
+
+// A GPU shows up as a DRM render node. Without one (a virtual X server, a container) GL is
+// emulated on the CPU.
+bool HasGpu() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  for (int i = 128; i < 136; ++i)
+    if (std::ifstream("/dev/dri/renderD" + std::to_string(i)).good()) return true;
+  return false;
+#else
+  return true;
+#endif
+}
 }  // namespace
 
 SdlWindow::SdlWindow() : perfFreq_(SDL_GetPerformanceFrequency()), perfStart_(SDL_GetPerformanceCounter()) {}
@@ -63,19 +76,29 @@ bool SdlWindow::CreateRenderer(const BackendConfig& cfg) {
   if (wanted.empty())
     if (const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER); hint && *hint) wanted = hint;
   std::vector<std::string> order;
+  std::string why = " (asked for; there are " + all + ")";
   if (!wanted.empty()) {
     if (std::find(names.begin(), names.end(), wanted) == names.end()) {
       Log::Error("sdl: no renderer named " + wanted + " (there are: " + all + ")");
       return false;
     }
     order = {wanted};
+  } else if (!HasGpu()) {
+    // GL here would be a software rasteriser: SDL's own software renderer, presenting
+    // straight to the window, is faster, starts sooner and needs no GL driver in memory.
+    order = {"software"};
+    why = " (no GPU render node: GL would rasterise in software)";
   } else {
     order = {"opengles2", "opengl", "software"};
+    why = " (the first that opened of opengles2, opengl, software)";
   }
   for (const std::string& name : order) {
     int index = static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
     if (index >= static_cast<int>(names.size())) continue;
     bool software = name == "software";
+    // The software renderer draws into the window's surface; shown through GL that costs a
+    // texture upload per frame (and the GL driver's memory), so it goes straight to X.
+    if (software) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     Uint32 flags = software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
     if (cfg.vsync && !software) flags |= SDL_RENDERER_PRESENTVSYNC;
     renderer = SDL_CreateRenderer(window, index, flags);
@@ -87,8 +110,7 @@ bool SdlWindow::CreateRenderer(const BackendConfig& cfg) {
     SDL_GetRendererInfo(renderer, &info);
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && !software;
     rendererName_ = info.name ? info.name : name;
-    Log::Debug("sdl: renderer " + rendererName_ + (wanted.empty() ? " (the first that opened of " : " (asked for; there are ") +
-               (wanted.empty() ? std::string("opengles2, opengl, software)") : all + ")") +
+    Log::Debug("sdl: renderer " + rendererName_ + why +
                (vsync_ ? "; vsync asked of the display" : "; frames paced to 60 Hz by the game"));
     return true;
   }

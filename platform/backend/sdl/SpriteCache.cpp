@@ -484,8 +484,20 @@ SpriteTexture SpriteCache::Get(const std::string& name, float pw, float ph, bool
     // Nothing to stand in (or a screenshot wants the real size): rasterised before drawing.
     if (waiting) {
       *waiting = true;
-      bool queued = std::any_of(waiting_.begin(), waiting_.end(), [&](const Job& j) { return j.family == &f && j.cls == cls; });
-      if (!queued) waiting_.push_back({&f, cls});
+      if (exact_) {
+        bool queued = std::any_of(waiting_.begin(), waiting_.end(), [&](const Job& j) { return j.family == &f && j.cls == cls; });
+        if (!queued) waiting_.push_back({&f, cls});
+        return {};
+      }
+      // A sprite's first appearance waits for one class, the largest asked for this frame,
+      // which stands in for the other sizes while they are prepared in the background.
+      auto j = std::find_if(waiting_.begin(), waiting_.end(), [&](const Job& w) { return w.family == &f; });
+      if (j == waiting_.end()) {
+        waiting_.push_back({&f, cls});
+      } else if (j->cls != cls) {
+        Request(f, std::min(j->cls, cls));
+        j->cls = std::max(j->cls, cls);
+      }
       return {};
     }
     Raster r = Rasterise(f, cls);
