@@ -14,6 +14,7 @@
 #include "platform/backend/headless/ScriptRunner.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneFile.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
 #include "app/UiGallery.h"
 
@@ -236,6 +237,11 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   if (!o.screenshot.empty() && o.frames == 0) o.frames = 1;
-  if (o.headless) return RunHeadless(o);
-  return RunWindow(o);
+  // A scene file that cannot be built stops the game at once, saying where the fault is.
+  try {
+    return o.headless ? RunHeadless(o) : RunWindow(o);
+  } catch (const engine::SceneFileError& e) {
+    std::fprintf(stderr, "eggrace: %s\n", e.what());
+    return 3;
+  }
 }

@@ -14,6 +14,7 @@ namespace game {
 class Dictionary : public engine::Component {
   ENGINE_COMPONENT(Dictionary)
  public:
+  void VisitFields(engine::FieldVisitor& v) override;
   static inline std::vector<int> dicStatue = std::vector<int>(15, 0);
   static void ResetClassFields();
   static void RegisterClassFields(engine::StateRegistry& r);

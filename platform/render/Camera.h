@@ -9,6 +9,7 @@ namespace engine {
 class Camera : public Component {
   ENGINE_COMPONENT(Camera)
  public:
+  void VisitFields(FieldVisitor& v) override;
   float orthographicSize = 5;
   Color background{0, 0, 0, 1};
 };
