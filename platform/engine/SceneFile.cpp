@@ -36,9 +36,13 @@ std::string Describe(const Json& v) {
 }
 
 // The reference fields of one component, kept from the first pass (values) for the second
-// (references), which runs once every object exists.
+// (references), which runs once every object exists. Each path is bound to its object first:
+// paths inside a prefab ("./") as soon as that prefab's tree is complete, before the including
+// file renames anything in it; paths from the scene's root once the whole scene is built.
 struct RefJob {
   Json value;
+  std::vector<std::string> paths;  // the paths in value, in order (call targets for calls)
+  std::vector<SceneObject*> bound;  // their objects, once bound
   SceneObject* base = nullptr;  // what "./" paths start from (a prefab's instance root)
   std::string where;            // "file: node path: Type.field" for messages
 };
@@ -224,7 +228,14 @@ class ValueReader : public FieldVisitor {
     }
     Keep(n, *j);
   }
-  void Keep(std::string_view n, const Json& j) { jobs_[std::string(n)] = {j, base_, where_ + "." + std::string(n)}; }
+  void Keep(std::string_view n, const Json& j) {
+    RefJob job{j, {}, {}, base_, where_ + "." + std::string(n)};
+    if (j.is_string()) job.paths.push_back(j.get<std::string>());
+    if (j.is_array())
+      for (auto& e : j) job.paths.push_back(e.is_object() ? e["target"].get<std::string>() : e.get<std::string>());
+    job.bound.assign(job.paths.size(), nullptr);
+    jobs_[std::string(n)] = std::move(job);
+  }
 
   const Json& fields_;
   std::string where_;
@@ -233,12 +244,33 @@ class ValueReader : public FieldVisitor {
   std::set<std::string, std::less<>> used_;
 };
 
-// Pass 2: resolves the references kept by pass 1, inside `scene`. `mapBase` translates the
-// base objects of a run-time copy (template object -> its copy).
+bool IsRelative(const std::string& path) { return path == "." || path.rfind("./", 0) == 0; }
+
+// Binds the paths of a job: the relative ones only, or all that are still unbound.
+void Bind(const Scene& scene, RefJob& job, bool relativeOnly) {
+  for (size_t i = 0; i < job.paths.size(); ++i) {
+    if (job.bound[i]) continue;
+    const std::string& path = job.paths[i];
+    const bool relative = IsRelative(path);
+    if (relativeOnly && (!relative || !job.base)) continue;
+    std::string why;
+    SceneObject* o = nullptr;
+    if (relative) {
+      if (!job.base) throw SceneFileError(job.where + ": '" + path + "' is relative, outside a prefab");
+      o = path == "." ? job.base : Walk(scene, job.base, std::string_view(path).substr(2), why);
+    } else {
+      o = Walk(scene, nullptr, path, why);
+    }
+    if (!o) throw SceneFileError(job.where + ": " + why);
+    job.bound[i] = o;
+  }
+}
+
+// Pass 2: stores the bound objects of pass 1's references into the component. `copies`
+// translates objects of a prefab to those of its run-time copy.
 class RefResolver : public FieldVisitor {
  public:
-  RefResolver(const Scene& scene, const RefJobs& jobs, const std::map<SceneObject*, SceneObject*>* mapBase)
-      : scene_(scene), jobs_(jobs), map_(mapBase) {}
+  RefResolver(const RefJobs& jobs, const std::map<SceneObject*, SceneObject*>* copies) : jobs_(jobs), map_(copies) {}
 
   void Field(std::string_view, bool&) override {}
   void Field(std::string_view, int&) override {}
@@ -256,11 +288,9 @@ class RefResolver : public FieldVisitor {
   void Field(std::string_view n, std::vector<HandlerRef>& v) override {
     const RefJob* job = Find(n);
     if (!job) return;
-    size_t i = 0;
-    for (auto& e : job->value) {
-      if (i >= v.size()) break;
-      HandlerRef& h = v[i++];
-      h.target = Resolve(*job, e.at("target").get<std::string>());
+    for (size_t i = 0; i < v.size() && i < job->paths.size(); ++i) {
+      HandlerRef& h = v[i];
+      h.target = Obj(*job, i);
       Component* c = h.target->GetComponentByName(h.component);
       if (!c) throw SceneFileError(job->where + ": '" + h.target->Path() + "' has no component " + h.component);
       const HandlerTable* t = c->Handlers();
@@ -269,30 +299,30 @@ class RefResolver : public FieldVisitor {
     }
   }
   void Ref(std::string_view n, SceneObject*& v) override {
-    if (const RefJob* job = Find(n)) v = job->value.is_null() ? nullptr : Resolve(*job, job->value.get<std::string>());
+    if (const RefJob* job = Find(n)) v = job->paths.empty() ? nullptr : Obj(*job, 0);
   }
   void Ref(std::string_view n, std::vector<SceneObject*>& v) override {
     const RefJob* job = Find(n);
     if (!job) return;
     v.clear();
-    for (auto& e : job->value) v.push_back(Resolve(*job, e.get<std::string>()));
+    for (size_t i = 0; i < job->paths.size(); ++i) v.push_back(Obj(*job, i));
   }
   void ComponentRef(std::string_view n, void* slot, std::string_view type, Resolver resolve) override {
     const RefJob* job = Find(n);
     if (!job) return;
-    if (job->value.is_null()) {
+    if (job->paths.empty()) {
       *static_cast<void**>(slot) = nullptr;
       return;
     }
-    SceneObject* o = Resolve(*job, job->value.get<std::string>());
+    SceneObject* o = Obj(*job, 0);
     if (!resolve(*o, slot)) throw SceneFileError(job->where + ": '" + o->Path() + "' has no component " + std::string(type));
   }
   void ComponentRefList(std::string_view n, void* slot, std::string_view type,
                         bool (*append)(SceneObject&, void*)) override {
     const RefJob* job = Find(n);
     if (!job) return;
-    for (auto& e : job->value) {
-      SceneObject* o = Resolve(*job, e.get<std::string>());
+    for (size_t i = 0; i < job->paths.size(); ++i) {
+      SceneObject* o = Obj(*job, i);
       if (!append(*o, slot)) throw SceneFileError(job->where + ": '" + o->Path() + "' has no component " + std::string(type));
     }
   }
@@ -302,24 +332,14 @@ class RefResolver : public FieldVisitor {
     auto it = jobs_.find(n);
     return it == jobs_.end() ? nullptr : &it->second;
   }
-  SceneObject* Resolve(const RefJob& job, const std::string& path) const {
-    std::string why;
-    SceneObject* o = nullptr;
-    if (path == "." || path.rfind("./", 0) == 0) {
-      SceneObject* base = job.base;
-      if (map_ && base) {
-        auto it = map_->find(base);
-        if (it != map_->end()) base = it->second;
-      }
-      if (!base) throw SceneFileError(job.where + ": '" + path + "' is relative, outside a prefab");
-      o = path == "." ? base : Walk(scene_, base, std::string_view(path).substr(2), why);
-    } else {
-      o = Walk(scene_, nullptr, path, why);
+  SceneObject* Obj(const RefJob& job, size_t i) const {
+    SceneObject* o = job.bound[i];
+    if (map_) {
+      auto it = map_->find(o);
+      if (it != map_->end()) o = it->second;
     }
-    if (!o) throw SceneFileError(job.where + ": " + why);
     return o;
   }
-  const Scene& scene_;
   const RefJobs& jobs_;
   const std::map<SceneObject*, SceneObject*>* map_;
 };
@@ -375,8 +395,10 @@ class Builder {
       const SceneObject* p = o->parent();
       o->ApplyAnchors(p ? p->rect.w : kCanvasWidth, p ? p->rect.h : kCanvasHeight);
     }
+    for (auto& [c, jobs] : jobs_)
+      for (auto& [n, job] : jobs) Bind(scene_, job, false);
     for (auto& [c, jobs] : jobs_) {
-      RefResolver r(scene_, jobs, nullptr);
+      RefResolver r(jobs, nullptr);
       c->VisitFields(r);
     }
     if (!primaryPath_.empty()) {
@@ -480,6 +502,9 @@ class Builder {
     SceneObject* o = scene_.Create(rname, parent);
     built_.push_back(o);
     ApplyObject(*o, root, file, o, false);
+    for (auto& [c, jobs] : jobs_)
+      for (auto& [n, job] : jobs)
+        if (job.base == o) Bind(scene_, job, true);
     including_.pop_back();
     return o;
   }
@@ -629,11 +654,14 @@ SceneObject* SceneFiles::CopyPrefab(Scene& scene, std::string_view name, SceneOb
     map[s] = d;
     for (size_t k = 0; k < s->children().size(); ++k) todo.push_back({s->children()[k], d->children()[k]});
   }
+  // Paths from the scene's root name objects of the real scene.
+  for (auto& [c, jobs] : b.jobs())
+    for (auto& [n, job] : jobs) Bind(scene, job, false);
   for (auto& [s, d] : map) {
     for (size_t k = 0; k < s->components().size(); ++k) {
       auto it = b.jobs().find(s->components()[k].get());
       if (it == b.jobs().end()) continue;
-      RefResolver r(scene, it->second, &map);
+      RefResolver r(it->second, &map);
       d->components()[k]->VisitFields(r);
     }
   }
