@@ -140,6 +140,7 @@ void SetUpGame(engine::Engine& e, const Options& o) {
   for (const auto& id : e.locale.AvailableLocales())
     if (id.code() == saved) e.locale.SetSelectedLocale(id);
   game::RegisterGameScenes(e);
+  RegisterUiGalleryTypes();
   e.RegisterScene("ui-gallery", [](engine::Scene& s) { BuildUiGallery(s); });
 }
 

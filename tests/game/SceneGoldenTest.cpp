@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "platform/backend/headless/ScriptRunner.h"
+#include "platform/engine/ComponentTypes.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/SceneFile.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/SceneSnapshot.h"
 
@@ -59,5 +63,48 @@ INSTANTIATE_TEST_SUITE_P(
                "press storeButton0\nframes 2\npress upgradeButton\nframes 2\ndump\npress storeCloseButton\n"
                "frames 2\ndump\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The gallery's click counter lives in the app; this stands in for it under its name.
+class GalleryCounter : public engine::Component {
+  ENGINE_COMPONENT(GalleryCounter)
+ public:
+  engine::TextLabel* label = nullptr;
+  void VisitFields(engine::FieldVisitor& v) override { v.Ref("label", label); }
+  const engine::HandlerTable* Handlers() const override {
+    static const engine::HandlerTable table{{"Clicked", [](engine::Component&, int) {}}};
+    return &table;
+  }
+};
+
+// Animation controllers of the gallery are set by the app, not the file; the file arranges its
+// lists with layout components where the hand-built gallery computed the same rects.
+nlohmann::json Comparable(nlohmann::json j) {
+  for (auto& [path, o] : j["objects"].items()) {
+    if (!o.contains("components")) continue;
+    nlohmann::json kept = nlohmann::json::array();
+    for (auto& c : o["components"]) {
+      if (c["type"] == "VerticalLayout" || c["type"] == "GridLayout") continue;
+      if (c["type"] == "Animator") c.erase("states"), c.erase("defaultState");
+      kept.push_back(c);
+    }
+    if (kept.empty()) o.erase("components");
+    else o["components"] = kept;
+  }
+  return j;
+}
+
+TEST_F(MainSceneGolden, GalleryFileMatchesTheHandBuiltGallery) {
+  engine::ComponentTypes::Register<GalleryCounter>();
+  t.engine.RegisterScene("ui-gallery", [](engine::Scene& s) {
+    engine::SceneFiles::Build(s, engine::SceneFiles::SceneDir() + "/ui_gallery.json");
+  });
+  t.engine.LoadScene("ui-gallery");
+  const std::string path = std::string(EGGRACE_SOURCE_DIR) + "/tests/golden/ui_gallery.json";
+  std::ifstream in(path);
+  ASSERT_TRUE(in) << path;
+  nlohmann::json expected = Comparable(nlohmann::json::parse(in));
+  nlohmann::json actual = Comparable(snapshot::Scene(t.scene()));
+  EXPECT_TRUE(expected == actual) << nlohmann::json::diff(expected, actual).dump(1).substr(0, 4000);
+}
 
 }  // namespace
