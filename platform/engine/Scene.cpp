@@ -30,8 +30,7 @@ std::unique_ptr<SceneObject> Scene::DeepCopy(const SceneObject& src, SceneObject
   o->localScale = src.localScale;
   o->localRotation = src.localRotation;
   o->rect = src.rect;
-  o->anchored = src.anchored;
-  o->anchors = src.anchors;
+  if (src.anchors) o->anchors = std::make_unique<SceneObject::Anchors>(*src.anchors);
   o->parent_ = parent;
   if (parent) parent->children_.push_back(o.get());
   for (auto& c : src.components_) {

@@ -580,8 +580,7 @@ class Builder {
     } else {
       throw SceneFileError(w + ": rect: expected [x, y, w, h] or an anchors object, got " + Describe(v));
     }
-    o.anchored = true;
-    o.anchors = a;
+    o.anchors = std::make_unique<SceneObject::Anchors>(a);
   }
 
   Scene& scene_;

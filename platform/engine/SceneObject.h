@@ -63,8 +63,8 @@ class SceneObject {
   struct Anchors {
     Vec2 anchorMin{}, anchorMax{}, offsetMin{}, offsetMax{}, pivot{};
   };
-  bool anchored = false;
-  Anchors anchors{};
+  // Null for objects placed by `rect` alone (world objects, copies made by code).
+  std::unique_ptr<Anchors> anchors;
   // Recomputes `rect` from the anchors for a parent rect of the given size.
   void ApplyAnchors(float parentWidth, float parentHeight);
 
