@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -105,6 +106,29 @@ TEST_F(MainSceneGolden, GalleryFileMatchesTheHandBuiltGallery) {
   nlohmann::json expected = Comparable(nlohmann::json::parse(in));
   nlohmann::json actual = Comparable(snapshot::Scene(t.scene()));
   EXPECT_TRUE(expected == actual) << nlohmann::json::diff(expected, actual).dump(1).substr(0, 4000);
+}
+
+// Every scene and prefab the game ships builds without a fault.
+TEST_F(MainSceneGolden, EveryShippedSceneAndPrefabBuilds) {
+  engine::ComponentTypes::Register<GalleryCounter>();
+  int files = 0;
+  for (const char* folder : {"scenes", "prefabs"}) {
+    for (auto& f : std::filesystem::directory_iterator(engine::AssetDir() + "/" + folder)) {
+      if (f.path().extension() != ".json") continue;
+      ++files;
+      engine::Scene s("check");
+      try {
+        if (std::string(folder) == "scenes")
+          engine::SceneFiles::Build(s, f.path().string());
+        else
+          engine::SceneFiles::BuildText(s, R"({"objects": [{"name": "x", "include": ")" + f.path().stem().string() + R"("}]})",
+                                        f.path().filename().string());
+      } catch (const engine::SceneFileError& e) {
+        ADD_FAILURE() << e.what();
+      }
+    }
+  }
+  EXPECT_GE(files, 4);
 }
 
 }  // namespace
