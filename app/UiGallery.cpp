@@ -1,14 +1,11 @@
 #include "app/UiGallery.h"
 
-#include <memory>
 #include <string>
 
 #include "platform/engine/ComponentTypes.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneFile.h"
-#include "platform/engine/SceneObject.h"
-#include "platform/render/Animator.h"
 #include "platform/ui/TextLabel.h"
 
 namespace {
@@ -30,26 +27,10 @@ class GalleryCounter : public engine::Component {
   }
 };
 
-std::shared_ptr<engine::AnimatorController> Swim(const std::string& prefix) {
-  auto c = std::make_shared<engine::AnimatorController>();
-  engine::AnimatorController::State st;
-  st.name = "swim";
-  for (int i = 0; i < 4; ++i) st.clip.frames.push_back(prefix + std::to_string(i));
-  st.clip.framesPerSecond = 8;
-  c->states.push_back(st);
-  c->defaultState = "swim";
-  return c;
-}
-
 }  // namespace
 
 void RegisterUiGalleryTypes() { engine::ComponentTypes::Register<GalleryCounter>(); }
 
 void BuildUiGallery(engine::Scene& scene) {
   engine::SceneFiles::Build(scene, engine::SceneFiles::SceneDir() + "/ui_gallery.json");
-  for (auto& o : scene.objects()) {
-    auto* a = o->GetComponent<engine::Animator>();
-    if (!a) continue;
-    a->controller = Swim(o->name() == "Hero" ? "hero_swim_" : "enemy_swim_");
-  }
 }

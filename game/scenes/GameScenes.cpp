@@ -21,7 +21,6 @@
 #include "platform/engine/SceneFile.h"
 #include "platform/engine/StateRegistry.h"
 #include "platform/prefs/Preferences.h"
-#include "platform/render/Animator.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/ui/UiComponents.h"
 
@@ -34,29 +33,8 @@ std::string ScreenshotFolder() {
   return (std::filesystem::path(engine::DefaultPrefsPath()).parent_path() / "screenshots").string();
 }
 
-// A looping sprite-frame animation (frames, frames per second).
-std::shared_ptr<engine::AnimatorController> LoopController(const std::vector<std::string>& frames, float fps) {
-  auto c = std::make_shared<engine::AnimatorController>();
-  engine::AnimatorController::State st;
-  st.name = "swim";
-  st.clip.frames = frames;
-  st.clip.framesPerSecond = fps;
-  st.clip.loop = true;
-  c->states.push_back(st);
-  c->defaultState = "swim";
-  return c;
-}
-
-void SetAnimation(engine::Scene& s, const char* object, std::shared_ptr<engine::AnimatorController> c) {
-  if (auto* o = s.Find(object, true))
-    if (auto* a = o->GetComponent<engine::Animator>()) a->controller = std::move(c);
-}
-
 void BuildMainScene(engine::Scene& s) {
   engine::SceneFiles::Build(s, engine::SceneFiles::SceneDir() + "/main.json");
-  SetAnimation(s, "enemy", LoopController({"enemy_swim_0", "enemy_swim_1", "enemy_swim_2", "enemy_swim_3"}, 8));
-  SetAnimation(s, "MainCharacter", LoopController({"hero_swim_0", "hero_swim_1", "hero_swim_2", "hero_swim_3"}, 12));
-  SetAnimation(s, "fairy", LoopController({"fairy_0", "fairy_1"}, 10));
   // Where the player's data lives is known only at run time.
   if (auto* cap = s.FindComponent<ScreenCapture2>(true)) cap->folder = ScreenshotFolder();
 }

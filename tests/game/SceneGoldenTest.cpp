@@ -77,15 +77,14 @@ class GalleryCounter : public engine::Component {
   }
 };
 
-// Animation controllers of the gallery are set by the app, not the file; the file arranges its
-// lists with layout components where the hand-built gallery computed the same rects.
+// The file arranges the gallery's lists with layout components where the hand-built gallery
+// computed the same rects.
 nlohmann::json Comparable(nlohmann::json j) {
   for (auto& [path, o] : j["objects"].items()) {
     if (!o.contains("components")) continue;
     nlohmann::json kept = nlohmann::json::array();
     for (auto& c : o["components"]) {
       if (c["type"] == "VerticalLayout" || c["type"] == "GridLayout") continue;
-      if (c["type"] == "Animator") c.erase("states"), c.erase("defaultState");
       kept.push_back(c);
     }
     if (kept.empty()) o.erase("components");

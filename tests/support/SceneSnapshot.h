@@ -87,12 +87,7 @@ inline nlohmann::json Component(const engine::Component& c) {
     j["playOnStart"] = sp->playOnStart;
   } else if (auto* an = dynamic_cast<const engine::Animator*>(&c)) {
     j["speed"] = an->speed;
-    if (an->controller) {
-      for (auto& st : an->controller->states) {
-        j["states"].push_back({st.name, st.clip.frames, st.clip.framesPerSecond, st.clip.loop});
-      }
-      j["defaultState"] = an->controller->defaultState;
-    }
+    j["controller"] = an->controllerName;
   }
   return j;
 }
