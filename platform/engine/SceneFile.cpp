@@ -324,7 +324,9 @@ class RefResolver : public FieldVisitor {
     if (!job) return;
     for (size_t i = 0; i < job->paths.size(); ++i) {
       SceneObject* o = Obj(*job, i);
-      if (!append(*o, slot)) throw SceneFileError(job->where + ": '" + o->Path() + "' has no component " + std::string(type));
+      if (!append(*o, slot))
+        throw SceneFileError(job->where + ": '" + o->Path() + "' has no component " + std::string(type) +
+                             " (or the list is longer than the field holds)");
     }
   }
 
