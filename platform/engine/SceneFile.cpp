@@ -412,7 +412,12 @@ class Builder {
   }
 
   // The references of built components, for a copy made at run time.
-  std::map<Component*, RefJobs>& jobs() { return jobs_; }
+  // Components in the order they were built, with their references.
+  std::vector<std::pair<Component*, RefJobs>>& jobs() { return jobs_; }
+  RefJobs* JobsOf(Component* c) {
+    auto it = jobIndex_.find(c);
+    return it == jobIndex_.end() ? nullptr : &jobs_[it->second].second;
+  }
   const std::vector<SceneObject*>& built() const { return built_; }
 
  private:
@@ -476,7 +481,9 @@ class Builder {
       if (!made) throw SceneFileError(where + ": unknown component " + type);
       comp = o.Attach(std::move(made));
     }
-    ValueReader r(c, where + ": " + type, jobs_[comp], base);
+    auto [it, added] = jobIndex_.try_emplace(comp, jobs_.size());
+    if (added) jobs_.push_back({comp, {}});
+    ValueReader r(c, where + ": " + type, jobs_[it->second].second, base);
     comp->VisitFields(r);
     r.CheckAllUsed();
   }
@@ -591,7 +598,8 @@ class Builder {
   std::string primaryPath_;
   std::vector<SceneObject*> built_;
   std::vector<std::string> including_;
-  std::map<Component*, RefJobs> jobs_;
+  std::vector<std::pair<Component*, RefJobs>> jobs_;
+  std::map<Component*, size_t> jobIndex_;
 };
 
 std::string ReadFile(const std::string& path) {
@@ -659,11 +667,11 @@ SceneObject* SceneFiles::CopyPrefab(Scene& scene, std::string_view name, SceneOb
   // Paths from the scene's root name objects of the real scene.
   for (auto& [c, jobs] : b.jobs())
     for (auto& [n, job] : jobs) Bind(scene, job, false);
-  for (auto& [s, d] : map) {
+  for (auto& [s, d] : todo) {
     for (size_t k = 0; k < s->components().size(); ++k) {
-      auto it = b.jobs().find(s->components()[k].get());
-      if (it == b.jobs().end()) continue;
-      RefResolver r(it->second, &map);
+      RefJobs* jobs = b.JobsOf(s->components()[k].get());
+      if (!jobs) continue;
+      RefResolver r(*jobs, &map);
       d->components()[k]->VisitFields(r);
     }
   }
