@@ -1,8 +1,8 @@
 #include "platform/ui/LocalizedText.h"
 
+#include "platform/engine/Engine.h"  // Locale(): the localization of the running engine
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/locale/Localization.h"
 #include "platform/ui/TextLabel.h"
 
 namespace engine {

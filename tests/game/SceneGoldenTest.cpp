@@ -5,10 +5,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/backend/headless/ScriptRunner.h"
 #include "platform/engine/ComponentTypes.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneFile.h"
+#include "platform/script/ScriptRunner.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/SceneSnapshot.h"
 
