@@ -15,6 +15,10 @@
 // The main scene as it was built by hand, recorded once: its objects, their placement and
 // configuration, and the dumps of a few representative scripts. Whatever builds the scene
 // must keep all of it (object paths are what `press` and `dump` name).
+//
+// A deliberate change to the scene or its state rewrites the recordings:
+//   EGGRACE_UPDATE_GOLDENS=1 ./build/eggrace_tests --gtest_filter='MainScene*'
+// and `git diff tests/golden` shows what changed; only that change may appear.
 namespace {
 
 struct MainSceneGolden : GameFixture {
