@@ -103,12 +103,7 @@ TEST_F(MainSceneGolden, GalleryFileMatchesTheHandBuiltGallery) {
     engine::SceneFiles::Build(s, engine::SceneFiles::SceneDir() + "/ui_gallery.json");
   });
   t.engine.LoadScene("ui-gallery");
-  const std::string path = std::string(EGGRACE_SOURCE_DIR) + "/tests/golden/ui_gallery.json";
-  std::ifstream in(path);
-  ASSERT_TRUE(in) << path;
-  nlohmann::json expected = Comparable(nlohmann::json::parse(in));
-  nlohmann::json actual = Comparable(snapshot::Scene(t.scene()));
-  EXPECT_TRUE(expected == actual) << nlohmann::json::diff(expected, actual).dump(1).substr(0, 4000);
+  EXPECT_TRUE(snapshot::MatchesGolden(Comparable(snapshot::Scene(t.scene())), "ui_gallery"));
 }
 
 // Every scene and prefab the game ships builds without a fault.
