@@ -1,5 +1,7 @@
 #include "game/stage/textFunc.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "game/actors/Health.h"
@@ -296,8 +298,11 @@ void textFunc::updateScoreText() {
 }
 
 void textFunc::updateCamera() {
-  const float L = currentSwimLevel;
+  // Every map reaches its design maximum at the top level; a level past it (a fever on the top
+  // level, or a script) stays there. Below the bottom the maps go on (a fever running when
+  // progress is deleted ends at -1). A non-finite level counts as the bottom.
   const float top = static_cast<float>(maxSwimLevel);
+  const float L = std::isfinite(currentSwimLevel) ? std::min(currentSwimLevel, top) : 0.0f;
   enemyBoxWidth = Map(L, 0, top, enemyBoxWidthMin, enemyBoxWidthMax);
   enemyBoxHeight = Map(L, 0, top, enemyBoxHeightMin, enemyBoxHeightMax);
   targetEnemyCount = engine::RoundToInt(Map(L, 0, top, static_cast<float>(enemyCountMin), static_cast<float>(enemyCountMax)));

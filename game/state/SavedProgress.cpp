@@ -105,6 +105,14 @@ float LoadFloat(std::string_view key, float newGame) {
   return newGame;
 }
 
+// A float key that must lie in [lo, hi]: a value outside is damage like NaN is.
+float LoadFloatIn(std::string_view key, float newGame, float lo, float hi) {
+  const float v = engine::Prefs().GetFloat(key);
+  if (std::isfinite(v) && v >= lo && v <= hi) return v;
+  ReportRepair(key, engine::DecimalText(v), engine::DecimalText(newGame));
+  return newGame;
+}
+
 // A list key decoded into a table of fixed size: entries come from the start of the saved
 // list, missing ones from `newGame`; a piece that is not an integer, or that `valid` refuses,
 // reads as 0. A key that was never written is the new-game list without a complaint.
@@ -229,7 +237,9 @@ void textFunc::LoadData() {
   engine::Preferences& p = engine::Prefs();
   deadCount = p.GetInt("deadCount");
   virusKill = p.GetInt("virusKill");
-  targetSwimLevel = LoadFloat("targetSwimLevel", 0);
+  // A save during a fever keeps the fever's extra level; past the top level it is damage (each
+  // kill during a fever would otherwise add a level for good).
+  targetSwimLevel = LoadFloatIn("targetSwimLevel", 0, 0, static_cast<float>(maxSwimLevel));
   autoSpeed = LoadFloat("autoSpeed", 0);
   feverBonus = LoadFloat("feverBonus", 10);
   feverDuration = LoadFloat("feverDuration", 5);
