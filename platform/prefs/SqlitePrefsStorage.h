@@ -7,6 +7,8 @@ struct sqlite3;
 
 namespace engine {
 
+struct StrayRow;
+
 // SQLite file storage (WAL, synchronous NORMAL). Keys and values are always bound as
 // parameters. A file that is not a readable store is moved aside as
 // PATH + ".corrupt-" + timestamp, one error line names both files, and a fresh store starts.
@@ -27,6 +29,7 @@ class SqlitePrefsStorage : public PrefsStorage {
   bool Open();
   void Close();
   bool MoveAside(const std::string& why);
+  void DropStrayRows(std::vector<StrayRow>& stray);
   std::string path_;
   sqlite3* db_ = nullptr;
 };
