@@ -12,6 +12,7 @@
 #include "game/stores/swimStore.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/NumberText.h"
+#include "platform/engine/Utf8.h"
 
 namespace game {
 
@@ -72,26 +73,7 @@ std::vector<Piece> Decode(std::string_view text) {
 }
 
 // A saved text as it goes into a log line: quoted, escaped, and cut short when long.
-std::string Quoted(std::string_view text) {
-  constexpr size_t kMax = 80;
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size() && i < kMax; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7f) {
-      static const char* hex = "0123456789abcdef";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (text.size() > kMax) out += "...";
-  return out + "\"";
-}
+std::string Quoted(std::string_view text) { return "\"" + engine::Excerpt(text) + "\""; }
 
 void ReportRepair(std::string_view key, const std::string& was, const std::string& now) {
   engine::Log::Error("saved " + std::string(key) + " is damaged (" + was + "); repaired to " + now);

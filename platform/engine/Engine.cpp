@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/engine/StateRegistry.h"
+#include "platform/engine/Utf8.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Collider.h"
 #include "platform/render/SpriteDisplay.h"
@@ -443,7 +444,7 @@ void EmitUi(SceneObject& canvasObj, DrawList& out) {
       d.clip = clip;
       d.x = abs.x, d.y = abs.y, d.w = abs.w, d.h = abs.h;
       d.color = t->color;
-      d.text = t->text;
+      d.text = ValidUtf8(t->text);  // the backend draws well-formed text only
       d.font = t->font;
       d.bold = t->bold;
       d.fontSize = t->fontSize;

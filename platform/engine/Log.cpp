@@ -2,13 +2,17 @@
 
 #include <cstdio>
 
+#include "platform/engine/Utf8.h"
+
 namespace engine {
 
 void LogSink::Write(LogLevel level, std::string_view text) {
-  lines_.push_back({level, std::string(text)});
+  // Lines quote saved and scripted texts, which may be any bytes.
+  lines_.push_back({level, ValidUtf8(text)});
   bool echo = level == LogLevel::Error ? echoErrors : echoDebug;
   if (echo) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    const std::string& line = lines_.back().text;
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
   }
 }
 
