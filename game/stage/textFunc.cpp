@@ -203,11 +203,12 @@ void textFunc::OnFrame() {
   if (clock.frameCount >= targetT) {
     targetT = static_cast<int>(clock.frameCount + 30);
     TutorialCheck();
-    int32_t d = currentScore - pastScore;
+    // 32-bit differences, wrapping like the integers they are.
+    int32_t d = engine::WrapSub(currentScore, pastScore);
     int32_t n;
     if (d <= 0) {
       if (overpass_text) overpass_text->color = rateBlue;
-      n = pastScore - currentScore;
+      n = engine::WrapSub(pastScore, currentScore);
     } else {
       if (overpass_text) overpass_text->color = rateRed;
       n = d;
@@ -271,8 +272,8 @@ void textFunc::ButtonClicked() {
   int r = engine::RoundToInt(mySpeed * 100.0f);
   if (speed_text) speed_text->text = engine::DecimalText(static_cast<float>(r) / 100.0f) + "\xCE\xBCm/sec";
   mySpeed = mySpeed + (myMaxSpeed - mySpeed) / 5;
-  if (!onFever) feverPoint = feverPoint + 1;
-  totalClick = totalClick + 1;
+  if (!onFever) feverPoint = engine::WrapAdd(feverPoint, 1);
+  totalClick = engine::WrapAdd(totalClick, 1);
 }
 
 void textFunc::updateScoreText() {

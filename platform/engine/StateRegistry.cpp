@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/engine/Utf8.h"
 
@@ -56,12 +57,15 @@ bool ParseInt(std::string_view s, T& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
 }
 
+// A finite number that a float holds too: NaN, infinities and values past the float range
+// would reach positions, sizes and indices computed from the field.
 bool ParseDouble(std::string_view s, double& out) {
   std::string t(Trim(s));
   if (t.empty()) return false;
   char* end = nullptr;
   out = std::strtod(t.c_str(), &end);
-  return end == t.c_str() + t.size();
+  return end == t.c_str() + t.size() && std::isfinite(out) &&
+         std::fabs(out) <= static_cast<double>(std::numeric_limits<float>::max());
 }
 
 bool ParseBool(std::string_view s, bool& out) {
@@ -90,7 +94,7 @@ bool StateRegistry::Set(std::string_view name, std::string_view value, std::stri
           *p = x;
         } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
           double x{};
-          if (!ParseDouble(v, x)) return fail(Quote(v) + " is not a number");
+          if (!ParseDouble(v, x)) return fail(Quote(v) + " is not a finite number");
           *p = static_cast<T>(x);
         } else if constexpr (std::is_same_v<T, bool>) {
           bool x{};

@@ -123,7 +123,9 @@ void Animator::Apply() {
   const AnimationClip& clip = st->clip;
   if (!clip.frames.empty()) {
     size_t n = clip.frames.size();
-    size_t idx = clip.framesPerSecond > 0 ? static_cast<size_t>(std::floor(time_ * clip.framesPerSecond)) : 0;
+    // A non-finite or negative time (a NaN speed) shows the first frame, never a wild index.
+    const double frame = std::floor(static_cast<double>(time_) * clip.framesPerSecond);
+    size_t idx = clip.framesPerSecond > 0 && frame >= 0 && frame < 1e15 ? static_cast<size_t>(frame) : 0;
     idx = clip.loop ? idx % n : std::min(idx, n - 1);
     // Only a new frame touches the sprite (hundreds of animated competitors).
     if (static_cast<int>(idx) != shownFrame_) {

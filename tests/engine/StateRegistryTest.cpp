@@ -40,20 +40,25 @@ TEST(StateRegistryTest, RefusesBadValuesAndLeavesTheFieldAlone) {
   StateRegistry r;
   int i = 7;
   bool b = true;
+  float f = 0.5f;
   std::vector<int> v{1, 2};
+  r.Add("x.f", &f);
   r.Add("x.i", &i);
   r.Add("x.b", &b);
   r.Add("x.v", &v);
   struct Case {
     const char* name;
     const char* value;
-  } cases[] = {{"x.i", "12abc"}, {"x.i", ""}, {"x.i", "99999999999"}, {"x.b", "maybe"}, {"x.v", "1,,2"}, {"x.v", "1,a"}, {"nope", "1"}};
+  } cases[] = {{"x.i", "12abc"}, {"x.i", ""}, {"x.i", "99999999999"}, {"x.b", "maybe"}, {"x.v", "1,,2"}, {"x.v", "1,a"}, {"nope", "1"},
+                 // Non-finite numbers, and ones no float holds, never reach the game.
+                 {"x.f", "nan"}, {"x.f", "inf"}, {"x.f", "-infinity"}, {"x.f", "1e39"}, {"x.f", "1e400"}};
   for (auto& c : cases) {
     std::string why;
     EXPECT_FALSE(r.Set(c.name, c.value, &why)) << c.name << "=" << c.value;
     EXPECT_FALSE(why.empty());
   }
   EXPECT_EQ(i, 7);
+  EXPECT_EQ(f, 0.5f);
   EXPECT_TRUE(b);
   EXPECT_EQ(v, (std::vector<int>{1, 2}));
 }
