@@ -296,6 +296,7 @@ void Engine::Step() {
   clock.Advance();
   scene_->RunFrame(clock.deltaTime);
   if (afterStep) afterStep();
+  noticeText_ = noticeKey.empty() ? std::string() : locale.GetLocalizedString(noticeKey);
   if (!pendingScene_.empty()) DoLoadScene(pendingScene_);
 }
 
@@ -505,6 +506,26 @@ void Engine::BuildDrawList(DrawList& out) const {
   out.worldEnd = out.items.size();
   for (auto& [canvas, obj] : canvases)
     if (!canvas->behindWorld && IsRootCanvas(*obj) && obj->ActiveInHierarchy()) EmitUi(*obj, out);
+
+  // The notice: a band across the top, over everything else.
+  if (!noticeText_.empty()) {
+    DrawItem band;
+    band.kind = DrawItem::Kind::Rect;
+    band.x = 0, band.y = 0, band.w = kCanvasWidth, band.h = 96;
+    band.color = {0.55f, 0.08f, 0.08f, 0.85f};
+    out.items.push_back(band);
+    DrawItem text;
+    text.kind = DrawItem::Kind::Text;
+    text.x = 24, text.y = 0, text.w = kCanvasWidth - 48, text.h = 96;
+    text.color = {1, 1, 1, 1};
+    text.text = ValidUtf8(noticeText_);
+    text.fontSize = 40;
+    text.minFontSize = 24;
+    text.halign = HAlign::Center;
+    text.valign = VAlign::Middle;
+    text.wrap = false;
+    out.items.push_back(std::move(text));
+  }
 }
 
 }  // namespace engine

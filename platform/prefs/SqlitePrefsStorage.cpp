@@ -1,6 +1,8 @@
 #include "platform/prefs/SqlitePrefsStorage.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdint>
@@ -509,6 +511,54 @@ void SqlitePrefsStorage::DropStrayRows(std::vector<StrayRow>& stray) {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   FreeStray(stray);
+}
+
+namespace {
+// Flushes a file (or a folder, for the renames in it) to disk.
+bool SyncPath(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+}  // namespace
+
+bool SqlitePrefsStorage::BackUp(std::string* why) {
+  auto fail = [&](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  if (!Open()) return fail("cannot open " + path_);
+  const std::string tmp = path_ + ".backup-new";
+  std::error_code ec;
+  fs::remove(tmp, ec);  // a copy left by a crash is incomplete
+  {
+    Stmt stmt;
+    int rc = stmt.Prepare(db_, "VACUUM INTO ?1");
+    if (rc == SQLITE_OK) rc = BindText(stmt.get(), 1, tmp);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_DONE) {
+      std::string reason = sqlite3_errmsg(db_);
+      fs::remove(tmp, ec);
+      return fail("cannot copy " + path_ + " to " + tmp + ": " + reason);
+    }
+  }
+  if (!SyncPath(tmp)) {
+    fs::remove(tmp, ec);
+    return fail("cannot flush " + tmp);
+  }
+  for (int n = kBackups - 1; n >= 1; --n) {
+    const std::string from = BackupPath(path_, n);
+    if (!Exists(from)) continue;
+    fs::rename(from, BackupPath(path_, n + 1), ec);
+    if (ec) return fail("cannot rotate " + from + ": " + ec.message());
+  }
+  fs::rename(tmp, BackupPath(path_, 1), ec);
+  if (ec) return fail("cannot rename " + tmp + ": " + ec.message());
+  const fs::path folder = fs::path(path_).parent_path();
+  SyncPath(folder.empty() ? std::string(".") : folder.string());
+  return true;
 }
 
 bool SqlitePrefsStorage::Commit(bool deleteAll, const std::vector<std::string>& removed,

@@ -23,6 +23,16 @@ class SqlitePrefsStorage : public PrefsStorage {
               const std::map<std::string, PrefValue, std::less<>>& changed) override;
   std::string Describe() const override { return path_; }
   const std::string& path() const { return path_; }
+
+  // Copies the store as it is now to PATH.backup1, after moving PATH.backup1 and .backup2 one
+  // place down (PATH.backup3 drops out): the last kBackups copies are kept. The copy is a
+  // consistent snapshot, written to a temporary file, flushed to disk and renamed into place,
+  // so a crash at any moment leaves every backup whole. Returns false (with `why`) on failure.
+  bool BackUp(std::string* why = nullptr);
+  static constexpr int kBackups = 3;
+  static std::string BackupPath(const std::string& path, int n) {
+    return path + ".backup" + std::to_string(n);
+  }
   int busyTimeoutMs = 2000;
 
  private:

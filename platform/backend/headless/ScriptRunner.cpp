@@ -150,6 +150,7 @@ nlohmann::json ScriptRunner::Dump() {
     labels[key] = t->text;
   }
   j["labels"] = labels;
+  if (!engine_.noticeText().empty()) j["notice"] = engine_.noticeText();
   nlohmann::json prefs = nlohmann::json::object();
   for (auto& [k, v] : engine_.prefs().All()) prefs[k] = PrefJson(v);
   j["prefs"] = prefs;
