@@ -141,6 +141,7 @@ nlohmann::json ScriptRunner::Dump() {
   Scene& scene = engine_.scene();
   j["scene"] = scene.name();
   j["frame"] = engine_.clock.frameCount;
+  j["objects"] = scene.objects().size();
   j["state"] = State().Dump();
   nlohmann::json labels = nlohmann::json::object();
   for (auto* t : scene.FindComponents<TextLabel>(true)) {
