@@ -21,8 +21,6 @@
 namespace game {
 
 namespace {
-// Base of the maximum speed; only start-up sets it.
-float basicSpeed = 1;
 constexpr float bezier = 0.1f;  // easing factor of the swim level
 
 void SetImageColor(engine::SceneObject* o, const engine::Color& c) {
@@ -30,64 +28,6 @@ void SetImageColor(engine::SceneObject* o, const engine::Color& c) {
   if (auto* img = o->GetComponent<engine::Image>()) img->color = c;
 }
 }  // namespace
-
-void textFunc::ResetClassFields() {
-  mySpeed = myAutoSpeed = myMaxSpeed = 0;
-  enemyBoxWidth = enemyBoxHeight = 0;
-  dropValue = 0.965f;
-  virusCount = virusKill = deadCount = 0;
-  virusSpeed = targetCamSize = targetChaPosX = targetChaScale = 0;
-  targetSwimLevel = 0;
-  currentSwimLevel = 1;
-  targetEnemyCount = currentEnemyCount = 0;
-  autoSpeed = 0;
-  swimAvailabe = 1;
-  feverBonus = 10;
-  feverDuration = 5;
-  tailPowerBonus = 0;
-  swimPowerBonus = 1;
-  tutorial = 0;
-  currentScore = pastScore = myPoint = targetT = feverGoal = feverPoint = 0;
-  onFever = dead = false;
-  basicSpeed = 1;
-}
-
-void textFunc::RegisterClassFields(engine::StateRegistry& r) {
-  const std::string p = "textFunc.";
-  r.Add(p + "mySpeed", &mySpeed);
-  r.Add(p + "myAutoSpeed", &myAutoSpeed);
-  r.Add(p + "myMaxSpeed", &myMaxSpeed);
-  r.Add(p + "enemyBoxWidth", &enemyBoxWidth);
-  r.Add(p + "enemyBoxHeight", &enemyBoxHeight);
-  r.Add(p + "dropValue", &dropValue);
-  r.Add(p + "virusCount", &virusCount);
-  r.Add(p + "virusKill", &virusKill);
-  r.Add(p + "deadCount", &deadCount);
-  r.Add(p + "virusSpeed", &virusSpeed);
-  r.Add(p + "targetCamSize", &targetCamSize);
-  r.Add(p + "targetChaPosX", &targetChaPosX);
-  r.Add(p + "targetChaScale", &targetChaScale);
-  r.Add(p + "targetSwimLevel", &targetSwimLevel);
-  r.Add(p + "currentSwimLevel", &currentSwimLevel);
-  r.Add(p + "targetEnemyCount", &targetEnemyCount);
-  r.Add(p + "currentEnemyCount", &currentEnemyCount);
-  r.Add(p + "autoSpeed", &autoSpeed);
-  r.Add(p + "swimAvailabe", &swimAvailabe);
-  r.Add(p + "feverBonus", &feverBonus);
-  r.Add(p + "feverDuration", &feverDuration);
-  r.Add(p + "tailPowerBonus", &tailPowerBonus);
-  r.Add(p + "swimPowerBonus", &swimPowerBonus);
-  r.Add(p + "tutorial", &tutorial);
-  r.Add(p + "currentScore", &currentScore);
-  r.Add(p + "pastScore", &pastScore);
-  r.Add(p + "myPoint", &myPoint);
-  r.Add(p + "targetT", &targetT);
-  r.Add(p + "feverGoal", &feverGoal);
-  r.Add(p + "feverPoint", &feverPoint);
-  r.Add(p + "onFever", &onFever);
-  r.Add(p + "dead", &dead);
-  r.Add(p + "basicSpeed", &basicSpeed);
-}
 
 void textFunc::OnCreate() {
   // The controller's per-scene fields are part of the inspectable state while it lives.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/engine/ClassFields.h"
 #include "platform/engine/StateRegistry.h"
 
 using engine::StateRegistry;
@@ -72,4 +73,37 @@ TEST(StateRegistryTest, OwnedFieldsLeaveWithTheirOwner) {
   r.RemoveOwner(&owner);
   EXPECT_TRUE(r.Has("c.a"));
   EXPECT_FALSE(r.Has("c.b"));
+}
+
+namespace {
+struct Listed {
+  static inline int count = 3;
+  static inline std::vector<int> levels = {1, 2};
+  static inline float speed = 0.5f;
+  static inline const engine::ClassFields classFields{"Listed", {
+      {"count", &count, "countKey"},
+      {"levels", &levels},
+      {"speed", &speed},
+  }};
+};
+}  // namespace
+
+// A class's field list: its initializers are the values Reset restores, and it registers the
+// fields under the class's name.
+TEST(ClassFieldsTest, ResetRestoresTheInitializersAndRegisterNamesThem) {
+  Listed::count = 9;
+  Listed::levels = {};
+  Listed::speed = 7;
+  Listed::classFields.Reset();
+  EXPECT_EQ(Listed::count, 3);
+  EXPECT_EQ(Listed::levels, (std::vector<int>{1, 2}));
+  EXPECT_EQ(Listed::speed, 0.5f);
+  EXPECT_EQ(engine::ClassFields::NewGame(&Listed::levels), (std::vector<int>{1, 2}));
+  EXPECT_EQ(engine::ClassFields::Find(&Listed::count).savedKey, "countKey");
+  engine::StateRegistry r;
+  Listed::classFields.Register(r);
+  EXPECT_EQ(r.Names(), (std::vector<std::string>{"Listed.count", "Listed.levels", "Listed.speed"}));
+  Listed::count = 4;
+  engine::ClassFields::ResetAll();
+  EXPECT_EQ(Listed::count, 3) << "every list is reset by ResetAll";
 }
