@@ -21,15 +21,17 @@ binary, frames, tmp = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 every = 20000
 script = os.path.join(tmp, "soak.txt")
 with open(script, "w") as f:
-    f.write("frames 1\n")
+    # Upgrades start a few levels below their tops and are bought up within the warm-up: the
+    # health line's fairy sends more hearts at each level, which is no leak.
+    f.write("frames 1\nset store.storeStatue 25,15,99,145,10\nset textFunc.myPoint 200000000\n")
     done, block = 1, 0
     while done < frames:
         block += 1
         # A few taps a second of game time, a purchase now and then.
         for _ in range(10):
             f.write("tap\nframes 20\n")
-        if block % 50 == 0:
-            f.write(f"call store.BuyButtonCliced {block // 50 % 5}\n")
+        if block % 10 == 0:
+            f.write(f"call store.BuyButtonCliced {block // 10 % 5}\n")
         done += 200
         if done % every < 200:
             f.write("dump\n")
