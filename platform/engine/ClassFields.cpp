@@ -1,5 +1,6 @@
 #include "platform/engine/ClassFields.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,6 +19,11 @@ ClassFields::ClassFields(std::string owner, std::vector<Field> fields)
     : owner_(std::move(owner)), fields_(std::move(fields)) {
   for (Field& f : fields_) std::visit([&](auto* p) { f.newGame = *p; }, f.field);
   Lists().push_back(this);
+}
+
+ClassFields::~ClassFields() {
+  auto& lists = Lists();
+  lists.erase(std::remove(lists.begin(), lists.end(), this), lists.end());
 }
 
 void ClassFields::Reset() const {

@@ -30,6 +30,7 @@ class ClassFields {
   };
 
   ClassFields(std::string owner, std::vector<Field> fields);
+  ~ClassFields();
   ClassFields(const ClassFields&) = delete;
   ClassFields& operator=(const ClassFields&) = delete;
 

@@ -79,7 +79,8 @@ bool SaveFromJson(const std::string& text, const std::string& format, PrefMap& o
       why = bad;
       return false;
     }
-    const auto& [type, v] = *entry.items().begin();
+    const std::string type = entry.begin().key();
+    const nlohmann::json& v = entry.begin().value();
     if (type == "int" && v.is_number_integer() && v >= std::numeric_limits<int32_t>::min() &&
         v <= std::numeric_limits<int32_t>::max()) {
       values[key] = v.get<int>();

@@ -75,35 +75,36 @@ TEST(StateRegistryTest, OwnedFieldsLeaveWithTheirOwner) {
   EXPECT_FALSE(r.Has("c.b"));
 }
 
-namespace {
-struct Listed {
-  static inline int count = 3;
-  static inline std::vector<int> levels = {1, 2};
-  static inline float speed = 0.5f;
-  static inline const engine::ClassFields classFields{"Listed", {
+// A class's field list: its fields' values when it is made are the values Reset restores, it
+// registers the fields under the class's name, and it takes part in ResetAll while it lives.
+TEST(ClassFieldsTest, ResetRestoresTheInitialValuesAndRegisterNamesThem) {
+  static int count = 3;
+  static std::vector<int> levels = {1, 2};
+  static float speed = 0.5f;
+  const engine::ClassFields list{"Listed", {
       {"count", &count, "countKey"},
       {"levels", &levels},
       {"speed", &speed},
   }};
-};
-}  // namespace
-
-// A class's field list: its initializers are the values Reset restores, and it registers the
-// fields under the class's name.
-TEST(ClassFieldsTest, ResetRestoresTheInitializersAndRegisterNamesThem) {
-  Listed::count = 9;
-  Listed::levels = {};
-  Listed::speed = 7;
-  Listed::classFields.Reset();
-  EXPECT_EQ(Listed::count, 3);
-  EXPECT_EQ(Listed::levels, (std::vector<int>{1, 2}));
-  EXPECT_EQ(Listed::speed, 0.5f);
-  EXPECT_EQ(engine::ClassFields::NewGame(&Listed::levels), (std::vector<int>{1, 2}));
-  EXPECT_EQ(engine::ClassFields::Find(&Listed::count).savedKey, "countKey");
+  count = 9;
+  levels = {};
+  speed = 7;
+  list.Reset();
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(levels, (std::vector<int>{1, 2}));
+  EXPECT_EQ(speed, 0.5f);
+  EXPECT_EQ(engine::ClassFields::NewGame(&levels), (std::vector<int>{1, 2}));
+  EXPECT_EQ(engine::ClassFields::Find(&count).savedKey, "countKey");
   engine::StateRegistry r;
-  Listed::classFields.Register(r);
+  list.Register(r);
   EXPECT_EQ(r.Names(), (std::vector<std::string>{"Listed.count", "Listed.levels", "Listed.speed"}));
-  Listed::count = 4;
+  count = 4;
   engine::ClassFields::ResetAll();
-  EXPECT_EQ(Listed::count, 3) << "every list is reset by ResetAll";
+  EXPECT_EQ(count, 3) << "every list is reset by ResetAll";
+  const size_t lists = engine::ClassFields::All().size();
+  {
+    const engine::ClassFields gone{"Gone", {}};
+    EXPECT_EQ(engine::ClassFields::All().size(), lists + 1);
+  }
+  EXPECT_EQ(engine::ClassFields::All().size(), lists) << "a list leaves All() with its life";
 }
