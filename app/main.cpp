@@ -16,13 +16,14 @@
 
 #include "game/scenes/GameScenes.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/backend/headless/ScriptRunner.h"
+#include "platform/script/ScriptRunner.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Utf8.h"
 #include "platform/prefs/PrefsLock.h"
 #include "platform/prefs/SaveTransfer.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
+#include "app/Identity.h"
 #include "app/UiGallery.h"
 
 namespace {
@@ -149,7 +150,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
 
 void OnSignal(int) { engine::Engine::signalQuit = true; }
 
-std::string PrefsPath(const Options& o) { return o.prefs.empty() ? engine::DefaultPrefsPath() : o.prefs; }
+std::string PrefsPath(const Options& o) {
+  return o.prefs.empty() ? engine::DefaultPrefsPath(eggrace::Identity().dataFolder) : o.prefs;
+}
 
 // The preferences of this run, with the lock that keeps other copies of the game off them.
 struct OpenedPrefs {
@@ -300,6 +303,7 @@ int ImportSave(const Options& o) {
 }
 
 void SetUpGame(engine::Engine& e, const Options& o, const OpenedPrefs& p) {
+  e.SetIdentity(eggrace::Identity());
   if (p.unsaved) e.noticeKey = "SaveUnavailable";
   // Achievements live beside the preferences, outside them: a reset of progress keeps them.
   e.SetAchievementsFile(PrefsPath(o) + ".achievements");
@@ -352,6 +356,7 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
   cfg.windowWidth = o.width;
   cfg.windowHeight = o.height;
   cfg.fullscreen = o.fullscreen;
+  cfg.title = eggrace::Identity().windowTitle;
   cfg.assetDir = engine::AssetDir();
   cfg.soundDir = engine::SoundDir();
   if (!backend.Open(cfg)) {

@@ -8,7 +8,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/scenes/GameScenes.h"
 #include "game/state/GameState.h"
-#include "platform/backend/headless/ScriptRunner.h"
+#include "platform/script/ScriptRunner.h"
 
 namespace {
 bool AsksForTooManyFrames(const std::string& text) {

@@ -22,6 +22,7 @@ class SqlitePrefsStorage : public PrefsStorage {
   bool Commit(bool deleteAll, const std::vector<std::string>& removed,
               const std::map<std::string, PrefValue, std::less<>>& changed) override;
   std::string Describe() const override { return path_; }
+  int freshStarts() const override { return freshStarts_; }
   const std::string& path() const { return path_; }
 
   // Copies the store as it is now to PATH.backup1, after moving PATH.backup1 and .backup2 one
@@ -42,6 +43,7 @@ class SqlitePrefsStorage : public PrefsStorage {
   void DropStrayRows(std::vector<StrayRow>& stray);
   std::string path_;
   sqlite3* db_ = nullptr;
+  int freshStarts_ = 0;
 };
 
 }  // namespace engine
