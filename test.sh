@@ -21,10 +21,13 @@ if [ "$sanitize" -eq 0 ]; then
   exec ctest --output-on-failure -j"$jobs" --timeout 600
 fi
 
+# With clang the same build also carries the fuzz targets (their corpora replay as tests) and
+# the coverage that scripts/fuzz.sh --build-dir build-sanitize fuzzes with.
 cxx=g++
-if command -v clang++ >/dev/null 2>&1; then cxx=clang++; fi
+fuzz=OFF
+if command -v clang++ >/dev/null 2>&1; then cxx=clang++; fuzz=ON; fi
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
-  -DEGGRACE_SANITIZE=ON -DEGGRACE_BUILD_BENCH=OFF >/dev/null
+  -DEGGRACE_SANITIZE=ON -DEGGRACE_BUILD_BENCH=OFF -DEGGRACE_BUILD_FUZZ=$fuzz -DEGGRACE_FUZZ_COVERAGE=$fuzz >/dev/null
 cmake --build build-sanitize -j"$jobs"
 # Leaks inside system libraries only (see the file); nothing of ours is suppressed.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
