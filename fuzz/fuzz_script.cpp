@@ -1,5 +1,6 @@
 // The headless script parser and runner on the real main stage. Long runs are cut short: a
-// script may ask for at most a few hundred frames in all.
+// script may ask for at most a few hundred frames in all, and never for `idle` (which runs
+// until the process is stopped).
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -11,13 +12,14 @@
 #include "platform/script/ScriptRunner.h"
 
 namespace {
-bool AsksForTooManyFrames(const std::string& text) {
+bool RunsTooLong(const std::string& text) {
   std::istringstream in(text);
   long long total = 0;
   for (std::string line; std::getline(in, line);) {
     std::istringstream words(line);
     std::string cmd, n;
     words >> cmd >> n;
+    if (cmd == "idle") return true;
     if (cmd != "frames") continue;
     if (n.size() > 4) return true;
     try {
@@ -32,7 +34,7 @@ bool AsksForTooManyFrames(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  if (size > 4096 || AsksForTooManyFrames(text)) return -1;  // not added to the corpus
+  if (size > 4096 || RunsTooLong(text)) return -1;  // not added to the corpus
   game::ResetClassFields();
   {
     fuzz::QuietEngine e(std::make_unique<engine::Preferences>(std::make_unique<engine::MemoryPrefsStorage>()));
