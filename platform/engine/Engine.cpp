@@ -476,15 +476,15 @@ void Engine::BuildDrawList(DrawList& out) const {
   if (!noticeText_.empty()) {
     DrawItem band;
     band.kind = DrawItem::Kind::Rect;
-    band.x = 0, band.y = 0, band.w = kCanvasWidth, band.h = 96;
+    band.x = 0, band.y = 0, band.w = kCanvasWidth, band.h = 72;
     band.color = {0.55f, 0.08f, 0.08f, 0.85f};
     out.items.push_back(band);
     DrawItem text;
     text.kind = DrawItem::Kind::Text;
-    text.x = 24, text.y = 0, text.w = kCanvasWidth - 48, text.h = 96;
+    text.x = 24, text.y = 0, text.w = kCanvasWidth - 48, text.h = 72;
     text.color = {1, 1, 1, 1};
     text.text = ValidUtf8(noticeText_);
-    text.fontSize = 40;
+    text.fontSize = 34;
     text.minFontSize = 24;
     text.halign = HAlign::Center;
     text.valign = VAlign::Middle;
