@@ -8,6 +8,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/stage/textFunc.h"
 #include "game/state/GameState.h"
+#include "platform/engine/Log.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,6 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::create_directories(dir, ec);
   const std::string path = dir + "/prefs.sqlite3";
   fuzz::WriteFile(path, data, size);
+  // The store logs before the engine (and its quiet log) exists.
+  static engine::LogSink* quiet = [] {
+    auto* sink = new engine::LogSink;
+    sink->echoErrors = false;
+    return sink;
+  }();
+  engine::Log::SetSink(quiet);
   {
     auto storage = std::make_unique<engine::SqlitePrefsStorage>(path);
     storage->busyTimeoutMs = 0;
@@ -29,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tf->SaveData();  // what loaded is written back
     e.engine.Step();
   }
+  quiet->Clear();
+  engine::Log::SetSink(nullptr);
   game::ResetClassFields();
   return 0;
 }
