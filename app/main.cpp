@@ -346,11 +346,6 @@ int RunHeadless(const Options& o, OpenedPrefs& p) {
 int RunWindow(const Options& o, OpenedPrefs& p) {
   // The backend opens before the engine (and its log) exists.
   engine::Log::Sink().echoDebug = o.verbose;
-  std::string why;
-  if (!engine::SdlBackend::DisplayAvailable(&why)) {
-    std::fprintf(stderr, "eggrace: no display found (%s); --headless runs without one\n", why.c_str());
-    return 1;
-  }
   engine::SdlBackend backend;
   engine::BackendConfig cfg;
   cfg.windowWidth = o.width;
@@ -426,6 +421,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "eggrace: --script needs a readable file; %s is not one\n", o.script.c_str());
       return 2;
     }
+  }
+  // Without a display nothing runs, and the preferences (and their backups) are left alone.
+  std::string why;
+  if (!o.headless && !engine::SdlBackend::DisplayAvailable(&why)) {
+    std::fprintf(stderr, "eggrace: no display found (%s); --headless runs without one\n", why.c_str());
+    return 1;
   }
   OpenedPrefs prefs;
   if (int status = OpenPrefs(o, prefs); status >= 0) return status;
