@@ -18,7 +18,7 @@ class MusicPlayer : public engine::Component {
  public:
   engine::SoundPlayer* audioData = nullptr;
   void VisitFields(engine::FieldVisitor& v) override { v.Ref("audioData", audioData); }
-  void OnFirstFrame() override { audioData = object().GetComponent<engine::SoundPlayer>(); }
+  void OnFirstFrame() override { audioData = this->object().template GetComponent<engine::SoundPlayer>(); }
   void OnFrame() override {
     if (Self::play) {
       Self::play = false;
