@@ -15,6 +15,7 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
+#include "platform/ui/UiInput.h"
 #include "app/UiGallery.h"
 
 namespace {
@@ -133,6 +134,7 @@ void SetUpGame(engine::Engine& e, const Options& o) {
   std::string prefsPath = o.prefs.empty() ? engine::DefaultPrefsPath() : o.prefs;
   e.SetAchievementsFile(prefsPath + ".achievements");
   e.log.echoDebug = o.verbose;
+  engine::UiInput::Install(e);
   e.locale.LoadTables(engine::AssetDir() + "/strings");
   // Until the game picks one, texts follow the language saved from the last run.
   const std::string saved = e.prefs().GetString("language");

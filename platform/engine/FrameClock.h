@@ -15,13 +15,20 @@ struct FrameClock {
   int64_t frameCount = 0;       // frames stepped so far; the first frame is 1
   float timeScale = 1;
   int targetFrameRate = 60;
+  // Open panels that stop game time (Panel::stopsTime). While any is open game time stands
+  // still whatever timeScale says; timeScale itself stays the game's to set, so a handler that
+  // stops time by the scale and a panel that holds it never undo each other.
+  int holds = 0;
+
+  float EffectiveScale() const { return holds > 0 ? 0.0f : timeScale; }
 
   void Advance() {
     ++frameCount;
     unscaledDeltaTime = kStep;
-    deltaTime = kStep * timeScale;
+    const float scale = EffectiveScale();
+    deltaTime = kStep * scale;
     // Accumulate in double from the exact step so long runs do not drift.
-    time += (1.0 / 60.0) * timeScale;
+    time += (1.0 / 60.0) * scale;
     fixedTime = time;
     unscaledTime += 1.0 / 60.0;
   }

@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/StateRegistry.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/TextLabel.h"
 
 namespace engine {
@@ -149,6 +150,9 @@ nlohmann::json ScriptRunner::Dump() {
     labels[key] = t->text;
   }
   j["labels"] = labels;
+  nlohmann::json panels = nlohmann::json::array();
+  for (auto* p : PanelStack::Open(scene)) panels.push_back(p->object().Path());
+  j["panels"] = panels;
   nlohmann::json prefs = nlohmann::json::object();
   for (auto& [k, v] : engine_.prefs().All()) prefs[k] = PrefJson(v);
   j["prefs"] = prefs;
@@ -179,7 +183,8 @@ bool ScriptRunner::Execute(const Line& l, std::string& why) {
     double x = 0, y = 0;
     ToDouble(l.words[1], x);
     ToDouble(l.words[2], y);
-    engine_.TapWorld(static_cast<float>(x), static_cast<float>(y));
+    // A modal panel's dim covers the field's actors too.
+    if (!PanelStack::TopModal(scene)) engine_.TapWorld(static_cast<float>(x), static_cast<float>(y));
   } else if (cmd == "press") {
     SceneObject* o = scene.Find(l.words[1]);
     if (!o) {
@@ -191,7 +196,9 @@ bool ScriptRunner::Execute(const Line& l, std::string& why) {
       why = "object '" + l.words[1] + "' is not a button";
       return false;
     }
-    b->Click();  // does nothing while the button is not interactable, as for a player
+    // Does nothing while the button is not interactable or lies under an open modal panel, as
+    // for a player.
+    if (PanelStack::Reaches(*o)) b->Click();
   } else if (cmd == "call") {
     const std::string& target = l.words[1];
     size_t dot = target.rfind('.');
