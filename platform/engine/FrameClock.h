@@ -7,9 +7,9 @@ namespace engine {
 struct FrameClock {
   static constexpr float kStep = 1.0f / 60.0f;
 
-  float deltaTime = 0;          // duration of the last frame, scaled by timeScale
+  float deltaTime = 0;          // duration of the last frame, scaled by EffectiveScale()
   float unscaledDeltaTime = 0;  // duration of the last frame, unscaled
-  double time = 0;              // time since start, scaled (stands still at timeScale 0)
+  double time = 0;              // time since start, scaled (stands still at an effective scale 0)
   double fixedTime = 0;         // time of the last fixed step, scaled
   double unscaledTime = 0;
   int64_t frameCount = 0;       // frames stepped so far; the first frame is 1
