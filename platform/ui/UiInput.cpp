@@ -1,11 +1,14 @@
 #include "platform/ui/UiInput.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/Camera.h"
+#include "platform/render/WorldPass.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Panel.h"
@@ -58,11 +61,13 @@ void UiInput::Route(const InputEvent& e) {
     case InputEvent::Type::Wheel:
       if (ScrollView* sv = HitUi(engine_.scene(), pointerX_, pointerY_).scroll) sv->ScrollBy(-e.y * kWheelStep);
       break;
-    case InputEvent::Type::KeyDown:
-      if (e.key == "Space" || e.key == "Return") TapField();
+    case InputEvent::Type::KeyDown: {
+      const auto& tapKeys = engine_.identity().fieldTapKeys;
+      if (std::find(tapKeys.begin(), tapKeys.end(), e.key) != tapKeys.end()) TapField();
       // A phone's back button arrives as Escape. With no panel open it does nothing.
       if (e.key == "Escape") PanelStack::Back(engine_.scene());
       break;
+    }
     default: break;
   }
 }
@@ -100,8 +105,8 @@ void UiInput::PointerDown(float x, float y) {
   // World colliders (viruses) take taps on the open field, not through panels or buttons.
   bool onField = !hit.object || hit.object == scene.primaryButton;
   if (onField) {
-    Vec2 w = engine_.CanvasToWorld(x, y);
-    engine_.TapWorld(w.x, w.y);
+    Vec2 w = Camera::Mapping(MainCamera(scene)).ToWorld(x, y);
+    TapWorld(scene, w.x, w.y);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/headless/ScriptRunner.h"
+#include "platform/script/ScriptRunner.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Collider.h"

@@ -1,17 +1,19 @@
 #pragma once
 #include <memory>
 
+#include "app/Identity.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/UiInput.h"
 
-// A headless engine with a seeded generator, an in-memory preferences store and the UI's input
-// routing, current for the lifetime of the fixture.
+// A headless engine running this game's identity, with a seeded generator, an in-memory
+// preferences store and the UI's input routing, current for the lifetime of the fixture.
 struct TestEngine {
   explicit TestEngine(uint64_t seed = 1234)
       : data(std::make_shared<std::map<std::string, engine::PrefValue, std::less<>>>()),
         engine(backend, std::make_unique<engine::Preferences>(std::make_unique<engine::MemoryPrefsStorage>(data)), seed) {
     engine.log.echoErrors = false;
+    engine.SetIdentity(eggrace::Identity());
     engine::UiInput::Install(engine);
   }
   engine::HeadlessBackend backend;
