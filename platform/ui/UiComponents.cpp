@@ -7,6 +7,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/LocalizedText.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
@@ -71,6 +72,7 @@ void RegisterUiComponents() {
   ComponentTypes::Register<Button>();
   ComponentTypes::Register<Slider>();
   ComponentTypes::Register<ScrollView>();
+  ComponentTypes::Register<Panel>();
   ComponentTypes::Register<VerticalLayout>();
   ComponentTypes::Register<GridLayout>();
   ComponentTypes::Register<LocalizedText>();

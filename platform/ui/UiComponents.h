@@ -2,8 +2,8 @@
 
 namespace engine {
 
-// Registers the UI component types (Canvas, Image, TextLabel, Button, Slider, ScrollView, the
-// list layouts, LocalizedText) by name for scene files.
+// Registers the UI component types (Canvas, Image, TextLabel, Button, Slider, ScrollView, Panel,
+// the list layouts, LocalizedText) by name for scene files.
 void RegisterUiComponents();
 
 }  // namespace engine

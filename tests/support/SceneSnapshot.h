@@ -15,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
@@ -64,6 +65,12 @@ inline nlohmann::json Component(const engine::Component& c) {
     j["backgroundSprite"] = s->backgroundSprite;
     j["fillSprite"] = s->fillSprite;
     j["padding"] = s->padding;
+  } else if (auto* p = dynamic_cast<const engine::Panel*>(&c)) {
+    j["modal"] = p->modal;
+    j["dimColor"] = J(p->dimColor);
+    j["backCloses"] = p->backCloses;
+    j["stopsTime"] = p->stopsTime;
+    for (auto& h : p->closeHandler) j["closeHandler"].push_back({PathOf(h.target), h.component, h.handler, h.arg});
   } else if (auto* sv = dynamic_cast<const engine::ScrollView*>(&c)) {
     j["content"] = PathOf(sv->content);
   } else if (auto* cv = dynamic_cast<const engine::Canvas*>(&c)) {
