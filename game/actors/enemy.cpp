@@ -3,6 +3,7 @@
 #include "game/stage/textFunc.h"
 #include "game/stores/swimStore.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/NumberText.h"
 #include "platform/render/Animator.h"
 #include "platform/render/SpriteDisplay.h"
@@ -44,16 +45,17 @@ void enemy::OnFrame() {
     // Overtaken by the cell. Surplus copies leave the field here when the crowd shrinks.
     if (textFunc::targetEnemyCount < textFunc::currentEnemyCount && object().name() != "enemy") {
       scene().Destroy(&object());
-      textFunc::currentEnemyCount -= 1;
+      textFunc::currentEnemyCount = engine::WrapSub(textFunc::currentEnemyCount, 1);
     }
     object().SetPosition({W - 1, p.y, 0});
-    textFunc::currentScore -= engine::RoundToInt(swimStore::multipleier);
-    textFunc::myPoint += 1;
-    if (!textFunc::onFever) textFunc::feverPoint += 1;
+    // The counters are 32-bit and wrap (a script or a damaged save can put them at the edge).
+    textFunc::currentScore = engine::WrapSub(textFunc::currentScore, engine::RoundToInt(swimStore::multipleier));
+    textFunc::myPoint = engine::WrapAdd(textFunc::myPoint, 1);
+    if (!textFunc::onFever) textFunc::feverPoint = engine::WrapAdd(textFunc::feverPoint, 1);
     Reset();
   } else if (p.x > W) {
     object().SetPosition({1 - W, p.y, 0});
-    textFunc::currentScore += 1;
+    textFunc::currentScore = engine::WrapAdd(textFunc::currentScore, 1);
     Reset();
   }
 }
@@ -66,6 +68,11 @@ void enemy::Reset() {
   object().SetPosition({p.x, rnd.Range(-textFunc::enemyBoxHeight, textFunc::enemyBoxHeight), p.z});
   ApplyScale();
   if (sprite) sprite->sortingOrder = engine::RoundToInt(engine::Map(mySize, -0.1f, 0.6f, 9, 0));
+}
+
+void enemy::VisitFields(engine::FieldVisitor& v) {
+  v.Ref("sprite", sprite);
+  v.Ref("anim", anim);
 }
 
 }  // namespace game

@@ -1,11 +1,9 @@
 #pragma once
 #include <vector>
 
+#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
-
-namespace engine {
-class StateRegistry;
-}
+#include "platform/engine/Fields.h"
 
 namespace game {
 
@@ -14,9 +12,13 @@ namespace game {
 class Dictionary : public engine::Component {
   ENGINE_COMPONENT(Dictionary)
  public:
+  void VisitFields(engine::FieldVisitor& v) override { v.Field("DicOpen", DicOpen); }
   static inline std::vector<int> dicStatue = std::vector<int>(15, 0);
-  static void ResetClassFields();
-  static void RegisterClassFields(engine::StateRegistry& r);
+  // The field above by name; its initializer is the first launch's value. A new race keeps
+  // the collection.
+  static inline const engine::ClassFields classFields{"Dictionary", {
+      {"dicStatue", &dicStatue, "dicStatue", engine::ClassFields::kKeptByNewGame},
+  }};
   bool DicOpen = false;
 };
 
