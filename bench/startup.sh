@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up in the window: time from launching eggrace to its first frame on screen, and the
-# peak memory (RSS) of a short run (120 frames) in each of the eleven languages. Prints medians
+# peak memory (RSS) of a short run (30 frames) in each of the eleven languages. Prints medians
 # of REPS runs per language; with two BUILD_DIRs the runs alternate so both see the same load.
 #
 #   bash bench/startup.sh [BUILD_DIR...] [-n REPS]      (REPS defaults to 10)
@@ -43,7 +43,7 @@ def run(binary, lang, d):
     probe = ("import resource,subprocess,sys,time;t=time.time_ns();"
              "subprocess.run(sys.argv[1:],stdout=subprocess.DEVNULL,stderr=subprocess.DEVNULL);"
              "print(t, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")
-    out = subprocess.run([sys.executable, "-c", probe, binary, "--prefs", prefs, "--frames", "120",
+    out = subprocess.run([sys.executable, "-c", probe, binary, "--prefs", prefs, "--frames", "30",
                           "--frame-times", times], capture_output=True, text=True, timeout=120).stdout.split()
     launched, rss_kb = int(out[0]), int(out[1])
     first = int(open(times).readline().split()[-1])
