@@ -1,5 +1,7 @@
 #include "game/scenes/GameScenes.h"
 
+#include "game/intro/FontChanger.h"
+#include "game/intro/IntroComponents.h"
 #include "game/scenes/MainScene.h"
 #include "game/state/GameState.h"
 #include "platform/engine/Engine.h"
@@ -9,6 +11,8 @@ namespace game {
 
 void RegisterGameScenes(engine::Engine& engine) {
   RegisterClassFields(engine::State());
+  RegisterIntroComponentTypes();
+  engine.beforeStep = FollowStoredLanguage;
   engine.RegisterScene("empty", [](engine::Scene&) {});
   engine.RegisterScene("main", [](engine::Scene& s) { BuildMainScene(s); });
 }

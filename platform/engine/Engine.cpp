@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/engine/NumberText.h"
 #include "platform/engine/StateRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Collider.h"
@@ -81,6 +82,7 @@ Engine::Engine(Backend& backend, std::unique_ptr<Preferences> prefs, uint64_t se
   previous_ = current;
   current = this;
   Log::SetSink(&log);
+  NumberFormat::Current() = NumberFormat{};  // no locale is selected yet
   scene_->Start();
 }
 
@@ -111,7 +113,8 @@ void Engine::LoadScene(const std::string& name) {
     DoLoadScene(name);
 }
 
-void Engine::DoLoadScene(const std::string& name) {
+void Engine::DoLoadScene(const std::string& requested) {
+  const std::string name = requested;  // may be pendingScene_ itself, cleared next
   pendingScene_.clear();
   pressed_ = nullptr;
   dragScroll_ = nullptr;
@@ -292,6 +295,7 @@ void Engine::ApplyInput() {
 
 void Engine::Step() {
   ApplyInput();
+  if (beforeStep) beforeStep();
   clock.Advance();
   scene_->RunFrame(clock.deltaTime);
   if (afterStep) afterStep();

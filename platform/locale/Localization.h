@@ -31,8 +31,9 @@ class Localization {
   Localization();
   const std::vector<LocaleId>& AvailableLocales() const { return locales_; }
   const std::optional<LocaleId>& SelectedLocale() const { return selected_; }
-  void SetSelectedLocale(const LocaleId& id) { selected_ = id; }
-  void ClearSelectedLocale() { selected_.reset(); }
+  // Numbers follow the selected locale's format (NumberFormat::Current).
+  void SetSelectedLocale(const LocaleId& id);
+  void ClearSelectedLocale();
 
   // Loads every table file found under dir/<code>/. Returns false (error logged) when the
   // English UI table is missing. A file that does not parse is logged and skipped.
