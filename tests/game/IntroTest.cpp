@@ -12,6 +12,7 @@
 #include "game/intro/TranstitionScript.h"
 #include "game/state/GameState.h"
 #include "platform/engine/NumberText.h"
+#include "platform/render/AnimationAssets.h"
 #include "platform/render/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextLabel.h"
@@ -22,16 +23,19 @@ using namespace game;
 namespace {
 
 // A controller that enters the state named by each trigger, from any state.
-std::shared_ptr<engine::AnimatorController> Triggers(const std::vector<std::string>& names) {
-  auto c = std::make_shared<engine::AnimatorController>();
-  c->states.push_back({"idle", {}});
-  c->defaultState = "idle";
+std::shared_ptr<const engine::AnimatorController> Triggers(const std::vector<std::string>& names) {
+  std::string params, states = R"({"name": "idle", "clip": {"length": 1}})", transitions;
   for (const std::string& n : names) {
-    engine::AnimatorController::State s;
-    s.name = n;
-    c->states.push_back(s);
-    c->transitions.push_back({"", n, n, engine::AnimatorController::Transition::Op::Trigger, 0});
+    params += std::string(params.empty() ? "" : ", ") + R"({"name": ")" + n + R"(", "type": "trigger"})";
+    states += R"(, {"name": ")" + n + R"(", "clip": {"length": 1}})";
+    transitions += std::string(transitions.empty() ? "" : ", ") + R"({"to": ")" + n +
+                   R"(", "conditions": [{"parameter": ")" + n + R"(", "op": "trigger"}]})";
   }
+  std::string err;
+  auto c = engine::ParseAnimatorController(
+      "{\"parameters\": [" + params + "], \"states\": [" + states + "], \"transitions\": [" + transitions + "]}",
+      "test", &err);
+  EXPECT_TRUE(c) << err;
   return c;
 }
 
