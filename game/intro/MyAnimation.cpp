@@ -11,7 +11,6 @@
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/NumberText.h"
-#include "platform/engine/StateRegistry.h"
 #include "platform/render/Animator.h"
 #include "platform/ui/TextLabel.h"
 
@@ -22,10 +21,6 @@ void SetActive(engine::SceneObject* o, bool on) {
   if (o) o->SetActive(on);
 }
 }  // namespace
-
-void MyAnimation::ResetClassFields() { showText = false; }
-
-void MyAnimation::RegisterClassFields(engine::StateRegistry& r) { r.Add("MyAnimation.showText", &showText); }
 
 std::string_view MyAnimation::OpeningTrigger(std::string_view code) {
   if (code == "en" || code == "ko" || code == "ja" || code == "zh" || code == "es") return code;

@@ -2,12 +2,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 
 namespace engine {
 class Animator;
 class SceneObject;
-class StateRegistry;
 class TextLabel;
 }  // namespace engine
 
@@ -22,8 +22,7 @@ class MyAnimation : public engine::Component {
  public:
   // The prompt pulses while true.
   static inline bool showText = false;
-  static void ResetClassFields();
-  static void RegisterClassFields(engine::StateRegistry& r);
+  static inline const engine::ClassFields classFields{"MyAnimation", {{"showText", &showText}}};
 
   // Trigger of the opening version for a stored language code: en, ko, ja, zh and es have
   // their own; zh-TW shares zh; every other code plays the ja version.

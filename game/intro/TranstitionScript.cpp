@@ -3,20 +3,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/StateRegistry.h"
 #include "platform/render/Animator.h"
 
 namespace game {
-
-void TranstitionScript::ResetClassFields() {
-  sceneChange = false;
-  goEnd = false;
-}
-
-void TranstitionScript::RegisterClassFields(engine::StateRegistry& r) {
-  r.Add("TranstitionScript.sceneChange", &sceneChange);
-  r.Add("TranstitionScript.goEnd", &goEnd);
-}
 
 void TranstitionScript::OnFirstFrame() { goEnd = false; }
 

@@ -1,11 +1,11 @@
 #pragma once
 #include <string>
 
+#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 
 namespace engine {
 class Animator;
-class StateRegistry;
 }  // namespace engine
 
 namespace game {
@@ -19,8 +19,10 @@ class TranstitionScript : public engine::Component {
   // Requests, raised by any component and served here in the next frame step.
   static inline bool sceneChange = false;
   static inline bool goEnd = false;
-  static void ResetClassFields();
-  static void RegisterClassFields(engine::StateRegistry& r);
+  static inline const engine::ClassFields classFields{"TranstitionScript", {
+      {"sceneChange", &sceneChange},
+      {"goEnd", &goEnd},
+  }};
 
   // Game time between covering the view and loading the next scene.
   static constexpr double kCoverSeconds = 1.2;

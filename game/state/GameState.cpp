@@ -1,39 +1,19 @@
 #include "game/state/GameState.h"
 
-#include "game/actors/Health.h"
-#include "game/actors/balloon.h"
 #include "game/intro/Music.h"
-#include "game/intro/MyAnimation.h"
-#include "game/intro/TranstitionScript.h"
-#include "game/stage/textFunc.h"
-#include "game/stores/Dictionary.h"
-#include "game/stores/store.h"
-#include "game/stores/swimStore.h"
+#include "platform/engine/ClassFields.h"
 
 namespace game {
 
+// Every game class lists its class-level fields itself (a ClassFields member beside them).
 void ResetClassFields() {
-  textFunc::ResetClassFields();
-  store::ResetClassFields();
-  swimStore::ResetClassFields();
-  Dictionary::ResetClassFields();
-  Health::ResetClassFields();
-  balloon::ResetClassFields();
+  engine::ClassFields::ResetAll();
   ResetMusicFlags();
-  MyAnimation::ResetClassFields();
-  TranstitionScript::ResetClassFields();
 }
 
 void RegisterClassFields(engine::StateRegistry& r) {
-  textFunc::RegisterClassFields(r);
-  store::RegisterClassFields(r);
-  swimStore::RegisterClassFields(r);
-  Dictionary::RegisterClassFields(r);
-  Health::RegisterClassFields(r);
-  balloon::RegisterClassFields(r);
+  engine::ClassFields::RegisterAll(r);
   RegisterMusicFlags(r);
-  MyAnimation::RegisterClassFields(r);
-  TranstitionScript::RegisterClassFields(r);
 }
 
 }  // namespace game
