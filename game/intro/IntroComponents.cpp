@@ -3,7 +3,6 @@
 #include "game/intro/DaytoNight.h"
 #include "game/intro/FontChanger.h"
 #include "game/intro/InitialLanguageSelection.h"
-#include "game/intro/LocalizeString.h"
 #include "game/intro/MyAnimation.h"
 #include "game/intro/TranstitionScript.h"
 #include "platform/engine/ComponentTypes.h"
@@ -12,7 +11,6 @@ namespace game {
 
 void RegisterIntroComponentTypes() {
   engine::ComponentTypes::Register<FontChanger>();
-  engine::ComponentTypes::Register<LocalizeString>();
   engine::ComponentTypes::Register<MyAnimation>();
   engine::ComponentTypes::Register<DaytoNight>();
   engine::ComponentTypes::Register<TranstitionScript>();

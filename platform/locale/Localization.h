@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -34,6 +35,9 @@ class Localization {
   // Numbers follow the selected locale's format (NumberFormat::Current).
   void SetSelectedLocale(const LocaleId& id);
   void ClearSelectedLocale();
+  // Counts changes of the selected locale and of the tables: a text read at one generation
+  // is current while the count stays the same.
+  uint64_t generation() const { return generation_; }
 
   // Loads every table file found under dir/<code>/. Returns false (error logged) when the
   // English UI table is missing. A file that does not parse is logged and skipped.
@@ -56,6 +60,7 @@ class Localization {
   std::optional<LocaleId> selected_;
   std::map<std::string, std::map<std::string, Table, std::less<>>, std::less<>> tables_;  // code -> table -> entries
   std::set<std::string, std::less<>> reportedMissing_;
+  uint64_t generation_ = 1;
 };
 
 // Facade over the current engine's localization.
