@@ -20,8 +20,7 @@ struct LanguageFollow : GameFixture {
     loc.SetEntry("de", "UI", "STRING_006", " voraus");
     loc.SetEntry("ar", "UI", "STRING_006", " \xD9\x82\xD8\xAF\xD8\xA7\xD9\x85\xD9\x83");
     LoadMain();
-    // A selector of the stage's own (as the stage's scene carries one).
-    t.scene().Create("Language")->AddComponent<game::FontChanger>();
+    ASSERT_NE(t.scene().FindComponent<game::FontChanger>(true), nullptr) << "the stage carries a selector";
   }
   std::string Score() { return t.scene().Find("score_text", true)->GetComponent<engine::TextLabel>()->text; }
   const engine::TextLabel* ScoreLabel() { return t.scene().Find("score_text", true)->GetComponent<engine::TextLabel>(); }
