@@ -228,7 +228,11 @@ void Engine::PointerDown(float x, float y) {
   bool onField = !hit.object || hit.object == scene_->primaryButton;
   if (onField) {
     Vec2 w = CanvasToWorld(x, y);
-    TapWorld(w.x, w.y);
+    // A tap that lands on an actor is the actor's, not the field's.
+    if (TapWorld(w.x, w.y) && pressed_) {
+      pressed_->pressed = false;
+      pressed_ = nullptr;
+    }
   }
 }
 
