@@ -15,6 +15,7 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
+#include "platform/services/BreakCardAds.h"
 #include "app/UiGallery.h"
 
 namespace {
@@ -34,6 +35,7 @@ const char* kUsage =
     "  --size WxH            window size in pixels (default 540x960)\n"
     "  --fullscreen          start in fullscreen (F11 or Alt+Enter toggles)\n"
     "  --verbose             print debug log lines to stderr\n"
+    "  --ads local|none      rewarded videos: a short in-game break (default), or none\n"
     "  --help                this text\n";
 
 struct Options {
@@ -46,6 +48,7 @@ struct Options {
   int width = 540, height = 960;
   bool fullscreen = false;
   bool verbose = false;
+  bool ads = true;
 };
 
 bool ParseLong(const char* s, long& out) {
@@ -113,6 +116,14 @@ int ParseOptions(int argc, char** argv, Options& o) {
       o.fullscreen = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--ads") {
+      const char* v = value("local or none");
+      if (!v) return 2;
+      if (std::strcmp(v, "local") != 0 && std::strcmp(v, "none") != 0) {
+        std::fprintf(stderr, "eggrace: --ads takes local or none, not '%s'\n", v);
+        return 2;
+      }
+      o.ads = std::strcmp(v, "local") == 0;
     } else {
       std::fprintf(stderr, "eggrace: unknown option '%s'\n%s", a.c_str(), kUsage);
       return 2;
@@ -128,7 +139,27 @@ std::unique_ptr<engine::Preferences> OpenPrefs(const Options& o) {
   return std::make_unique<engine::Preferences>(std::make_unique<engine::SqlitePrefsStorage>(path));
 }
 
+// Rewarded videos on the desktop: the break card, 5 seconds in the window; headless runs
+// pay out after 60 frames so that scripts stay short.
+void SetUpAds(engine::Engine& e, const Options& o) {
+  engine::BreakCardAds::Content c;
+  c.cardSprite = "break_card";
+  c.dimSprite = "ui_dim";
+  c.swimmerSprite = "break_swimmer";
+  c.closeSprite = "ui_button";
+  c.titleKey = "breakTitle";
+  c.countdownPreKey = "breakCountdownPre";
+  c.countdownPostKey = "breakCountdownPost";
+  c.closeKey = "breakClose";
+  c.teaserKeys = {"breakTeaser_0", "breakTeaser_1", "breakTeaser_2"};
+  auto post = [&e](std::function<void()> fn) { e.Post(std::move(fn)); };
+  auto ads = std::make_unique<engine::BreakCardAds>(post, std::move(c), o.headless ? 60 : 5 * 60);
+  ads->enabled = o.ads;
+  e.ads = std::move(ads);
+}
+
 void SetUpGame(engine::Engine& e, const Options& o) {
+  SetUpAds(e, o);
   // Achievements live beside the preferences, outside them: a reset of progress keeps them.
   std::string prefsPath = o.prefs.empty() ? engine::DefaultPrefsPath() : o.prefs;
   e.SetAchievementsFile(prefsPath + ".achievements");

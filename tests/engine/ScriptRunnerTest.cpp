@@ -65,6 +65,8 @@ TEST_F(Runner, ErrorsNameTheLineAndStopBeforeAnythingRuns) {
       {"set missing.field 1\n", "script:1: unknown field 'missing.field'", 0},
       {"# comment\n\npref k int 1.5\n", "script:3: '1.5' is not a 32-bit integer", 0},
       {"call Ghost.Run\n", "script:1: no active component 'Ghost'", 0},
+      {"ads later\n", "script:1: ads takes reward, unavailable, fail or close, not 'later'", 0},
+      {"frames 2\nads reward\n", "script:2: the ad service here is not the local break card", 2},
   };
   for (auto& c : cases) {
     TestEngine fresh;

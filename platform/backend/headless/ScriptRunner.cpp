@@ -9,6 +9,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/StateRegistry.h"
+#include "platform/services/BreakCardAds.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextLabel.h"
 
@@ -39,7 +40,7 @@ const std::map<std::string, std::pair<size_t, size_t>>& Arity() {
       {"frames", {1, 1}},     {"tap", {0, 0}},        {"tap-at", {2, 2}},  {"press", {1, 1}},
       {"call", {1, 2}},       {"set", {2, SIZE_MAX}}, {"key", {1, 1}},     {"background", {0, 0}},
       {"foreground", {0, 0}}, {"quit", {0, 0}},       {"dump", {0, 0}},    {"pref", {3, SIZE_MAX}},
-      {"seed", {1, 1}},       {"screenshot", {1, SIZE_MAX}},
+      {"seed", {1, 1}},       {"screenshot", {1, SIZE_MAX}}, {"ads", {1, 1}},
   };
   return a;
 }
@@ -112,6 +113,12 @@ bool ScriptRunner::Check(const Line& l, std::string& why) const {
     }
     if (cmd == "call" && args == 2 && (!ToInt64(l.words[2], i64) || i64 < INT32_MIN || i64 > INT32_MAX)) {
       why = "'" + l.words[2] + "' is not an integer";
+      return false;
+    }
+  } else if (cmd == "ads") {
+    BreakCardAds::Ending e;
+    if (!BreakCardAds::ParseEnding(l.words[1], e)) {
+      why = "ads takes reward, unavailable, fail or close, not '" + l.words[1] + "'";
       return false;
     }
   } else if (cmd == "pref") {
@@ -210,6 +217,13 @@ bool ScriptRunner::Execute(const Line& l, std::string& why) {
       return false;
     }
     (*h)(*c, static_cast<int>(arg));
+  } else if (cmd == "ads") {
+    auto* provider = dynamic_cast<BreakCardAds*>(engine_.ads.get());
+    if (!provider) {
+      why = "the ad service here is not the local break card";
+      return false;
+    }
+    BreakCardAds::ParseEnding(l.words[1], provider->nextEnding);
   } else if (cmd == "set") {
     if (!State().Set(l.words[1], l.RestFrom(2), &why)) return false;
   } else if (cmd == "key") {
