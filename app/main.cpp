@@ -145,7 +145,7 @@ void SetUpAds(engine::Engine& e, const Options& o) {
   engine::BreakCardAds::Content c;
   c.cardSprite = "break_card";
   c.dimSprite = "ui_dim";
-  c.swimmerSprite = "break_swimmer";
+  c.swimmerSprite = "swim_style9_0";
   c.closeSprite = "ui_button";
   c.titleKey = "breakTitle";
   c.countdownPreKey = "breakCountdownPre";
