@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/render/Animator.h"
 #include "platform/render/SpriteDisplay.h"
 
 namespace game {
@@ -21,6 +22,8 @@ int FrameNumber() { return static_cast<int>(engine::Time().frameCount); }
 bool VirusScript::IsTemplate() const { return object().name() == kTemplateName; }
 
 void VirusScript::ShowHit() {
+  // The spin animation would paint its own frames over the hit sprite.
+  if (auto* a = object().GetComponent<engine::Animator>()) a->SetEnabled(false);
   if (auto* sd = object().GetComponent<engine::SpriteDisplay>()) sd->sprite = hitImg;
 }
 
