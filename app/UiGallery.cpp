@@ -67,17 +67,6 @@ engine::TextLabel* AddText(SceneObject* o, const std::string& text, float size, 
   return t;
 }
 
-std::shared_ptr<engine::AnimatorController> Swim(const std::string& prefix) {
-  auto c = std::make_shared<engine::AnimatorController>();
-  engine::AnimatorController::State st;
-  st.name = "swim";
-  for (int i = 0; i < 4; ++i) st.clip.frames.push_back(prefix + std::to_string(i));
-  st.clip.framesPerSecond = 8;
-  c->states.push_back(st);
-  c->defaultState = "swim";
-  return c;
-}
-
 // World: the camera sees 10 units top to bottom; the cells swim in the band under the title.
 void BuildWorld(engine::Scene& s) {
   SceneObject* cam = s.Create("Main Camera");
@@ -115,7 +104,7 @@ void BuildWorld(engine::Scene& s) {
     sd->size = {1.25f, 100.0f / 240.0f * 1.25f};
     sd->sortingOrder = c.order;
     sd->color = c.color;
-    o->AddComponent<engine::Animator>()->controller = Swim("enemy_swim_");
+    o->AddComponent<engine::Animator>()->controllerName = "enemy_swim";
   }
   SceneObject* hero = s.Create("Hero");
   hero->localPosition = {0.6f, 3.0f, 0};
@@ -123,7 +112,7 @@ void BuildWorld(engine::Scene& s) {
   hs->sprite = "hero_swim_0";
   hs->size = {1.25f, 100.0f / 240.0f * 1.25f};
   hs->sortingOrder = 10;
-  hero->AddComponent<engine::Animator>()->controller = Swim("hero_swim_");
+  hero->AddComponent<engine::Animator>()->controllerName = "hero_swim";
 
   SceneObject* egg = s.Create("Egg");
   egg->localPosition = {2.1f, 3.8f, 0};

@@ -76,7 +76,7 @@ void BuildMainScene(engine::Scene& s) {
     sd->size = {2.4f, 1.0f};
     sd->color = {1, 1, 1, 0.92f};
     auto* an = enemyTmpl->AddComponent<engine::Animator>();
-    an->controller = LoopController({"enemy_swim_0", "enemy_swim_1", "enemy_swim_2", "enemy_swim_3"}, 8);
+    an->controllerName = "enemy_swim";  // assets/animations/enemy_swim.json
     enemyTmpl->AddComponent<enemy>();
   }
 
@@ -89,7 +89,7 @@ void BuildMainScene(engine::Scene& s) {
     sd->size = {3.0f, 1.25f};  // a touch larger than a competitor of the same depth: the hero
     sd->sortingOrder = 12;  // in front of most of the crowd, behind the nearest swimmers
     auto* an = hero->AddComponent<engine::Animator>();
-    an->controller = LoopController({"hero_swim_0", "hero_swim_1", "hero_swim_2", "hero_swim_3"}, 12);
+    an->controllerName = "hero_swim";
     auto* mc = hero->AddComponent<MAINCHARACTER>();
     mc->cha_animation = an;
   }
@@ -113,7 +113,7 @@ void BuildMainScene(engine::Scene& s) {
     sd->sprite = "fairy_0";
     sd->size = {2.6f, 2.6f};
     sd->sortingOrder = 13;
-    fairyObj->AddComponent<engine::Animator>()->controller = LoopController({"fairy_0", "fairy_1"}, 10);
+    fairyObj->AddComponent<engine::Animator>()->controllerName = "fairy";
     auto* fm = fairyObj->AddComponent<fairy_movement>();
     fm->player = hero;
     fm->heart = heartTmpl;

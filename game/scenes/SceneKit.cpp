@@ -1,7 +1,6 @@
 #include "game/scenes/SceneKit.h"
 
 #include "platform/engine/Scene.h"
-#include "platform/render/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
@@ -38,18 +37,6 @@ engine::Button* AddButton(engine::SceneObject* o, engine::SceneObject* target, c
   b->onClick.push_back({target, component, handler, arg});
   b->clickSound = "button";
   return b;
-}
-
-std::shared_ptr<engine::AnimatorController> LoopController(const std::vector<std::string>& frames, float fps) {
-  auto c = std::make_shared<engine::AnimatorController>();
-  engine::AnimatorController::State st;
-  st.name = "swim";
-  st.clip.frames = frames;
-  st.clip.framesPerSecond = fps;
-  st.clip.loop = true;
-  c->states.push_back(st);
-  c->defaultState = "swim";
-  return c;
 }
 
 }  // namespace game

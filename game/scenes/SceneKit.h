@@ -13,7 +13,6 @@ class SceneObject;
 class Image;
 class TextLabel;
 class Button;
-struct AnimatorController;
 }  // namespace engine
 
 namespace game {
@@ -27,7 +26,5 @@ engine::TextLabel* AddLabel(engine::SceneObject* o, float size, const engine::Co
 // A button with a sprite background; the handler is bound by name on the target object.
 engine::Button* AddButton(engine::SceneObject* o, engine::SceneObject* target, const std::string& component,
                           const std::string& handler, int arg = 0);
-// A looping sprite-frame animation (frames, frames per second).
-std::shared_ptr<engine::AnimatorController> LoopController(const std::vector<std::string>& frames, float fps);
 
 }  // namespace game

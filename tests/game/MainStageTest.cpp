@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "game/actors/balloon.h"
@@ -9,6 +10,8 @@
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/Animator.h"
+#include "platform/render/SpriteDisplay.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
 #include "tests/support/GameFixture.h"
@@ -171,6 +174,36 @@ TEST_F(MainStage, TheRaceMovesOverThousandsOfFrames) {
   EXPECT_LE(textFunc::targetEnemyCount, 375);
   EXPECT_EQ(Copies(), static_cast<size_t>(textFunc::currentEnemyCount));
   EXPECT_NE(Label("point_text").find(" point"), std::string::npos);
+}
+
+TEST_F(MainStage, TheSwimmersPlayTheirAnimationFiles) {
+  Start();
+  t.engine.Steps(30);
+  struct Case {
+    const char* object;
+    const char* controller;
+  } cases[] = {{"enemy", "enemy_swim"}, {"MainCharacter", "hero_swim"}, {"fairy", "fairy"}};
+  for (const Case& c : cases) {
+    auto* o = t.scene().Find(c.object, true);
+    ASSERT_NE(o, nullptr) << c.object;
+    auto* an = o->GetComponent<engine::Animator>();
+    ASSERT_NE(an, nullptr) << c.object;
+    ASSERT_TRUE(an->controller) << c.object;
+    EXPECT_EQ(an->controller->name, c.controller);
+  }
+  for (const auto& l : t.engine.log.Lines())
+    EXPECT_EQ(l.text.find("Animator"), std::string::npos) << l.text;
+  // A competitor's copy paddles through its frames.
+  engine::SceneObject* copy = nullptr;
+  for (auto& o : t.scene().objects())
+    if (o->name() == "enemy(Clone)") copy = o.get();
+  ASSERT_NE(copy, nullptr);
+  std::set<std::string> shown;
+  for (int i = 0; i < 120; ++i) {
+    t.engine.Step();
+    shown.insert(copy->GetComponent<engine::SpriteDisplay>()->sprite);
+  }
+  EXPECT_EQ(shown, (std::set<std::string>{"enemy_swim_0", "enemy_swim_1", "enemy_swim_2", "enemy_swim_3"}));
 }
 
 }  // namespace
