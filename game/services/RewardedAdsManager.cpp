@@ -32,9 +32,11 @@ void RewardedAdsManager::OnCreate() {
 }
 
 void RewardedAdsManager::OnDestroy() {
-  // Events after the scene is gone must not reach this manager.
+  // Events after the scene is gone must not reach this manager (a newer manager keeps its own
+  // subscription).
+  if (Instance != this) return;
   engine::Ads().Subscribe({});
-  if (Instance == this) Instance = nullptr;
+  Instance = nullptr;
 }
 
 void RewardedAdsManager::SetOnAds(bool on) {
