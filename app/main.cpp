@@ -11,11 +11,12 @@
 
 #include "game/scenes/GameScenes.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/backend/headless/ScriptRunner.h"
+#include "platform/script/ScriptRunner.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
-#include "platform/services/BreakCardAds.h"
+#include "game/services/BreakCard.h"
+#include "app/Identity.h"
 #include "app/UiGallery.h"
 
 namespace {
@@ -135,33 +136,19 @@ int ParseOptions(int argc, char** argv, Options& o) {
 void OnSignal(int) { engine::Engine::signalQuit = true; }
 
 std::unique_ptr<engine::Preferences> OpenPrefs(const Options& o) {
-  std::string path = o.prefs.empty() ? engine::DefaultPrefsPath() : o.prefs;
+  std::string path = o.prefs.empty() ? engine::DefaultPrefsPath(eggrace::Identity().dataFolder) : o.prefs;
   return std::make_unique<engine::Preferences>(std::make_unique<engine::SqlitePrefsStorage>(path));
 }
 
 // Rewarded videos on the desktop: the break card, 5 seconds in the window; headless runs
 // pay out after 60 frames so that scripts stay short.
-void SetUpAds(engine::Engine& e, const Options& o) {
-  engine::BreakCardAds::Content c;
-  c.cardSprite = "break_card";
-  c.dimSprite = "ui_dim";
-  c.swimmerSprite = "swim_style9_0";
-  c.closeSprite = "ui_button";
-  c.titleKey = "breakTitle";
-  c.countdownPreKey = "breakCountdownPre";
-  c.countdownPostKey = "breakCountdownPost";
-  c.closeKey = "breakClose";
-  c.teaserKeys = {"breakTeaser_0", "breakTeaser_1", "breakTeaser_2"};
-  auto post = [&e](std::function<void()> fn) { e.Post(std::move(fn)); };
-  auto ads = std::make_unique<engine::BreakCardAds>(post, std::move(c), o.headless ? 60 : 5 * 60);
-  ads->enabled = o.ads;
-  e.ads = std::move(ads);
-}
+void SetUpAds(engine::Engine& e, const Options& o) { game::InstallBreakCardAds(e, o.ads, o.headless ? 60 : 5 * 60); }
 
 void SetUpGame(engine::Engine& e, const Options& o) {
+  e.SetIdentity(eggrace::Identity());
   SetUpAds(e, o);
   // Achievements live beside the preferences, outside them: a reset of progress keeps them.
-  std::string prefsPath = o.prefs.empty() ? engine::DefaultPrefsPath() : o.prefs;
+  std::string prefsPath = o.prefs.empty() ? engine::DefaultPrefsPath(e.identity().dataFolder) : o.prefs;
   e.SetAchievementsFile(prefsPath + ".achievements");
   e.log.echoDebug = o.verbose;
   e.locale.LoadTables(engine::AssetDir() + "/strings");
@@ -196,6 +183,7 @@ int RunHeadless(const Options& o) {
   e.LoadScene(first);
   if (!o.script.empty()) {
     engine::ScriptRunner runner(e, std::cout, std::cerr);
+    game::AddAdsScriptCommand(runner, e);
     return runner.RunFile(o.script);
   }
   for (long i = 0; i < o.frames && !engine::Engine::signalQuit; ++i) e.Step();
@@ -216,6 +204,7 @@ int RunWindow(const Options& o) {
   cfg.windowWidth = o.width;
   cfg.windowHeight = o.height;
   cfg.fullscreen = o.fullscreen;
+  cfg.title = eggrace::Identity().windowTitle;
   cfg.assetDir = engine::AssetDir();
   cfg.soundDir = engine::SoundDir();
   if (!backend.Open(cfg)) {
@@ -238,6 +227,7 @@ int RunWindow(const Options& o) {
     if (!o.script.empty()) {
       // A script in the window: every frame is drawn, and `screenshot FILE` saves it.
       engine::ScriptRunner runner(e, std::cout, std::cerr);
+      game::AddAdsScriptCommand(runner, e);
       engine::DrawList list;
       runner.afterFrame = [&] {
         std::vector<engine::InputEvent> events;

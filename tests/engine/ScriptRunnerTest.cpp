@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "platform/backend/headless/ScriptRunner.h"
+#include "platform/script/ScriptRunner.h"
 #include "platform/engine/StateRegistry.h"
 #include "platform/ui/Button.h"
 #include "tests/support/TestEngine.h"
@@ -65,8 +65,6 @@ TEST_F(Runner, ErrorsNameTheLineAndStopBeforeAnythingRuns) {
       {"set missing.field 1\n", "script:1: unknown field 'missing.field'", 0},
       {"# comment\n\npref k int 1.5\n", "script:3: '1.5' is not a 32-bit integer", 0},
       {"call Ghost.Run\n", "script:1: no active component 'Ghost'", 0},
-      {"ads later\n", "script:1: ads takes reward, unavailable, fail or close, not 'later'", 0},
-      {"frames 2\nads reward\n", "script:2: the ad service here is not the local break card", 2},
   };
   for (auto& c : cases) {
     TestEngine fresh;
@@ -79,6 +77,18 @@ TEST_F(Runner, ErrorsNameTheLineAndStopBeforeAnythingRuns) {
     EXPECT_EQ(fresh.engine.clock.frameCount, c.framesRun) << c.script;
     EXPECT_TRUE(fresh.data->empty()) << "nothing saved after a script error";
   }
+}
+
+TEST_F(Runner, IdleRunsFramesUntilTheAppIsStopped) {
+  int frames = 0;
+  runner.afterFrame = [&] {
+    if (++frames == 500) t.engine.RequestQuit();  // e.g. the window closed
+  };
+  ASSERT_EQ(runner.RunText("frames 10\nidle\ndump\n"), 0) << err.str();
+  EXPECT_EQ(frames, 500);
+  EXPECT_EQ(t.engine.clock.frameCount, 500);
+  EXPECT_TRUE(out.str().empty()) << "nothing after idle runs";
+  EXPECT_TRUE(runner.quit());
 }
 
 TEST_F(Runner, EndOfScriptSavesLikeQuitting) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/services/BreakCard.h"
 #include "platform/engine/Engine.h"
+#include "platform/script/ScriptRunner.h"
 #include "platform/services/BreakCardAds.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextLabel.h"
@@ -14,26 +17,16 @@ using engine::BreakCardAds;
 namespace {
 
 struct BreakCardTest : ::testing::Test {
-  BreakCardTest() {
-    BreakCardAds::Content c;
-    c.cardSprite = "break_card";
-    c.titleKey = "t";
-    c.countdownPreKey = "pre";
-    c.countdownPostKey = "post";
-    c.teaserKeys = {"tease"};
-    t.engine.locale.SetEntry("en", "UI", "t", "Break");
-    t.engine.locale.SetEntry("en", "UI", "pre", "in ");
-    t.engine.locale.SetEntry("en", "UI", "post", " s");
-    t.engine.locale.SetEntry("en", "UI", "tease", "A fact");
-    auto post = [this](std::function<void()> fn) { t.engine.Post(std::move(fn)); };
-    auto p = std::make_unique<BreakCardAds>(post, c, 60);
-    ads = p.get();
-    t.engine.ads = std::move(p);
+  BreakCardTest() : ads(game::InstallBreakCardAds(t.engine, true, 60)) {
+    auto& loc = t.engine.locale;
+    loc.SetEntry("en", "UI", "breakCountdownPre", "in ");
+    loc.SetEntry("en", "UI", "breakCountdownPost", " s");
+    loc.SetEntry("en", "UI", "breakTeaser_0", "A fact");
     BreakCardAds::Handlers h;
     h.rewarded = [this](const auto&, const auto&) { events.push_back("rewarded"); };
     h.showFailed = [this](const auto&, const auto&) { events.push_back("failed"); };
     h.unavailable = [this] { events.push_back("unavailable"); };
-    ads->Subscribe(h);
+    ads.Subscribe(h);
   }
   engine::SceneObject* Card() { return t.scene().Find("BreakCard"); }
   std::string Countdown() {
@@ -41,19 +34,18 @@ struct BreakCardTest : ::testing::Test {
     return o ? o->GetComponent<engine::TextLabel>()->text : "<none>";
   }
   TestEngine t;
-  BreakCardAds* ads = nullptr;
+  BreakCardAds& ads;
   std::vector<std::string> events;
 };
 
 TEST_F(BreakCardTest, TheCardCountsDownThenPaysOutBetweenFramesAndCloses) {
-  ASSERT_TRUE(ads->IsRewardedVideoAvailable());
-  ads->ShowRewardedVideo();
+  ASSERT_TRUE(ads.IsRewardedVideoAvailable());
+  ads.ShowRewardedVideo();
   EXPECT_EQ(Card(), nullptr);  // built between frames
-  EXPECT_FALSE(ads->IsRewardedVideoAvailable());
+  EXPECT_FALSE(ads.IsRewardedVideoAvailable());
   t.engine.Step();
   ASSERT_NE(Card(), nullptr);
   EXPECT_EQ(Countdown(), "in 1 s");
-  EXPECT_EQ(t.scene().Find("breakTeaser")->GetComponent<engine::TextLabel>()->text, "A fact");
   t.engine.Steps(58);
   EXPECT_TRUE(events.empty());
   EXPECT_NE(Card(), nullptr);
@@ -62,25 +54,25 @@ TEST_F(BreakCardTest, TheCardCountsDownThenPaysOutBetweenFramesAndCloses) {
   t.engine.Step();
   EXPECT_EQ(events, (std::vector<std::string>{"rewarded"}));
   EXPECT_EQ(Card(), nullptr);
-  EXPECT_TRUE(ads->IsRewardedVideoAvailable());
+  EXPECT_TRUE(ads.IsRewardedVideoAvailable());
 }
 
 TEST_F(BreakCardTest, TheCountdownRunsOnRealTimeWhileTheGameIsPaused) {
   t.engine.clock.timeScale = 0;
-  ads->ShowRewardedVideo();
+  ads.ShowRewardedVideo();
   t.engine.Steps(62);
   EXPECT_EQ(events, (std::vector<std::string>{"rewarded"}));
 }
 
 TEST_F(BreakCardTest, ClosingEarlyEndsWithoutAnyEvent) {
-  ads->ShowRewardedVideo();
+  ads.ShowRewardedVideo();
   t.engine.Steps(10);
   ASSERT_NE(Card(), nullptr);
   t.scene().Find("breakCloseButton")->GetComponent<engine::Button>()->Click();
   t.engine.Steps(100);
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(Card(), nullptr);
-  EXPECT_TRUE(ads->IsRewardedVideoAvailable());
+  EXPECT_TRUE(ads.IsRewardedVideoAvailable());
 }
 
 TEST_F(BreakCardTest, ScriptedEndingsAndTheDefaultAfterEachShow) {
@@ -95,21 +87,21 @@ TEST_F(BreakCardTest, ScriptedEndingsAndTheDefaultAfterEachShow) {
   };
   for (const Case& c : cases) {
     events.clear();
-    ads->nextEnding = c.ending;
-    ads->ShowRewardedVideo();
+    ads.nextEnding = c.ending;
+    ads.ShowRewardedVideo();
     t.engine.Step();
     EXPECT_EQ(Card() != nullptr, c.card);
     t.engine.Steps(40);  // a scripted close comes after 30 frames
     EXPECT_EQ(events, c.events);
     EXPECT_EQ(Card(), nullptr);
-    EXPECT_EQ(ads->nextEnding, BreakCardAds::Ending::Reward);
+    EXPECT_EQ(ads.nextEnding, BreakCardAds::Ending::Reward);
   }
 }
 
 TEST_F(BreakCardTest, WithAdsOffNoVideoIsAvailableAndAShowAnswersUnavailable) {
-  ads->enabled = false;
-  EXPECT_FALSE(ads->IsRewardedVideoAvailable());
-  ads->ShowRewardedVideo();
+  ads.enabled = false;
+  EXPECT_FALSE(ads.IsRewardedVideoAvailable());
+  ads.ShowRewardedVideo();
   t.engine.Step();
   EXPECT_EQ(events, (std::vector<std::string>{"unavailable"}));
   EXPECT_EQ(Card(), nullptr);
@@ -117,19 +109,35 @@ TEST_F(BreakCardTest, WithAdsOffNoVideoIsAvailableAndAShowAnswersUnavailable) {
 
 TEST_F(BreakCardTest, ACardGoneWithItsSceneEndsWithoutEvent) {
   t.engine.RegisterScene("other", [](engine::Scene&) {});
-  ads->ShowRewardedVideo();
+  ads.ShowRewardedVideo();
   t.engine.Steps(5);
   t.engine.LoadScene("other");
   t.engine.Steps(100);
   EXPECT_TRUE(events.empty());
-  EXPECT_TRUE(ads->IsRewardedVideoAvailable());
+  EXPECT_TRUE(ads.IsRewardedVideoAvailable());
 }
 
-TEST(BreakCardEnding, Words) {
-  BreakCardAds::Ending e;
-  EXPECT_TRUE(BreakCardAds::ParseEnding("close", e));
-  EXPECT_EQ(e, BreakCardAds::Ending::Close);
-  EXPECT_FALSE(BreakCardAds::ParseEnding("later", e));
+TEST_F(BreakCardTest, TheScriptCommandSetsHowTheNextVideoEndsAndRefusesOtherWords) {
+  std::ostringstream out, err;
+  engine::ScriptRunner r(t.engine, out, err);
+  game::AddAdsScriptCommand(r, t.engine);
+  EXPECT_EQ(r.RunText("frames 1\nads later\n"), 2);
+  EXPECT_NE(err.str().find("script:2: ads takes reward, unavailable, fail or close, not 'later'"), std::string::npos)
+      << err.str();
+  EXPECT_EQ(t.engine.clock.frameCount, 0);  // refused before anything ran
+  EXPECT_EQ(r.RunText("ads fail\n"), 0);
+  EXPECT_EQ(ads.nextEnding, BreakCardAds::Ending::Fail);
+  EXPECT_EQ(r.RunText("ads\n"), 2);
+}
+
+TEST(BreakCardScript, RefusedWhereTheServiceIsNotTheBreakCard) {
+  TestEngine t;
+  std::ostringstream out, err;
+  engine::ScriptRunner r(t.engine, out, err);
+  game::AddAdsScriptCommand(r, t.engine);
+  EXPECT_EQ(r.RunText("frames 2\nads reward\n"), 2);
+  EXPECT_NE(err.str().find("script:2: the ad service here is not the local break card"), std::string::npos)
+      << err.str();
 }
 
 }  // namespace

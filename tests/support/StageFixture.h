@@ -19,7 +19,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Collider.h"
 #include "platform/render/SpriteDisplay.h"
-#include "platform/services/BreakCardAds.h"
+#include "game/services/BreakCard.h"
 #include "platform/services/LocalServices.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -34,11 +34,7 @@ struct StageFixture : ::testing::Test {
   // With breakCard, the ads come from the desktop's break card (60 frames to the reward)
   // instead of the bare local provider.
   explicit StageFixture(bool breakCard = false) {
-    if (breakCard) {
-      engine::BreakCardAds::Content c;
-      auto post = [this](std::function<void()> fn) { t.engine.Post(std::move(fn)); };
-      t.engine.ads = std::make_unique<engine::BreakCardAds>(post, c, 60);
-    }
+    if (breakCard) game::InstallBreakCardAds(t.engine, true, 60);
     game::ResetClassFields();
     game::RegisterClassFields(engine::State());
     auto& loc = t.engine.locale;

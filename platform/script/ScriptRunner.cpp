@@ -1,4 +1,4 @@
-#include "platform/backend/headless/ScriptRunner.h"
+#include "platform/script/ScriptRunner.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/StateRegistry.h"
-#include "platform/services/BreakCardAds.h"
+#include "platform/render/WorldPass.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextLabel.h"
 
@@ -40,7 +40,7 @@ const std::map<std::string, std::pair<size_t, size_t>>& Arity() {
       {"frames", {1, 1}},     {"tap", {0, 0}},        {"tap-at", {2, 2}},  {"press", {1, 1}},
       {"call", {1, 2}},       {"set", {2, SIZE_MAX}}, {"key", {1, 1}},     {"background", {0, 0}},
       {"foreground", {0, 0}}, {"quit", {0, 0}},       {"dump", {0, 0}},    {"pref", {3, SIZE_MAX}},
-      {"seed", {1, 1}},       {"screenshot", {1, SIZE_MAX}}, {"ads", {1, 1}},
+      {"seed", {1, 1}},       {"screenshot", {1, SIZE_MAX}}, {"idle", {0, 0}},
   };
   return a;
 }
@@ -81,6 +81,18 @@ bool ScriptRunner::Parse(const std::string& text, std::vector<Line>& out, std::s
 
 bool ScriptRunner::Check(const Line& l, std::string& why) const {
   const std::string& cmd = l.words[0];
+  if (auto ex = extra_.find(cmd); ex != extra_.end()) {
+    const std::vector<std::string> args(l.words.begin() + 1, l.words.end());
+    const Command& c = ex->second;
+    if (args.size() < c.minArgs || args.size() > c.maxArgs) {
+      why = "'" + cmd + "' takes " +
+            (c.minArgs == c.maxArgs ? std::to_string(c.minArgs)
+                                    : std::to_string(c.minArgs) + " to " + std::to_string(c.maxArgs)) +
+            " argument(s)";
+      return false;
+    }
+    return !c.check || c.check(args, why);
+  }
   auto it = Arity().find(cmd);
   if (it == Arity().end()) {
     why = "unknown command '" + cmd + "'";
@@ -113,12 +125,6 @@ bool ScriptRunner::Check(const Line& l, std::string& why) const {
     }
     if (cmd == "call" && args == 2 && (!ToInt64(l.words[2], i64) || i64 < INT32_MIN || i64 > INT32_MAX)) {
       why = "'" + l.words[2] + "' is not an integer";
-      return false;
-    }
-  } else if (cmd == "ads") {
-    BreakCardAds::Ending e;
-    if (!BreakCardAds::ParseEnding(l.words[1], e)) {
-      why = "ads takes reward, unavailable, fail or close, not '" + l.words[1] + "'";
       return false;
     }
   } else if (cmd == "pref") {
@@ -169,9 +175,14 @@ nlohmann::json ScriptRunner::Dump() {
 bool ScriptRunner::Execute(const Line& l, std::string& why) {
   const std::string& cmd = l.words[0];
   Scene& scene = engine_.scene();
-  if (cmd == "frames") {
-    int64_t n = 0;
-    ToInt64(l.words[1], n);
+  if (auto ex = extra_.find(cmd); ex != extra_.end()) {
+    const std::vector<std::string> args(l.words.begin() + 1, l.words.end());
+    return !ex->second.run || ex->second.run(args, why);
+  }
+  if (cmd == "frames" || cmd == "idle") {
+    // idle: frames until the app is stopped from outside (a signal, a closed window, a kill).
+    int64_t n = INT64_MAX;
+    if (cmd == "frames") ToInt64(l.words[1], n);
     for (int64_t i = 0; i < n && !Engine::signalQuit && !engine_.quitRequested(); ++i) {
       engine_.Step();
       if (afterFrame) afterFrame();
@@ -186,7 +197,7 @@ bool ScriptRunner::Execute(const Line& l, std::string& why) {
     double x = 0, y = 0;
     ToDouble(l.words[1], x);
     ToDouble(l.words[2], y);
-    engine_.TapWorld(static_cast<float>(x), static_cast<float>(y));
+    TapWorld(scene, static_cast<float>(x), static_cast<float>(y));
   } else if (cmd == "press") {
     SceneObject* o = scene.Find(l.words[1]);
     if (!o) {
@@ -217,13 +228,6 @@ bool ScriptRunner::Execute(const Line& l, std::string& why) {
       return false;
     }
     (*h)(*c, static_cast<int>(arg));
-  } else if (cmd == "ads") {
-    auto* provider = dynamic_cast<BreakCardAds*>(engine_.ads.get());
-    if (!provider) {
-      why = "the ad service here is not the local break card";
-      return false;
-    }
-    BreakCardAds::ParseEnding(l.words[1], provider->nextEnding);
   } else if (cmd == "set") {
     if (!State().Set(l.words[1], l.RestFrom(2), &why)) return false;
   } else if (cmd == "key") {
@@ -298,6 +302,7 @@ int ScriptRunner::RunText(const std::string& text, const std::string& name) {
       return 2;
     }
     if (quit_) return 0;
+    if (l.words[0] == "idle") break;  // it returns only when the app was stopped
   }
   // The end of the script is the app quitting: it saves, like a player closing the game.
   engine_.AppQuit();
