@@ -1,11 +1,8 @@
 #pragma once
 #include <vector>
 
+#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
-
-namespace engine {
-class StateRegistry;
-}
 
 namespace game {
 
@@ -15,8 +12,11 @@ class Dictionary : public engine::Component {
   ENGINE_COMPONENT(Dictionary)
  public:
   static inline std::vector<int> dicStatue = std::vector<int>(15, 0);
-  static void ResetClassFields();
-  static void RegisterClassFields(engine::StateRegistry& r);
+  // The field above by name; its initializer is the first launch's value. A new race keeps
+  // the collection.
+  static inline const engine::ClassFields classFields{"Dictionary", {
+      {"dicStatue", &dicStatue, "dicStatue", engine::ClassFields::kKeptByNewGame},
+  }};
   bool DicOpen = false;
 };
 

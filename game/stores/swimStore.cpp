@@ -7,7 +7,6 @@
 #include "platform/engine/Fields.h"
 #include "platform/engine/NumberText.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/engine/StateRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
@@ -47,18 +46,6 @@ void Show(engine::SceneObject* o, bool on) {
 std::string Localized(const std::string& key) { return engine::Locale().GetLocalizedString(key); }
 
 }  // namespace
-
-void swimStore::ResetClassFields() {
-  storeStatue = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  multipleier = 0;
-  buyable = false;
-}
-
-void swimStore::RegisterClassFields(engine::StateRegistry& r) {
-  r.Add("swimStore.storeStatue", &storeStatue);
-  r.Add("swimStore.multipleier", &multipleier);
-  r.Add("swimStore.buyable", &buyable);
-}
 
 int swimStore::State(int i) {
   return i >= 0 && static_cast<size_t>(i) < storeStatue.size() ? storeStatue[static_cast<size_t>(i)] : 0;
