@@ -11,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/TextLabel.h"
 
 namespace game {
@@ -58,6 +59,10 @@ BreakCard* BreakCard::Open(engine::Scene& s, engine::BreakCardAds& provider, con
   engine::SceneObject* root = s.Create("BreakCard");
   root->rect = {0, 0, engine::kCanvasWidth, engine::kCanvasHeight};
   root->AddComponent<engine::Canvas>()->sortingOrder = 1000;  // over every panel of the game
+  // On top of the panel stack: only the card takes input, and the back key skips it.
+  auto* stack = root->AddComponent<engine::Panel>();
+  stack->dimColor = {0, 0, 0, 0};  // the card draws its own
+  stack->closeHandler.push_back({root, "BreakCard", "Close", 0});
   auto* dim = AddImage(Child(s, "breakDim", root, root->rect), "ui_dim", {0.02f, 0.05f, 0.12f, 0.86f});
   dim->blocksRaycasts = true;
   engine::SceneObject* panel = Child(s, "breakPanel", root, kPanel);

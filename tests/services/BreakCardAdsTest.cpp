@@ -9,6 +9,8 @@
 #include "platform/script/ScriptRunner.h"
 #include "platform/services/BreakCardAds.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/TextLabel.h"
 #include "tests/support/TestEngine.h"
 
@@ -73,6 +75,22 @@ TEST_F(BreakCardTest, ClosingEarlyEndsWithoutAnyEvent) {
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(Card(), nullptr);
   EXPECT_TRUE(ads.IsRewardedVideoAvailable());
+}
+
+TEST_F(BreakCardTest, TheBackKeySkipsTheCardAndItTakesInputOverAnOpenPanel) {
+  auto* below = t.scene().Create("offer");
+  below->rect = {0, 0, engine::kCanvasWidth, engine::kCanvasHeight};
+  below->AddComponent<engine::Canvas>();
+  below->AddComponent<engine::Panel>();  // a modal panel under the card
+  ads.ShowRewardedVideo();
+  t.engine.Step();
+  ASSERT_NE(Card(), nullptr);
+  EXPECT_TRUE(engine::PanelStack::Reaches(*t.scene().Find("breakCloseButton")));
+  EXPECT_TRUE(engine::PanelStack::Back(t.scene()));
+  t.engine.Steps(100);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(Card(), nullptr);
+  EXPECT_TRUE(below->activeSelf());
 }
 
 TEST_F(BreakCardTest, ScriptedEndingsAndTheDefaultAfterEachShow) {
