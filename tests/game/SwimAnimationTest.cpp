@@ -14,7 +14,7 @@ struct SwimAnimation : StageFixture {};
 // "state" the same way.
 TEST_F(SwimAnimation, EachLevelPlaysItsOwnStyleOnTheCellAndOnTheOfferPicture) {
   std::string why;
-  auto cell = engine::LoadAnimatorController("hero_styles", &why);
+  auto cell = engine::LoadAnimatorController("hero_swim", &why);
   ASSERT_TRUE(cell) << why;
   auto offerPicture = engine::LoadAnimatorController("swim_offer", &why);
   ASSERT_TRUE(offerPicture) << why;
