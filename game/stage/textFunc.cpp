@@ -14,6 +14,7 @@
 #include "game/intro/LocalizeString.h"
 #include "game/intro/Music.h"
 #include "game/stores/store.h"
+#include "game/stores/swimStore.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/NumberText.h"
@@ -326,6 +327,8 @@ void textFunc::BackToRace(bool revive) {
   if (myHealth && myHealth->deadPanel) myHealth->deadPanel->SetActive(false);
   TranstitionScript::goEnd = true;
   dead = false;
+  // A new or reloaded race: the cell must not keep wearing a style the race no longer has.
+  if (auto* swim = scene().FindComponent<swimStore>(true)) swim->ShowLoadedStates();
 }
 
 void textFunc::Resume() {

@@ -165,9 +165,13 @@ void swimStore::CloseStore() {
 
 void swimStore::OnFirstFrame() {
   if (auto* o = scene().Find("MainCharacter")) maincharacter = o->GetComponent<MAINCHARACTER>();
+  CloseStore();
+  ShowLoadedStates();
+}
+
+void swimStore::ShowLoadedStates() {
   MultiplierCalc();
   Buyable();
-  CloseStore();
   Max = 0;
   for (int i = 0; i < kStyles; ++i)
     if (State(i) >= 2) Max = i;

@@ -62,6 +62,9 @@ class swimStore : public engine::Component {
   void SwimPurchased(int i);
   void Buyable();
   void MultiplierCalc();
+  // The cell wears the highest style with a bought level (style 1 when there is none), and
+  // the rows and the multiplier follow the states: after the states were loaded or reset.
+  void ShowLoadedStates();
   std::string GetStoreName(int i) const;
   std::string GetStoreInfo(int i) const;
   std::string GetStoreSubitleText() const;

@@ -114,6 +114,26 @@ TEST_F(StageCommands, ARestartDuringAFeverStartsANewRaceAndTheFeverRunsOut) {
   EXPECT_EQ(textFunc::targetSwimLevel, -1);
 }
 
+TEST_F(StageCommands, AfterARestartOrARevivalTheCellWearsAStyleTheRaceHas) {
+  t.engine.Step();
+  swimStore::storeStatue = {4, 4, 1, 0, 0, 0, 0, 0, 0, 0};
+  t.engine.Steps(30);  // saved with styles 1 and 2 complete
+  textFunc::myPoint = 100000;
+  swim->BuyButtonClicked(2);  // bought after the save
+  EXPECT_EQ(heroAnim->GetInteger("LEVEL"), 3);
+  Kill();
+  tf->Resume();
+  EXPECT_EQ(swimStore::storeStatue[2], 1);
+  EXPECT_EQ(heroAnim->GetInteger("LEVEL"), 2);  // the saved race's best style
+  EXPECT_FLOAT_EQ(swimStore::multipleier, 1 + 1.8f + 2.08f + 2.41f + 3.24f + 3.75f + 4.35f);
+  t.engine.Step();  // the health refills
+  Kill();
+  tf->ReStart();
+  EXPECT_EQ(heroAnim->GetInteger("LEVEL"), 1);
+  EXPECT_EQ(swimStore::multipleier, 1);
+  EXPECT_EQ(swim->storeTitleText[1]->text, "?????");
+}
+
 TEST_F(StageCommands, AReviveAdThatCannotBeShownLeavesTheCellDeadWithANotice) {
   t.engine.Step();
   Kill();
