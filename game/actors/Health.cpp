@@ -6,6 +6,8 @@
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/StateRegistry.h"
+#include "platform/render/Camera.h"
+#include "platform/render/WorldPass.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 
@@ -67,12 +69,12 @@ void Health::OnFrame() {
     hitPoint = a;
   }
   // 4. The bar follows the cell across the field.
-  if (MainCha)
-    if (engine::Engine* e = engine::Engine::Current()) {
-      engine::Vec3 p = MainCha->position();
-      const float parentX = object().parent() ? object().parent()->AbsoluteRect().x : 0;
-      object().rect.x = e->WorldToCanvas(p.x, p.y).x + trackOffset - parentX;
-    }
+  if (MainCha) {
+    const engine::Vec3 p = MainCha->position();
+    const float parentX = object().parent() ? object().parent()->AbsoluteRect().x : 0;
+    const engine::CameraMapping view = engine::Camera::Mapping(engine::MainCamera(scene()));
+    object().rect.x = view.ToCanvas(p.x, p.y).x + trackOffset - parentX;
+  }
   // 5. Regeneration; there is no lower clamp.
   if (health < maxH) {
     health += engine::Time().deltaTime * static_cast<float>(healPoint);

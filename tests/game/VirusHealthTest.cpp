@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/intro/Music.h"
+#include "platform/render/WorldPass.h"
 #include "tests/support/StageFixture.h"
 
 using game::Health;
@@ -123,7 +124,7 @@ TEST_F(VirusHealth, ATapOnTheFieldReachesTheVirusNotTheTapButton) {
   b->onClick.push_back({tf->HasObject() ? &tf->object() : nullptr, "textFunc", "ButtonClicked", 0});
   const int clicksBefore = tf->totalClick;
   s().primaryButton = field;
-  engine::Vec2 c = t.engine.WorldToCanvas(2, 1);
+  engine::Vec2 c = engine::Camera::Mapping(engine::MainCamera(s())).ToCanvas(2, 1);
   t.engine.TapCanvas(c.x, c.y);
   EXPECT_TRUE(v->clicked);
   EXPECT_EQ(tf->totalClick, clicksBefore);

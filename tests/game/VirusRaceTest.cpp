@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/render/WorldPass.h"
 #include "tests/support/StageFixture.h"
 
 using game::Health;
@@ -41,7 +42,7 @@ TEST_F(VirusRace, TappedVirusesCountKillsTheOthersKillTheCellAndTheBreakCardRevi
       if (v->object().id() % 2 != 0) continue;
       engine::Vec3 p = v->object().position();
       if (p.x > 8) continue;
-      ASSERT_TRUE(t.engine.TapWorld(p.x, p.y));
+      ASSERT_TRUE(engine::TapWorld(s(), p.x, p.y));
       ++tapped;
     }
     t.engine.Step();
