@@ -21,6 +21,7 @@ struct LanguageFollow : GameFixture {
     loc.SetEntry("ar", "UI", "STRING_006", " \xD9\x82\xD8\xAF\xD8\xA7\xD9\x85\xD9\x83");
     LoadMain();
     ASSERT_NE(t.scene().FindComponent<game::FontChanger>(true), nullptr) << "the stage carries a selector";
+    t.engine.clock.timeScale = 0;  // the crowd stands still: the position stays where it is set
   }
   std::string Score() { return t.scene().Find("score_text", true)->GetComponent<engine::TextLabel>()->text; }
   const engine::TextLabel* ScoreLabel() { return t.scene().Find("score_text", true)->GetComponent<engine::TextLabel>(); }
@@ -52,6 +53,7 @@ TEST_F(LanguageFollow, ChangingTheStoredLanguageMovesUnitsTextsAndFontsTogether)
     EXPECT_EQ(ScoreLabel()->bold, c.bold) << c.code;
   }
   // A code without a locale keeps the selection, and the stored code is put back.
+  textFunc::currentScore = 398661052;
   t.engine.prefs().SetString("language", "xx");
   t.engine.Step();
   EXPECT_EQ(t.engine.locale.SelectedLocale()->code(), "en");
