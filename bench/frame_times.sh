@@ -43,7 +43,7 @@ reps, script, renderer, bins = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.a
 def run(binary):
     with tempfile.TemporaryDirectory() as d:
         times = os.path.join(d, "t.txt")
-        args = [binary, "--script", script, "--prefs", os.path.join(d, "p.sqlite3"), "--seed", "7",
+        args = [binary, "--script", script, "--prefs", os.path.join(d, "p.sqlite3"), "--seed", "7", "--scene", "main",
                 "--size", "540x960", "--frame-times", times]
         r = subprocess.run(args, capture_output=True, text=True, timeout=900)
         if r.returncode != 0:

@@ -26,7 +26,7 @@ def game(binary, renderer, extra):
     with tempfile.TemporaryDirectory() as d:
         times = os.path.join(d, "t.txt")
         env = dict(os.environ, SDL_RENDER_DRIVER=renderer, **extra)
-        args = [binary, "--script", script, "--prefs", os.path.join(d, "p.sqlite3"), "--seed", "4",
+        args = [binary, "--script", script, "--prefs", os.path.join(d, "p.sqlite3"), "--seed", "4", "--scene", "main",
                 "--size", size, "--frame-times", times, "--renderer", renderer]
         r = subprocess.run(args, env=env, capture_output=True, text=True, timeout=300)
         if r.returncode != 0 and "unknown option '--renderer'" in r.stderr:  # an older build

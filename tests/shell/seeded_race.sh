@@ -14,7 +14,7 @@ trap 'rm -rf "$tmp"' EXIT
 for seed in 4 7 11; do
   golden="$src/tests/data/seeded_race/seed$seed.jsonl"
   "$bin" --headless --script "$src/tests/data/seeded_race.txt" --prefs "$tmp/p$seed.sqlite3" \
-    --seed "$seed" > "$tmp/seed$seed.jsonl"
+    --seed "$seed" --scene main > "$tmp/seed$seed.jsonl"
   if [[ "$record" == "--record" ]]; then
     cp "$tmp/seed$seed.jsonl" "$golden"
     continue
