@@ -4,6 +4,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/SceneObject.h"
@@ -48,12 +51,19 @@ class Scene {
   // Every component of type T, in creation order of their objects.
   template <class T>
   std::vector<T*> FindComponents(bool includeInactive = false) const {
-    std::vector<T*> out;
-    for (auto& o : objects_) {
-      if (!includeInactive && !o->ActiveInHierarchy()) continue;
-      for (auto& c : o->components())
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    // The components of each type asked for are listed once per change of the object or
+    // component lists (a camera looked up every frame costs no walk over the crowd).
+    TypeList& list = typeLists_[std::type_index(typeid(T))];
+    if (list.version != version_) {
+      list.all.clear();
+      for (auto& o : objects_)
+        for (auto& c : o->components())
+          if (T* t = dynamic_cast<T*>(c.get())) list.all.push_back({c.get(), t});
+      list.version = version_;
     }
+    std::vector<T*> out;
+    for (auto& [c, t] : list.all)
+      if (includeInactive || c->object().ActiveInHierarchy()) out.push_back(static_cast<T*>(t));
     return out;
   }
   template <class T>
@@ -109,6 +119,7 @@ class Scene {
   void Changed() {
     stepsDirty_ = true;
     maybeUnstarted_ = true;
+    ++version_;
   }
   void RebuildSteps();
   void RunFirstFrames();
@@ -138,6 +149,13 @@ class Scene {
     SceneObject* object;
   };
   std::vector<Step> steps_;
+  // Components by type for FindComponents, valid while `version` is the scene's.
+  struct TypeList {
+    uint64_t version = 0;
+    std::vector<std::pair<Component*, void*>> all;  // the component, and it as the type asked for
+  };
+  uint64_t version_ = 1;
+  mutable std::unordered_map<std::type_index, TypeList> typeLists_;
   bool stepsDirty_ = true;
   // Some component may still be waiting for its first frame.
   bool maybeUnstarted_ = true;
