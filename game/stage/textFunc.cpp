@@ -3,10 +3,13 @@
 #include <cstdint>
 
 #include "game/actors/Health.h"
+#include "game/intro/TranstitionScript.h"
+#include "game/stores/Dictionary.h"
 #include "game/actors/balloon.h"
 #include "game/actors/fairy_movement.h"
 #include "game/intro/LocalizeString.h"
 #include "game/intro/Music.h"
+#include "game/stores/Panel.h"
 #include "game/stores/store.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/NumberText.h"
@@ -133,6 +136,7 @@ void textFunc::OnFirstFrame() {
   }
   // 3.
   if (DebugPanel) DebugPanel->SetActive(false);
+  if (auto* p = s.Find("PANEL", true)) myPanel = p->GetComponent<Panel>();
   engine::Time().targetFrameRate = 60;
   // 4.
   currentScore = NewStartPosition();
@@ -201,6 +205,7 @@ void textFunc::OnFrame() {
   if (clock.frameCount >= targetT) {
     targetT = static_cast<int>(clock.frameCount + 30);
     TutorialCheck();
+    DicCheck();
     int32_t d = currentScore - pastScore;
     int32_t n;
     if (d <= 0) {
@@ -312,6 +317,31 @@ void textFunc::updateCamera() {
 void textFunc::TutorialCheck() {
   if (gamePaused) return;
   if (!dead) SaveData();
+  bool dicOpen = false;
+  if (canvas)
+    if (auto* dic = canvas->GetComponent<Dictionary>()) dicOpen = dic->DicOpen;
+  if (tutorial >= 6 && !dicOpen && !onFever && !OnAds) ReleaseViruses();
+  TutorialStep();
+  if (currentScore <= 20000) MoveToFinalStage();
+}
+
+void textFunc::ReleaseViruses() {
+  engine::Random& rnd = engine::Rand();
+  const float r = rnd.Range(0.0f, 1.0f);
+  if (r <= 1.0f / (static_cast<float>(virusPer) + 0.01f) && virusCount <= 5)
+    virusCount = virusCount + engine::RoundToInt(rnd.Range(static_cast<float>(virusAddCount) / 5.0f,
+                                                           static_cast<float>(virusAddCount)));
+  if (virusCount < 1 || !virus) return;
+  for (int i = 0; i < engine::RoundToInt(static_cast<float>(virusCount) / 3.0f); ++i) {
+    if (rnd.Range(0.0f, 1.0f) > 0.66f) {
+      scene().Copy(*virus);
+      virusCount -= 1;
+    }
+  }
+  if (virusCount >= 1 && rnd.Range(0.0f, 1.0f) > 0.66f) {
+    scene().Copy(*virus);
+    virusCount -= 1;
+  }
 }
 
 void textFunc::DestroyEnemy() {

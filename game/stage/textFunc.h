@@ -153,6 +153,15 @@ class textFunc : public engine::Component {
 
  private:
   void TutorialCheck();
+  // Virus release of the periodic check: batches join the queue `virusCount`, and about a
+  // third of the queue comes out per check.
+  void ReleaseViruses();
+  // One step of the guided tutorial, if the current step's wait is over.
+  void TutorialStep();
+  // Unlocks the trivia entries whose milestone has been reached (also while paused).
+  void DicCheck();
+  // Hands the nearly won race to the final stage.
+  void MoveToFinalStage();
   std::string Localized(const char* key) const;
 };
 

@@ -3,6 +3,8 @@
 #include "game/actors/Health.h"
 #include "game/actors/balloon.h"
 #include "game/intro/Music.h"
+#include "game/intro/TranstitionScript.h"
+#include "game/services/AchievementsManager.h"
 #include "game/stage/textFunc.h"
 #include "game/stores/Dictionary.h"
 #include "game/stores/store.h"
@@ -18,6 +20,8 @@ void ResetClassFields() {
   Health::ResetClassFields();
   balloon::ResetClassFields();
   ResetMusicFlags();
+  TranstitionScript::ResetClassFields();
+  AchievementsManager::Instance = nullptr;
 }
 
 void RegisterClassFields(engine::StateRegistry& r) {
@@ -28,6 +32,7 @@ void RegisterClassFields(engine::StateRegistry& r) {
   Health::RegisterClassFields(r);
   balloon::RegisterClassFields(r);
   RegisterMusicFlags(r);
+  TranstitionScript::RegisterClassFields(r);
 }
 
 }  // namespace game
