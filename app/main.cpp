@@ -11,10 +11,11 @@
 
 #include "game/scenes/GameScenes.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/backend/headless/ScriptRunner.h"
+#include "platform/script/ScriptRunner.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
+#include "app/Identity.h"
 #include "app/UiGallery.h"
 
 namespace {
@@ -124,13 +125,14 @@ int ParseOptions(int argc, char** argv, Options& o) {
 void OnSignal(int) { engine::Engine::signalQuit = true; }
 
 std::unique_ptr<engine::Preferences> OpenPrefs(const Options& o) {
-  std::string path = o.prefs.empty() ? engine::DefaultPrefsPath() : o.prefs;
+  std::string path = o.prefs.empty() ? engine::DefaultPrefsPath(eggrace::Identity().dataFolder) : o.prefs;
   return std::make_unique<engine::Preferences>(std::make_unique<engine::SqlitePrefsStorage>(path));
 }
 
 void SetUpGame(engine::Engine& e, const Options& o) {
+  e.SetIdentity(eggrace::Identity());
   // Achievements live beside the preferences, outside them: a reset of progress keeps them.
-  std::string prefsPath = o.prefs.empty() ? engine::DefaultPrefsPath() : o.prefs;
+  std::string prefsPath = o.prefs.empty() ? engine::DefaultPrefsPath(e.identity().dataFolder) : o.prefs;
   e.SetAchievementsFile(prefsPath + ".achievements");
   e.log.echoDebug = o.verbose;
   e.locale.LoadTables(engine::AssetDir() + "/strings");
@@ -185,6 +187,7 @@ int RunWindow(const Options& o) {
   cfg.windowWidth = o.width;
   cfg.windowHeight = o.height;
   cfg.fullscreen = o.fullscreen;
+  cfg.title = eggrace::Identity().windowTitle;
   cfg.assetDir = engine::AssetDir();
   cfg.soundDir = engine::SoundDir();
   if (!backend.Open(cfg)) {

@@ -15,6 +15,15 @@ AudioDevice* Device() {
 SoundPlayer::SoundPlayer(const SoundPlayer& o)
     : Component(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnStart(o.playOnStart) {}
 
+// The voice goes back to the engine's pool with the player.
+SoundPlayer::~SoundPlayer() {
+  if (voice_ < 0) return;
+  if (Engine* e = Engine::Current()) {
+    e->backend().Audio().Stop(voice_);
+    e->ReleaseVoice(voice_);
+  }
+}
+
 void SoundPlayer::OnFirstFrame() {
   if (playOnStart) Play();
 }
@@ -23,6 +32,7 @@ void SoundPlayer::Play() {
   AudioDevice* d = Device();
   if (!d || clip.empty()) return;
   if (voice_ < 0) voice_ = Engine::Current()->AllocateVoice();
+  if (voice_ < 0) return;
   if (paused_) {
     paused_ = false;
     d->Resume(voice_);

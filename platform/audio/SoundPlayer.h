@@ -25,6 +25,7 @@ class SoundPlayer : public Component {
 
   SoundPlayer() = default;
   SoundPlayer(const SoundPlayer& o);
+  ~SoundPlayer() override;
 
  private:
   int voice_ = -1;

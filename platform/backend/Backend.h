@@ -3,9 +3,15 @@
 #include <vector>
 
 #include "platform/engine/Input.h"
-#include "platform/render/DrawList.h"
 
 namespace engine {
+
+struct DrawList;  // platform/render/DrawList.h: what Render draws
+
+// Every backend plays voices 0 .. kVoiceCount-1. The engine keeps the first kOneShotVoices for
+// short sounds that need no player (clicks) and lends the rest to sound players.
+constexpr int kVoiceCount = 256;
+constexpr int kOneShotVoices = 8;
 
 // Sound output. Voices are numbered by the caller; a voice plays one clip at a time.
 class AudioDevice {
@@ -23,7 +29,7 @@ struct BackendConfig {
   int windowWidth = 540;
   int windowHeight = 960;
   bool fullscreen = false;
-  std::string title = "eggrace";
+  std::string title;  // the window's title (the game's, from the app)
   std::string assetDir;  // folder holding sprites/, strings/
   std::string soundDir;  // folder holding the synthesised sounds (*.wav)
   // Draw into an offscreen software surface of windowWidth x windowHeight instead of a

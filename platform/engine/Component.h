@@ -64,6 +64,7 @@ class Component {
   bool created_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable was the last of OnEnable/OnDisable called
+  bool destroyCalled_ = false;
 };
 
 // Declares TypeName and Clone for a component class copied with its copy constructor.

@@ -6,8 +6,8 @@
 
 #include "platform/engine/StateRegistry.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Collider.h"
-#include "platform/render/SpriteDisplay.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/WorldPass.h"
 #include "platform/services/LocalServices.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -33,7 +33,7 @@ struct Fallbacks {
   // Without an engine there is no frame to deliver events in: they are dropped.
   LocalRewardedAds ads{[](std::function<void()>) {}};
   LocalGameServices games{[](std::function<void()>) {}, ""};
-  LocalAppStore store{"com.eggrace.game", nullptr};
+  LocalAppStore store{"", nullptr};
 };
 Fallbacks& Fallback() {
   static Fallbacks f;
@@ -76,8 +76,8 @@ Engine::Engine(Backend& backend, std::unique_ptr<Preferences> prefs, uint64_t se
   auto post = [this](std::function<void()> fn) { Post(std::move(fn)); };
   ads = std::make_unique<LocalRewardedAds>(post);
   gameServices = std::make_unique<LocalGameServices>(post, "");
-  appStore = std::make_unique<LocalAppStore>("com.eggrace.game",
-                                             [this](const std::string& url) { return backend_.OpenURL(url); });
+  appStore = std::make_unique<LocalAppStore>("", [this](const std::string& url) { return backend_.OpenURL(url); });
+  for (int v = kVoiceCount - 1; v >= kOneShotVoices; --v) freeVoices_.push_back(v);
   previous_ = current;
   current = this;
   Log::SetSink(&log);
@@ -85,12 +85,21 @@ Engine::Engine(Backend& backend, std::unique_ptr<Preferences> prefs, uint64_t se
 }
 
 Engine::~Engine() {
+  scene_->Unload();
   scene_.reset();
   current = previous_;
   Log::SetSink(previous_ ? &previous_->log : nullptr);
 }
 
 Engine* Engine::Current() { return current; }
+
+void Engine::SetIdentity(GameIdentity identity) {
+  identity_ = std::move(identity);
+  appStore = std::make_unique<LocalAppStore>(identity_.appId,
+                                             [this](const std::string& url) { return backend_.OpenURL(url); });
+}
+
+std::string DefaultPrefsPath() { return DefaultPrefsPath(current ? current->identity().dataFolder : ""); }
 
 void Engine::SetAchievementsFile(const std::string& path) {
   gameServices = std::make_unique<LocalGameServices>([this](std::function<void()> fn) { Post(std::move(fn)); }, path);
@@ -111,11 +120,14 @@ void Engine::LoadScene(const std::string& name) {
     DoLoadScene(name);
 }
 
-void Engine::DoLoadScene(const std::string& name) {
+// `name` is a copy: it may be pendingScene_, which is cleared here.
+void Engine::DoLoadScene(std::string name) {
   pendingScene_.clear();
   pressed_ = nullptr;
   dragScroll_ = nullptr;
-  scene_.reset();  // the old scene's objects go first; class-level fields stay
+  // The old scene's objects go first, torn down while their scene is still the current one
+  // (their OnDestroy may look at it); class-level fields stay.
+  scene_->Unload();
   scene_ = std::make_unique<Scene>(name);
   builders_[name](*scene_);
   scene_->Start();
@@ -141,27 +153,7 @@ bool Engine::TapField() {
   return btn && btn->Click();
 }
 
-bool Engine::TapWorld(float wx, float wy) {
-  // Topmost first: the highest sorting order, later objects before earlier ones.
-  Collider* best = nullptr;
-  int bestOrder = 0;
-  for (auto* c : scene_->FindComponents<Collider>()) {
-    if (!c->Hit(wx, wy)) continue;
-    auto* sd = c->object().GetComponent<SpriteDisplay>();
-    int order = sd ? sd->sortingOrder : 0;
-    if (!best || order >= bestOrder) {
-      best = c;
-      bestOrder = order;
-    }
-  }
-  if (!best) return false;
-  SceneObject& o = best->object();
-  for (size_t i = 0; i < o.components().size(); ++i) {
-    Component& c = *o.components()[i];
-    if (c.ActiveAndEnabled()) c.OnTap();
-  }
-  return true;
-}
+bool Engine::TapWorld(float wx, float wy) { return engine::TapWorld(*scene_, wx, wy); }
 
 namespace {
 struct UiHit {
@@ -282,7 +274,9 @@ void Engine::ApplyInput() {
       }
       case InputEvent::Type::KeyDown:
         input.Press(e.key);
-        if (e.key == "Space" || e.key == "Return") TapField();
+        if (std::find(identity_.fieldTapKeys.begin(), identity_.fieldTapKeys.end(), e.key) !=
+            identity_.fieldTapKeys.end())
+          TapField();
         break;
       case InputEvent::Type::KeyUp: input.Release(e.key); break;
       default: break;
@@ -338,10 +332,30 @@ void Engine::Run(int64_t maxFrames) {
   }
 }
 
-void Engine::PlayOneShot(const std::string& clip, float volume) {
-  constexpr int kFirst = 100000, kCount = 8;  // far from the voices handed to players
-  backend_.Audio().Play(kFirst + nextOneShot_, clip, volume, false);
-  nextOneShot_ = (nextOneShot_ + 1) % kCount;
+int Engine::AllocateVoice() {
+  if (freeVoices_.empty()) {
+    if (!warnedVoices_) Log::Error("audio: all " + std::to_string(kVoiceCount - kOneShotVoices) + " voices in use");
+    warnedVoices_ = true;
+    return -1;
+  }
+  int v = freeVoices_.back();
+  freeVoices_.pop_back();
+  return v;
+}
+
+void Engine::ReleaseVoice(int voice) {
+  if (voice < kOneShotVoices || voice >= kVoiceCount) return;
+  if (std::find(freeVoices_.begin(), freeVoices_.end(), voice) != freeVoices_.end()) return;
+  // Keep the lowest number on top so that a busy scene reuses the same few voices.
+  freeVoices_.insert(std::upper_bound(freeVoices_.begin(), freeVoices_.end(), voice, std::greater<int>()), voice);
+  warnedVoices_ = false;
+}
+
+int Engine::PlayOneShot(const std::string& clip, float volume) {
+  int voice = nextOneShot_;
+  backend_.Audio().Play(voice, clip, volume, false);
+  nextOneShot_ = (nextOneShot_ + 1) % kOneShotVoices;
+  return voice;
 }
 
 void Engine::AppPause(bool paused) {
@@ -355,27 +369,11 @@ void Engine::AppQuit() {
   prefs_->Save();
 }
 
-Camera* Engine::MainCamera() const {
-  for (auto* c : scene_->FindComponents<Camera>())
-    if (c->enabled()) return c;
-  return nullptr;
-}
+Camera* Engine::MainCamera() const { return engine::MainCamera(*scene_); }
 
-Vec2 Engine::CanvasToWorld(float cx, float cy) const {
-  Camera* cam = MainCamera();
-  float size = cam ? cam->orthographicSize : 5;
-  Vec3 cp = cam ? cam->object().position() : Vec3{};
-  float ppu = kCanvasHeight / (2 * size);
-  return {cp.x + (cx - kCanvasWidth / 2) / ppu, cp.y - (cy - kCanvasHeight / 2) / ppu};
-}
+Vec2 Engine::CanvasToWorld(float cx, float cy) const { return Camera::Mapping(MainCamera()).ToWorld(cx, cy); }
 
-Vec2 Engine::WorldToCanvas(float wx, float wy) const {
-  Camera* cam = MainCamera();
-  float size = cam ? cam->orthographicSize : 5;
-  Vec3 cp = cam ? cam->object().position() : Vec3{};
-  float ppu = kCanvasHeight / (2 * size);
-  return {kCanvasWidth / 2 + (wx - cp.x) * ppu, kCanvasHeight / 2 - (wy - cp.y) * ppu};
-}
+Vec2 Engine::WorldToCanvas(float wx, float wy) const { return Camera::Mapping(MainCamera()).ToCanvas(wx, wy); }
 
 namespace {
 void EmitUi(SceneObject& canvasObj, DrawList& out) {
@@ -467,40 +465,7 @@ void Engine::BuildDrawList(DrawList& out) const {
     if (canvas->behindWorld && IsRootCanvas(*obj) && obj->ActiveInHierarchy()) EmitUi(*obj, out);
 
   out.worldBegin = out.items.size();
-  if (cam) {
-    float size = cam->orthographicSize;
-    float ppu = kCanvasHeight / (2 * size);
-    Vec3 cp = cam->object().position();
-    struct Entry {
-      int order;
-      size_t seq;
-      DrawItem item;
-    };
-    std::vector<Entry> world;
-    size_t seq = 0;
-    for (auto& op : scene_->objects()) {
-      SceneObject& o = *op;
-      auto* sd = o.GetComponent<SpriteDisplay>();
-      if (!sd || !sd->enabled() || sd->sprite.empty() || sd->color.a <= 0 || !o.ActiveInHierarchy()) continue;
-      Vec3 p = o.position();
-      Vec3 s = o.lossyScale();
-      DrawItem d;
-      d.kind = DrawItem::Kind::Sprite;
-      d.sprite = sd->sprite;
-      d.color = sd->color;
-      d.w = sd->size.x * s.x * ppu;
-      d.h = sd->size.y * s.y * ppu;
-      d.x = kCanvasWidth / 2 + (p.x - cp.x) * ppu;
-      d.y = kCanvasHeight / 2 - (p.y - cp.y) * ppu;
-      d.rotation = o.rotation();
-      float hw = std::fabs(d.w) / 2, hh = std::fabs(d.h) / 2;
-      float r = std::max(hw, hh) * (d.rotation != 0 ? 1.4143f : 1.0f);
-      if (d.x + r < 0 || d.x - r > kCanvasWidth || d.y + r < 0 || d.y - r > kCanvasHeight) continue;
-      world.push_back({sd->sortingOrder, seq++, std::move(d)});
-    }
-    std::stable_sort(world.begin(), world.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
-    for (auto& e : world) out.items.push_back(std::move(e.item));
-  }
+  if (cam) DrawWorld(*scene_, *cam, out);
   out.worldEnd = out.items.size();
   for (auto& [canvas, obj] : canvases)
     if (!canvas->behindWorld && IsRootCanvas(*obj) && obj->ActiveInHierarchy()) EmitUi(*obj, out);

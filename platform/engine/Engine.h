@@ -8,19 +8,20 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/engine/FrameClock.h"
+#include "platform/engine/GameIdentity.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
 #include "platform/locale/Localization.h"
 #include "platform/prefs/Preferences.h"
-#include "platform/render/DrawList.h"
 #include "platform/services/Services.h"
 
 namespace engine {
 
 class Button;
 class Camera;
+struct DrawList;
 
 // Owns the services of one run (clock, random numbers, log, input, preferences, localization,
 // the backend) and the loaded scene, and steps the game. Game code reaches it through the
@@ -36,6 +37,11 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   static Engine* Current();
+
+  // The game being run: its store identifier, data folder, title and the keys that tap the
+  // field. Until it is set the engine knows none.
+  void SetIdentity(GameIdentity identity);
+  const GameIdentity& identity() const { return identity_; }
 
   // Scenes.
   void RegisterScene(const std::string& name, SceneBuilder builder);
@@ -94,9 +100,14 @@ class Engine {
   // Runs fn on the main thread before the next frame (services deliver events so).
   void Post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
   Backend& backend() { return backend_; }
-  int AllocateVoice() { return nextVoice_++; }
-  // A short sound that needs no player (button clicks): rotates over a few reserved voices.
-  void PlayOneShot(const std::string& clip, float volume = 1);
+  // Lends a voice from the fixed pool (kOneShotVoices .. kVoiceCount-1); -1 when every voice
+  // is lent (logged once). A sound player gives its voice back when it is destroyed.
+  int AllocateVoice();
+  void ReleaseVoice(int voice);
+  size_t VoicesLent() const { return kVoiceCount - kOneShotVoices - freeVoices_.size(); }
+  // A short sound that needs no player (button clicks): rotates over the reserved voices.
+  // Returns the voice it plays on.
+  int PlayOneShot(const std::string& clip, float volume = 1);
 
   // Called once per frame after the scene's frame step (e.g. fullscreen keys in the app).
   std::function<void()> afterStep;
@@ -106,9 +117,10 @@ class Engine {
   void PointerDown(float x, float y);
   void PointerUp(float x, float y);
   void PointerMove(float x, float y);
-  void DoLoadScene(const std::string& name);
+  void DoLoadScene(std::string name);
 
   Backend& backend_;
+  GameIdentity identity_;
   std::unique_ptr<Preferences> prefs_;
   std::map<std::string, SceneBuilder> builders_;
   std::unique_ptr<Scene> scene_;
@@ -121,7 +133,8 @@ class Engine {
   float pointerX_ = kCanvasWidth / 2, pointerY_ = kCanvasHeight / 2;
   class ScrollView* dragScroll_ = nullptr;
   bool quit_ = false;
-  int nextVoice_ = 0;
+  std::vector<int> freeVoices_;  // lowest last
+  bool warnedVoices_ = false;
   int nextOneShot_ = 0;
   Engine* previous_ = nullptr;
 };

@@ -5,21 +5,31 @@
 namespace engine {
 
 void LogSink::Write(LogLevel level, std::string_view text) {
+  if (lines_.size() == kCapacity) lines_.pop_front();
   lines_.push_back({level, std::string(text)});
+  ++written_;
   bool echo = level == LogLevel::Error ? echoErrors : echoDebug;
+  if (echo && level == LogLevel::Error) {
+    // Once per cause; a log full of distinct errors starts over rather than grow.
+    if (echoed_.size() >= kEchoedCauses) echoed_.clear();
+    echo = echoed_.emplace(text).second;
+  }
   if (echo) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
   }
 }
 
 std::vector<LogLine> LogSink::TakeNew() {
-  std::vector<LogLine> out(lines_.begin() + static_cast<std::ptrdiff_t>(taken_), lines_.end());
-  taken_ = lines_.size();
+  const uint64_t first = written_ - lines_.size();  // sequence number of lines_.front()
+  size_t from = taken_ > first ? static_cast<size_t>(taken_ - first) : 0;
+  std::vector<LogLine> out(lines_.begin() + static_cast<std::ptrdiff_t>(from), lines_.end());
+  taken_ = written_;
   return out;
 }
 
 void LogSink::Clear() {
   lines_.clear();
+  written_ = 0;
   taken_ = 0;
 }
 

@@ -20,6 +20,10 @@ struct Color {
   Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
 };
 
+// The reference canvas that UI and drawing are laid out in: origin top-left, y down.
+constexpr float kCanvasWidth = 1080;
+constexpr float kCanvasHeight = 1920;
+
 // Axis-aligned rectangle; in canvas space y grows downwards.
 struct Rect {
   float x = 0, y = 0, w = 0, h = 0;

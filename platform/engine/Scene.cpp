@@ -251,25 +251,44 @@ void Scene::RunFrame(float deltaTime) {
   inFrame_ = false;
 }
 
-void Scene::RemoveDestroyed() {
-  if (!anyDestroyed_) return;
-  anyDestroyed_ = false;
-  auto finish = [&](std::vector<std::unique_ptr<SceneObject>>& list) {
-    for (auto& o : list) {
-      if (!o->destroyed_) continue;
-      for (auto& c : o->components_) {
-        if (c->enabledCalled_) {
-          c->enabledCalled_ = false;
-          c->OnDisable();
-        }
-        if (c->created_) c->OnDestroy();
-        State().RemoveOwner(c.get());
-      }
-      if (primaryButton == o.get()) primaryButton = nullptr;
+// OnDisable/OnDestroy for every component of the object. The callbacks may copy, destroy or
+// add components, so the walk goes by index and never holds an iterator into a list.
+void Scene::TearDown(SceneObject& o) {
+  for (size_t k = 0; k < o.components_.size(); ++k) {
+    Component* c = o.components_[k].get();
+    if (c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      c->OnDisable();
     }
-  };
-  finish(objects_);
-  finish(pending_);
+    if (c->created_ && !c->destroyCalled_) {
+      c->destroyCalled_ = true;
+      c->OnDestroy();
+    }
+    State().RemoveOwner(c);
+  }
+}
+
+void Scene::RemoveDestroyed() {
+  // Teardown callbacks may destroy more objects (handled in a further pass) and make copies
+  // (queued, they join the scene below like any copy of this frame).
+  while (anyDestroyed_) {
+    anyDestroyed_ = false;
+    std::vector<SceneObject*> doomed;
+    for (auto* list : {&objects_, &pending_}) {
+      for (auto& o : *list) {
+        // A copy placed under a parent that is going away goes with it.
+        if (!o->destroyed_ && o->parent_ && o->parent_->destroyed_) o->destroyed_ = true;
+        if (o->destroyed_ && !o->tornDown_) {
+          o->tornDown_ = true;
+          doomed.push_back(o.get());
+        }
+      }
+    }
+    for (SceneObject* o : doomed) {
+      TearDown(*o);
+      if (primaryButton == o) primaryButton = nullptr;
+    }
+  }
   // Drop timers whose owner goes away.
   timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
                                [](const Timer& t) { return t.owner && t.owner->object_ && t.owner->object_->destroyed_; }),
@@ -322,17 +341,11 @@ void Scene::BroadcastAppQuit() {
 void Scene::Unload() {
   if (unloading_) return;
   unloading_ = true;
+  // By index over the objects there were when unloading began: copies that teardown
+  // callbacks make now are never started and go with the scene.
   for (auto* list : {&objects_, &pending_}) {
-    for (auto& o : *list) {
-      for (auto& c : o->components_) {
-        if (c->enabledCalled_) {
-          c->enabledCalled_ = false;
-          c->OnDisable();
-        }
-        if (c->created_) c->OnDestroy();
-        State().RemoveOwner(c.get());
-      }
-    }
+    const size_t n = list->size();
+    for (size_t i = 0; i < n; ++i) TearDown(*(*list)[i]);
   }
   timers_.clear();
   primaryButton = nullptr;

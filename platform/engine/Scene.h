@@ -95,6 +95,7 @@ class Scene {
   void ComponentAttached(SceneObject& o, Component& c);
   void ComponentEnabledChanged(Component& c);
   void RemoveDestroyed();
+  void TearDown(SceneObject& o);
   void ForEachActive(const std::function<void(Component&)>& fn);
   template <class Fn>
   void Each(Fn&& fn) const;  // fn(SceneObject&) -> bool: false stops

@@ -92,6 +92,7 @@ class SceneObject {
   uint64_t id_;
   bool active_ = true;
   bool destroyed_ = false;
+  bool tornDown_ = false;  // OnDisable/OnDestroy have run for its removal
   bool live_ = false;  // part of the scene's object list (not a queued copy)
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;

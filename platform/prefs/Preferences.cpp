@@ -20,6 +20,7 @@ Preferences::Preferences(std::unique_ptr<PrefsStorage> storage) : storage_(std::
     std::map<std::string, PrefValue, std::less<>> loaded;
     if (storage_->Load(loaded)) {
       values_ = std::move(loaded);
+      freshStartsSeen_ = storage_->freshStarts();
       return;
     }
   }
@@ -117,17 +118,25 @@ bool Preferences::HasPendingChanges() const {
 bool Preferences::Save() {
   if (!HasPendingChanges()) return true;
   if (readOnly_) return false;  // said once, when the load failed
-  if (!storage_->Commit(deleteAll_, removed_, changed_)) {
-    size_t count = changed_.size() + removed_.size() + (deleteAll_ ? 1 : 0);
-    Log::Error("could not save preferences to " + storage_->Describe() + "; " +
-               std::to_string(count) + (count == 1 ? " change stays" : " changes stay") +
-               " pending and the next save retries");
-    return false;
+  // A storage that started a fresh store (before or during this commit) holds only what was
+  // written since: write the whole view into it.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fresh = storage_->freshStarts();
+    const bool whole = fresh != freshStartsSeen_;
+    bool ok = whole ? storage_->Commit(true, {}, values_) : storage_->Commit(deleteAll_, removed_, changed_);
+    if (!ok) break;
+    if (storage_->freshStarts() != fresh) continue;
+    freshStartsSeen_ = fresh;
+    changed_.clear();
+    removed_.clear();
+    deleteAll_ = false;
+    return true;
   }
-  changed_.clear();
-  removed_.clear();
-  deleteAll_ = false;
-  return true;
+  size_t count = changed_.size() + removed_.size() + (deleteAll_ ? 1 : 0);
+  Log::Error("could not save preferences to " + storage_->Describe() + "; " +
+             std::to_string(count) + (count == 1 ? " change stays" : " changes stay") +
+             " pending and the next save retries");
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -154,6 +163,11 @@ bool MemoryPrefsStorage::Load(std::map<std::string, PrefValue, std::less<>>& out
 bool MemoryPrefsStorage::Commit(bool deleteAll, const std::vector<std::string>& removed,
                                 const std::map<std::string, PrefValue, std::less<>>& changed) {
   if (failCommits) return false;
+  if (startFreshOnCommit) {
+    startFreshOnCommit = false;
+    data->clear();
+    ++freshStarts_;
+  }
   // Build the result aside, then swap it in: all or nothing.
   std::map<std::string, PrefValue, std::less<>> next;
   if (!deleteAll) next = *data;
@@ -165,22 +179,24 @@ bool MemoryPrefsStorage::Commit(bool deleteAll, const std::vector<std::string>& 
 
 // ---------------------------------------------------------------------------------------------
 
-std::string DefaultPrefsPath() {
+std::string DefaultPrefsPath(const std::string& dataFolder) {
+  // Without a data folder (no game identity) the file sits in the data directory itself.
+  const std::string folder = dataFolder.empty() ? "" : "/" + dataFolder;
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && xdg[0] == '/') {
     std::string dir(xdg);
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     if (dir == "/") dir.clear();
-    return dir + "/eggrace/prefs.sqlite3";
+    return dir + folder + "/prefs.sqlite3";
   }
   const char* home = std::getenv("HOME");
   if (home && home[0] != '\0') {
     std::string dir(home);
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     if (dir == "/") dir.clear();
-    return dir + "/.local/share/eggrace/prefs.sqlite3";
+    return dir + "/.local/share" + folder + "/prefs.sqlite3";
   }
-  return "./eggrace-prefs.sqlite3";
+  return dataFolder.empty() ? "./prefs.sqlite3" : "./" + dataFolder + "-prefs.sqlite3";
 }
 
 }  // namespace engine

@@ -24,6 +24,9 @@ class PrefsStorage {
   virtual bool Commit(bool deleteAll, const std::vector<std::string>& removed,
                       const std::map<std::string, PrefValue, std::less<>>& changed) = 0;
   virtual std::string Describe() const = 0;  // e.g. the file path, for log lines
+  // How often the storage has given up a damaged store and started an empty one. A view that
+  // sees this change writes all it holds, not only its changes.
+  virtual int freshStarts() const { return 0; }
 };
 
 // The game's key-value store. Reads and writes act on the in-memory view; Save() writes every
@@ -65,6 +68,7 @@ class Preferences {
   std::vector<std::string> removed_;
   bool deleteAll_ = false;
   bool readOnly_ = false;
+  int freshStartsSeen_ = 0;  // the storage's count when it last held everything we hold
 };
 
 // Storage that keeps nothing beyond the process (tests). Optionally shared so that a test can
@@ -78,11 +82,21 @@ class MemoryPrefsStorage : public PrefsStorage {
               const std::map<std::string, PrefValue, std::less<>>& changed) override;
   std::string Describe() const override { return "(memory)"; }
   std::shared_ptr<std::map<std::string, PrefValue, std::less<>>> data;
+  int freshStarts() const override { return freshStarts_; }
   bool failCommits = false;  // test hook: every Commit fails
   int failLoads = 0;         // test hook: the next N Loads fail
+  // Test hook: the next Commit finds the store damaged, empties it and starts fresh (as a
+  // damaged file does), then writes what it was given.
+  bool startFreshOnCommit = false;
+
+ private:
+  int freshStarts_ = 0;
 };
 
-// Default file: $XDG_DATA_HOME/eggrace/prefs.sqlite3, or ~/.local/share/eggrace/prefs.sqlite3.
+// Default file: $XDG_DATA_HOME/FOLDER/prefs.sqlite3, or ~/.local/share/FOLDER/prefs.sqlite3
+// (FOLDER: the game's data folder, GameIdentity::dataFolder).
+std::string DefaultPrefsPath(const std::string& dataFolder);
+// The same for the current engine's game (defined with the engine).
 std::string DefaultPrefsPath();
 
 // Facade over the current engine's preferences.

@@ -432,6 +432,7 @@ bool SqlitePrefsStorage::MoveAside(const std::string& reason) {
       companions += "with its " + s + " file";
     }
   }
+  ++freshStarts_;
   Log::Error("preferences file " + path_ + " is unreadable (" + why + "); moved it to " +
              target + (companions.empty() ? "" : " (" + companions + ")") +
              " and started fresh");

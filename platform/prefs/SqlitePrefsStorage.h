@@ -20,6 +20,7 @@ class SqlitePrefsStorage : public PrefsStorage {
   bool Commit(bool deleteAll, const std::vector<std::string>& removed,
               const std::map<std::string, PrefValue, std::less<>>& changed) override;
   std::string Describe() const override { return path_; }
+  int freshStarts() const override { return freshStarts_; }
   const std::string& path() const { return path_; }
   int busyTimeoutMs = 2000;
 
@@ -29,6 +30,7 @@ class SqlitePrefsStorage : public PrefsStorage {
   bool MoveAside(const std::string& why);
   std::string path_;
   sqlite3* db_ = nullptr;
+  int freshStarts_ = 0;
 };
 
 }  // namespace engine

@@ -7,12 +7,9 @@
 
 namespace engine {
 
-// Everything a backend needs to draw one frame, in canvas units: the reference canvas is
-// kCanvasWidth x kCanvasHeight, origin top-left, y down. The backend scales it to the window
-// with letterboxing. Items are drawn in order: backdrop UI, world sprites (sorted by sorting
-// order), then UI.
-constexpr float kCanvasWidth = 1080;
-constexpr float kCanvasHeight = 1920;
+// Everything a backend needs to draw one frame, in canvas units (kCanvasWidth x kCanvasHeight,
+// see Math.h). The backend scales it to the window with letterboxing. Items are drawn in
+// order: backdrop UI, world sprites (sorted by sorting order), then UI.
 
 enum class HAlign : uint8_t { Left, Center, Right };
 enum class VAlign : uint8_t { Top, Middle, Bottom };

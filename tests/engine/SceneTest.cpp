@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,33 @@ class Spawner : public Component {
   void OnFrame() override {
     if (!made) made = scene().Copy(*tmpl);
   }
+};
+
+// Asks for structural changes while it is torn down: copies a template several times (enough
+// to move the object lists in memory) and destroys another object; records which scene was
+// current then.
+class Meddler : public Component {
+  ENGINE_COMPONENT(Meddler)
+ public:
+  SceneObject* tmpl = nullptr;
+  SceneObject* victim = nullptr;
+  std::string* sawScene = nullptr;
+  int copies = 40;
+  void Meddle() {
+    if (sawScene) *sawScene = CurrentScene().name() + "/" + (CurrentScene().Find("a") ? "found" : "gone");
+    for (int i = 0; i < copies && tmpl; ++i) scene().Copy(*tmpl);
+    if (victim) scene().Destroy(victim);
+    if (!object().GetComponent<Spawner>()) object().AddComponent<Spawner>();  // joins an object that is going away
+  }
+  void OnDisable() override { Meddle(); }
+  void OnDestroy() override { Meddle(); }
+};
+
+// Changes the scene from its frame step.
+class Loader : public Component {
+  ENGINE_COMPONENT(Loader)
+ public:
+  void OnFrame() override { Engine::Current()->LoadScene("two"); }
 };
 
 struct SceneFixture : ::testing::Test {
@@ -273,6 +301,67 @@ TEST_F(SceneFixture, LoadingASceneDestroysTheOldOne) {
   EXPECT_EQ(t.scene().name(), "two");
   EXPECT_EQ(journal.lines, (std::vector<std::string>{"a:create", "a:enable", "a:first", "a:frame", "a:disable",
                                                      "a:destroy", "b:create", "b:enable"}));
+}
+
+// Copies and destroys asked for by OnDisable/OnDestroy while objects are removed at the end of
+// a frame or while the scene unloads must not touch the lists being walked (run under
+// valgrind or ASan to see the difference).
+TEST_F(SceneFixture, TeardownCallbacksMayCopyAndDestroy) {
+  for (bool unload : {false, true}) {
+    SCOPED_TRACE(unload ? "scene unload" : "end-of-frame removal");
+    std::string saw;
+    t.engine.RegisterScene("one", [&](Scene& s) {
+      auto* tmpl = s.Create("tmpl");
+      Add(tmpl, "tmpl");
+      auto* victim = s.Create("victim");
+      Add(victim, "victim");
+      auto* a = s.Create("a");
+      auto* m = a->AddComponent<Meddler>();
+      m->tmpl = tmpl;
+      m->victim = victim;
+      m->sawScene = &saw;
+    });
+    t.engine.RegisterScene("two", [](Scene& s) { s.Create("b"); });
+    t.engine.LoadScene("one");
+    t.engine.Step();
+    journal.lines.clear();
+    if (unload) {
+      t.engine.LoadScene("two");
+      // The old scene is still the current one while it is torn down.
+      EXPECT_EQ(saw, "one/found");
+      EXPECT_EQ(t.scene().name(), "two");
+      EXPECT_EQ(t.scene().objects().size(), 1u) << "copies made during unload go with the old scene";
+      EXPECT_EQ(t.scene().PendingCopies(), 0u);
+    } else {
+      t.scene().Destroy(t.scene().Find("a"));
+      t.engine.Step();
+      EXPECT_EQ(t.scene().Find("a", true), nullptr);
+      EXPECT_EQ(t.scene().Find("victim", true), nullptr) << "a destroy asked for during removal is carried out";
+      EXPECT_EQ(std::count(journal.lines.begin(), journal.lines.end(), "victim:destroy"), 1);
+      EXPECT_EQ(t.scene().FindAllByName("tmpl(Clone)").size(), 80u) << "copies made during removal join the scene";
+      t.engine.Step();
+      EXPECT_EQ(t.scene().FindAllByName("tmpl(Clone)").size(), 80u);
+    }
+  }
+}
+
+// A component that looks at the current scene while a scene change tears it down.
+TEST_F(SceneFixture, TheOldSceneIsCurrentWhileItIsTornDown) {
+  std::string saw;
+  t.engine.RegisterScene("one", [&](Scene& s) { s.Create("a")->AddComponent<Meddler>()->sawScene = &saw; });
+  t.engine.RegisterScene("two", [](Scene& s) { s.Create("b"); });
+  t.engine.LoadScene("one");
+  t.engine.Step();
+  t.engine.LoadScene("two");  // between frames: at once
+  EXPECT_EQ(saw, "one/found");
+  t.engine.LoadScene("one");
+  t.engine.Step();
+  // Asked for during a frame: at the end of it.
+  t.scene().Create("loader")->AddComponent<Loader>();
+  saw.clear();
+  t.engine.Step();
+  EXPECT_EQ(saw, "one/found");
+  EXPECT_EQ(t.scene().name(), "two");
 }
 
 TEST(RandomTest, RangesIncludeAndExcludeTheirEnds) {

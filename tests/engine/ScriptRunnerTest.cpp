@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "platform/backend/headless/ScriptRunner.h"
+#include "platform/script/ScriptRunner.h"
 #include "platform/engine/StateRegistry.h"
 #include "platform/ui/Button.h"
 #include "tests/support/TestEngine.h"
@@ -77,6 +77,18 @@ TEST_F(Runner, ErrorsNameTheLineAndStopBeforeAnythingRuns) {
     EXPECT_EQ(fresh.engine.clock.frameCount, c.framesRun) << c.script;
     EXPECT_TRUE(fresh.data->empty()) << "nothing saved after a script error";
   }
+}
+
+TEST_F(Runner, IdleRunsFramesUntilTheAppIsStopped) {
+  int frames = 0;
+  runner.afterFrame = [&] {
+    if (++frames == 500) t.engine.RequestQuit();  // e.g. the window closed
+  };
+  ASSERT_EQ(runner.RunText("frames 10\nidle\ndump\n"), 0) << err.str();
+  EXPECT_EQ(frames, 500);
+  EXPECT_EQ(t.engine.clock.frameCount, 500);
+  EXPECT_TRUE(out.str().empty()) << "nothing after idle runs";
+  EXPECT_TRUE(runner.quit());
 }
 
 TEST_F(Runner, EndOfScriptSavesLikeQuitting) {

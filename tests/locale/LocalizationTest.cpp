@@ -241,34 +241,13 @@ TEST_F(LocalizationTest, ShippedTablesAreCompleteInEveryLocale) {
   }
 }
 
-TEST_F(LocalizationTest, ShippedTextsFitTheirLabels) {
+// The texts the game shows are laid out in their labels by the window tests
+// (tests/sdl/ShippedTextsFitTest.cpp). The hint has no label yet: it stays short enough for one.
+TEST_F(LocalizationTest, TheHintTextStaysShort) {
   ASSERT_TRUE(loc_.LoadTables(EGGRACE_ASSET_DIR "/strings"));
   for (const std::string& code : Localization::Codes()) {
-    SCOPED_TRACE(code);
     loc_.SetSelectedLocale(LocaleId::FromCode(code));
-    auto get = [&](const char* key) { return loc_.GetLocalizedString(key); };
-    const bool units = code == "ko" || code == "ja" || code == "zh";
-    const std::string position = units ? "3" + get("STRING_007") + "9512" + get("STRING_008") : "395,120,000";
-    for (int i = 1; i <= 5; ++i) {
-      const std::string title = get(("GetItem_" + std::to_string(i)).c_str());
-      EXPECT_LE(CodePoints(title), 16u) << title;
-      EXPECT_LE(CodePoints(title + " Lv.MAX"), 23u) << title;
-    }
-    const std::map<std::string, std::string> subtitles = {
-        {"auto", get("GetItem_6")},
-        {"bonus", get("GetItem_7") + "10" + get("GetItem_8")},
-        {"time", get("GetItem_9") + "10" + get("GetItem_10")},
-        {"tail", get("GetItem_11") + "100"},
-        {"health", get("GetItem_12")},
-    };
-    for (const auto& [name, text] : subtitles) EXPECT_LE(CodePoints(text), 40u) << name << ": " << text;
-    EXPECT_LE(CodePoints(get("STRING_004") + position + get("STRING_005")), 110u);
-    EXPECT_LE(CodePoints(position + get("STRING_006")), 24u);
-    for (int i = 9; i <= 18; ++i) {
-      const std::string key = "STRING_0" + std::to_string(i / 10) + std::to_string(i % 10);
-      EXPECT_LE(CodePoints(get(key.c_str())), 110u) << key;
-    }
-    EXPECT_LE(CodePoints(get("GetShowHintText")), 60u);
+    EXPECT_LE(CodePoints(loc_.GetLocalizedString("GetShowHintText")), 60u) << code;
   }
 }
 

@@ -274,6 +274,32 @@ TEST_F(PrefsTest, FailedSaveKeepsChangesPendingAndRetries) {
   EXPECT_EQ(*data_, (ValueMap{{"keep", PrefValue{1}}, {"new", PrefValue{3}}}));
 }
 
+// The storage finds its store damaged and starts an empty one: the save that notices, and one
+// after a later fresh start, write everything the game holds.
+TEST_F(PrefsTest, AfterTheStorageStartsFreshTheWholeViewIsWritten) {
+  for (int i = 0; i < 10; ++i) (*data_)["k" + std::to_string(i)] = PrefValue{i};
+  auto storage = std::make_unique<MemoryPrefsStorage>(data_);
+  MemoryPrefsStorage* raw = storage.get();
+  Preferences prefs(std::move(storage));
+  prefs.SetInt("coins", 5);
+  prefs.DeleteKey("k0");
+  raw->startFreshOnCommit = true;  // found while this save commits
+  EXPECT_TRUE(prefs.Save());
+  EXPECT_EQ(*data_, prefs.All());
+  EXPECT_EQ(data_->size(), 10u);
+
+  raw->startFreshOnCommit = true;
+  raw->failCommits = true;  // and this time the save fails first
+  prefs.SetInt("coins", 6);
+  EXPECT_FALSE(prefs.Save());
+  raw->failCommits = false;
+  EXPECT_TRUE(prefs.Save());
+  EXPECT_EQ(*data_, prefs.All());
+  prefs.SetInt("coins", 7);  // settled: only changes again
+  EXPECT_TRUE(prefs.Save());
+  EXPECT_EQ(*data_, prefs.All());
+}
+
 TEST_F(PrefsTest, FailedDeleteAllIsRetried) {
   data_->emplace("a", PrefValue{1});
   auto storage = std::make_unique<MemoryPrefsStorage>(data_);
@@ -370,17 +396,20 @@ class PrefsPathTest : public ::testing::Test {
 TEST_F(PrefsPathTest, DefaultPrefsPathFollowsXdgThenHome) {
   setenv("HOME", "/home/hen", 1);
   setenv("XDG_DATA_HOME", "/data/xdg", 1);
-  EXPECT_EQ(DefaultPrefsPath(), "/data/xdg/eggrace/prefs.sqlite3");
+  EXPECT_EQ(DefaultPrefsPath("eggrace"), "/data/xdg/eggrace/prefs.sqlite3");
   setenv("XDG_DATA_HOME", "/data/xdg/", 1);
-  EXPECT_EQ(DefaultPrefsPath(), "/data/xdg/eggrace/prefs.sqlite3");
+  EXPECT_EQ(DefaultPrefsPath("eggrace"), "/data/xdg/eggrace/prefs.sqlite3");
   setenv("XDG_DATA_HOME", "relative/dir", 1);  // not absolute: ignored, as the XDG rules say
-  EXPECT_EQ(DefaultPrefsPath(), "/home/hen/.local/share/eggrace/prefs.sqlite3");
+  EXPECT_EQ(DefaultPrefsPath("eggrace"), "/home/hen/.local/share/eggrace/prefs.sqlite3");
   setenv("XDG_DATA_HOME", "", 1);
-  EXPECT_EQ(DefaultPrefsPath(), "/home/hen/.local/share/eggrace/prefs.sqlite3");
+  EXPECT_EQ(DefaultPrefsPath("eggrace"), "/home/hen/.local/share/eggrace/prefs.sqlite3");
   unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(DefaultPrefsPath(), "/home/hen/.local/share/eggrace/prefs.sqlite3");
+  EXPECT_EQ(DefaultPrefsPath("eggrace"), "/home/hen/.local/share/eggrace/prefs.sqlite3");
   unsetenv("HOME");
-  EXPECT_EQ(DefaultPrefsPath(), "./eggrace-prefs.sqlite3");
+  EXPECT_EQ(DefaultPrefsPath("eggrace"), "./eggrace-prefs.sqlite3");
+  setenv("HOME", "/home/hen", 1);
+  EXPECT_EQ(DefaultPrefsPath("other"), "/home/hen/.local/share/other/prefs.sqlite3");
+  EXPECT_EQ(DefaultPrefsPath(""), "/home/hen/.local/share/prefs.sqlite3");
 }
 
 }  // namespace

@@ -483,7 +483,10 @@ TEST_F(SqlitePrefsTest, TwoInstancesOnOneFile) {
   EXPECT_TRUE(CorruptFiles().empty());
 }
 
-// Real processes writing the same file at once: every save lands, the file stays intact.
+// Real processes writing the same file at once: the file stays intact and ends up holding every
+// process's last save. A save that loses the lock to another process fails and is retried by
+// the next one, as in the game; how often that happens depends on the machine, so only the end
+// state is checked.
 TEST_F(SqlitePrefsTest, ConcurrentProcessesDoNotDamageTheFile) {
   MakeGoodStore(1);
   constexpr int kProcesses = 3;
@@ -493,24 +496,26 @@ TEST_F(SqlitePrefsTest, ConcurrentProcessesDoNotDamageTheFile) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      int failures = 0;
+      bool saved = false;
       {
         Preferences prefs(std::make_unique<SqlitePrefsStorage>(path_));
         for (int j = 0; j < kSaves; ++j) {
           prefs.SetInt("p" + std::to_string(p) + "-" + std::to_string(j), j);
           prefs.SetInt("shared", p);
-          if (!prefs.Save()) ++failures;
+          prefs.Save();
         }
-        if (prefs.HasPendingChanges() && !prefs.Save()) ++failures;
+        // The others finish too, so the lock comes free; the bound only stops a broken store.
+        for (int tries = 0; tries < 1000 && !saved; ++tries) saved = prefs.Save();
+        saved = saved && !prefs.HasPendingChanges() && !prefs.readOnly();
       }
-      _exit(failures == 0 ? 0 : 1);
+      _exit(saved ? 0 : 1);
     }
     children.push_back(pid);
   }
   for (pid_t pid : children) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer process failed";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer process never saved";
   }
   auto prefs = Open();
   for (int p = 0; p < kProcesses; ++p) {
@@ -519,7 +524,10 @@ TEST_F(SqlitePrefsTest, ConcurrentProcessesDoNotDamageTheFile) {
     }
   }
   EXPECT_EQ(prefs->GetInt("coins"), 12);
-  EXPECT_TRUE(prefs->HasKey("shared"));
+  EXPECT_EQ(prefs->All().size(), 3u + kProcesses * kSaves) << "nothing else was written";
+  ASSERT_TRUE(prefs->HasKey("shared"));
+  EXPECT_GE(prefs->GetInt("shared", -1), 0);
+  EXPECT_LT(prefs->GetInt("shared", -1), kProcesses);
   EXPECT_EQ(RawText(path_, "PRAGMA quick_check"), "ok");
   EXPECT_TRUE(CorruptFiles().empty());
   EXPECT_TRUE(Errors().empty());
@@ -680,6 +688,35 @@ TEST_F(SqlitePrefsTest, DamagedTwiceKeepsBothCopies) {
   EXPECT_NE(std::find(contents.begin(), contents.end(), first), contents.end());
   EXPECT_NE(std::find(contents.begin(), contents.end(), second), contents.end());
   EXPECT_EQ(Errors().size(), 2u);
+}
+
+// The file is damaged while the game runs: the storage moves it aside and starts fresh, and the
+// next save writes everything the game holds, not just what changed since the last save.
+TEST_F(SqlitePrefsTest, FileDamagedWhileRunningKeepsTheWholeGame) {
+  MakeGoodStore(300, 200);  // many pages, checkpointed into the file
+  auto prefs = Open();
+  prefs->SetString("name", "hen");
+  ASSERT_TRUE(prefs->Save());
+  // Scribble over the b-tree pages behind the running game's back.
+  std::string bytes = ReadBytes(path_);
+  std::string garbage = bytes;
+  std::string noise = RandomBytes(bytes.size() - 4096 * 2, 21);
+  garbage.replace(4096 * 2, noise.size(), noise);
+  WriteBytes(path_, garbage);
+  // Another program touches the header only, so the game's connection rereads the pages.
+  RawExec(path_, "PRAGMA user_version = 7");
+  prefs->SetInt("coins", 99);
+  prefs->DeleteKey("key3");
+  // A save may fail once while the damage is found; the game keeps saving as it does.
+  bool saved = false;
+  for (int i = 0; i < 3 && !saved; ++i) saved = prefs->Save();
+  ASSERT_TRUE(saved);
+  EXPECT_FALSE(prefs->HasPendingChanges());
+  ValueMap expected = prefs->All();
+  prefs.reset();
+  EXPECT_EQ(Open()->All(), expected);
+  EXPECT_EQ(expected.size(), 301u);
+  EXPECT_EQ(CorruptFiles().size(), 1u) << "the damaged file is kept aside";
 }
 
 // ---- a folder that cannot be created -------------------------------------------------------

@@ -6,8 +6,10 @@
 
 #include <memory>
 
+#include "platform/backend/sdl/SdlAudio.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/backend/sdl/TextRenderer.h"
+#include "platform/audio/SoundPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteDisplay.h"
@@ -620,6 +622,42 @@ TEST_F(SdlSceneTest, ANonInteractableButtonIsDrawnTinted) {
   // White times the 0.78 grey tint at half opacity over the grey clear colour.
   int expected = static_cast<int>(std::lround(255 * 0.78 * 0.5 + 64 * 0.5));
   EXPECT_PIXEL(s, 375, 475, (Rgba{expected, expected, expected, 255}));
+}
+
+TEST_F(SdlSceneTest, AClickSoundPlaysOnAVoiceOfTheWindow) {
+  auto* canvas = eng->scene().Create("Canvas");
+  canvas->rect = {0, 0, engine::kCanvasWidth, engine::kCanvasHeight};
+  canvas->AddComponent<engine::Canvas>();
+  auto* o = eng->scene().Create("b", canvas);
+  o->rect = {100, 100, 300, 300};
+  o->AddComponent<engine::Image>();
+  o->AddComponent<engine::Button>()->clickSound = "beep";
+  auto playing = [&] {
+    int n = 0;
+    for (int v = 0; v < engine::SdlAudio::kMaxChannels; ++v) n += backend->Audio().IsPlaying(v);
+    return n;
+  };
+  for (int tap = 0; tap < 20; ++tap) {  // more taps than one-shot voices: they rotate
+    eng->TapCanvas(250, 250);
+    EXPECT_GE(playing(), 1) << "tap " << tap;
+  }
+  for (auto& l : eng->log.Lines()) EXPECT_EQ(l.text.find("out of range"), std::string::npos) << l.text;
+}
+
+TEST_F(SdlSceneTest, CopiedSoundPlayersGiveTheirVoicesBack) {
+  auto* tmpl = eng->scene().Create("source");
+  auto* sp = tmpl->AddComponent<engine::SoundPlayer>();
+  sp->clip = "beep";
+  sp->loop = true;
+  // Far more copies over the run than the window has voices: each is played and removed.
+  for (int i = 0; i < 3 * engine::SdlAudio::kMaxChannels; ++i) {
+    auto* copy = eng->scene().Copy(*tmpl)->GetComponent<engine::SoundPlayer>();
+    copy->Play();
+    ASSERT_TRUE(copy->isPlaying()) << "copy " << i;
+    eng->scene().Destroy(&copy->object());
+    eng->Step();
+  }
+  for (auto& l : eng->log.Lines()) EXPECT_EQ(l.text.find("out of range"), std::string::npos) << l.text;
 }
 
 }  // namespace

@@ -11,8 +11,11 @@
 #   - Every competitor overtaken moves one from currentScore to myPoint and every purchase
 #     takes its price from myPoint, so currentScore + myPoint + (prices paid) stays at the
 #     start total. Only competitors left behind by the view narrowing at start-up add to it,
-#     a few per launch; a save mixing two moments differs by a whole save interval of
-#     overtakes (tens to hundreds) or by a price.
+#     a few per launch in its first frames; every launch dumps once those are over, so the
+#     expected total is known exactly. A save mixing two moments differs by a whole save
+#     interval of overtakes (tens to hundreds) or by a price.
+# The killed races never end by themselves (the script idles after its steps), so the kill
+# lands in a running game on a machine of any speed.
 set -euo pipefail
 bin="$1"
 tmp=$(mktemp -d)
@@ -59,11 +62,13 @@ printf '%s\n' 'frames 1' 'set textFunc.currentScore 390000000' 'set textFunc.myP
 "$bin" --headless --script "$tmp/setup.txt" --prefs "$prefs" > /dev/null || fail "setup run"
 
 # Reads the saved progress straight from the file (as the next launch will), checks that it
-# is one save, and prints the step counter and the tail power level.
+# is one save with the expected total ($1: what the launches so far added at start-up), and
+# prints the step counter, the tail power level, the points, the play time, the clicks and the
+# total (score + points + prices paid).
 check_file() {
   python3 - "$prefs" "$tmp/table.json" "$start_total" "$1" <<'EOF'
 import json, sqlite3, struct, sys
-path, table, total, launches = sys.argv[1], json.load(open(sys.argv[2])), int(sys.argv[3]), int(sys.argv[4])
+path, table, total, added = sys.argv[1], json.load(open(sys.argv[2])), int(sys.argv[3]), sys.argv[4]
 db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
 rows = {k: (t, i, s) for k, t, i, s in db.execute("SELECT key, type, ival, sval FROM prefs")}
 db.close()
@@ -92,47 +97,74 @@ assert floats["tailPowerBonus"] == f32(table["powers"][level]), f"tail power {fl
 assert floats["autoSpeed"] == 29, floats
 assert texts["swimStoreStatue"] == "1,0,0,0,0,0,0,0,0,0", texts["swimStoreStatue"]
 drift = ints["currentScore"] + ints["myPoint"] + sum(table["prices"][:level]) - total
-# Competitors left behind at start-up only ever add; a few per launch at most.
-assert 0 <= drift <= 5 * launches, (
+assert added == "unknown" or drift == int(added), (
     f"score {ints['currentScore']} + points {ints['myPoint']} + paid {sum(table['prices'][:level])} "
-    f"is {drift} away from the start total after {launches} launches")
-print(k, level, ints["myPoint"], ints["playTime"], ints["totalClick"])
+    f"is {drift} away from the start total; the launches added {added} at start-up")
+print(k, level, ints["myPoint"], ints["playTime"], ints["totalClick"], total + drift)
 EOF
 }
 
-read -r step0 _ _ time0 _ < <(check_file 1) || fail "after the setup run"
+# What a launch added at start-up: the total in its dump (taken once the start-up is over)
+# against the total in the file it started from.
+added_by() {
+  python3 - "$1" "$tmp/table.json" "$2" <<'EOF'
+import json, sys
+lines = open(sys.argv[1]).read().splitlines()
+table, before = json.load(open(sys.argv[2])), int(sys.argv[3])
+if not lines:
+    print("unknown")  # killed during its start-up (see the long script)
+    sys.exit()
+s = json.loads(lines[0])["state"]
+level = s["store.storeStatue"][3]
+print(s["textFunc.currentScore"] + s["textFunc.myPoint"] + sum(table["prices"][:level]) - before)
+EOF
+}
+
+added=0
+read -r step0 _ _ time0 _ total0 < <(check_file 0) || fail "after the setup run"
 [ "$step0" -eq 0 ] || fail "setup saved step $step0"
 
-# The long race: step k sets the counters, buys every 8th step, taps and runs 20 frames. Fever
-# points are cleared every step: a fever would change the view and the crowd mid-race.
+# The long race: 20 quiet frames for the start-up and a dump, then step k sets the counters,
+# buys every 8th step, taps and runs 20 frames; then it idles until it is killed. Fever points
+# are cleared every step: a fever would change the view and the crowd mid-race. (The game
+# saves at its first frame and then every 30: a launch killed before its dump ran no step, and
+# its first frame may have saved what that frame added; the total is then taken as it is.)
 long_script() {
   python3 - "$1" "$2" <<'EOF'
 import sys
 first, path = int(sys.argv[1]), sys.argv[2]
 with open(path, "w") as f:
-    f.write("frames 1\n")
+    f.write("frames 20\ndump\n")
     for k in range(first, first + 5000):
         f.write(f"set textFunc.virusKill {k}\nset textFunc.deadCount {k}\n")
         f.write("set Dictionary.dicStatue " + ",".join([str(k % 7)] * 15) + "\n")
         if k % 8 == 0:
             f.write("call store.BuyButtonCliced 3\n")
         f.write("set textFunc.feverPoint 0\ntap\nframes 20\n")
+    f.write("idle\n")
 EOF
 }
 
-launches=1
 step=$step0
 last_time=$time0
+total=$total0
 for delay in 0.3 0.8 0.15 1.3 0.5 2.0; do
   long_script $((step + 1)) "$tmp/long.txt"
-  "$bin" --headless --script "$tmp/long.txt" --prefs "$prefs" > /dev/null 2> "$tmp/long.err" &
+  "$bin" --headless --script "$tmp/long.txt" --prefs "$prefs" > "$tmp/long.jsonl" 2> "$tmp/long.err" &
   pid=$!
   sleep "$delay"
   kill -9 "$pid" 2>/dev/null || fail "the race ended before the kill after ${delay}s: $(cat "$tmp/long.err")"
   wait "$pid" 2>/dev/null || true
   pid=""
-  launches=$((launches + 1))
-  read -r saved_step level points play_time _ < <(check_file "$launches") || fail "file after the kill at ${delay}s"
+  launch_added=$(added_by "$tmp/long.jsonl" "$total")
+  if [ "$launch_added" = unknown ]; then
+    read -r saved_step level points play_time _ total < <(check_file unknown) || fail "file after the kill at ${delay}s"
+    [ "$saved_step" -eq "$step" ] || fail "a race killed before its first step saved step $saved_step"
+    added=$((total - start_total))
+  else
+    added=$((added + launch_added))
+    read -r saved_step level points play_time _ total < <(check_file "$added") || fail "file after the kill at ${delay}s"
+  fi
   [ "$saved_step" -ge "$step" ] || fail "step went back from $step to $saved_step"
   [ "$play_time" -ge "$last_time" ] || fail "play time went back from $last_time to $play_time"
 
@@ -140,7 +172,7 @@ for delay in 0.3 0.8 0.15 1.3 0.5 2.0; do
   printf '%s\n' 'frames 1' 'call store.OpenStore' 'dump' > "$tmp/resume.txt"
   "$bin" --headless --script "$tmp/resume.txt" --prefs "$prefs" > "$tmp/resume.json" 2> "$tmp/resume.err" \
     || fail "resume after the kill at ${delay}s: $(cat "$tmp/resume.err")"
-  launches=$((launches + 1))
+  added=$((added + $(added_by "$tmp/resume.json" "$total")))
   python3 - "$tmp/resume.json" "$saved_step" "$level" "$points" <<'EOF' || fail "resumed state after the kill at ${delay}s"
 import json, sys
 d = json.loads(open(sys.argv[1]).read().splitlines()[-1])
@@ -158,7 +190,7 @@ want = " Lv.MAX" if level == 149 else f" Lv.{level}"
 assert title[0].endswith(want), (title[0], want)
 assert not [l for l in d["log"] if l["level"] == "error"], d["log"]
 EOF
-  read -r step _ _ last_time _ < <(check_file "$launches") || fail "file after resuming from the kill at ${delay}s"
+  read -r step _ _ last_time _ total < <(check_file "$added") || fail "file after resuming from the kill at ${delay}s"
   [ "$step" -eq "$saved_step" ] || fail "the resume changed the step from $saved_step to $step"
 done
 [ "$step" -gt "$step0" ] || fail "no save happened in any of the killed races"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -103,46 +104,57 @@ TEST_F(StoreTest, PanelIsWiredAndStartsClosed) {
   EXPECT_TRUE(options->activeSelf());
 }
 
-TEST_F(StoreTest, NewGameTextsAndSharedState) {
+// What the panel shows and what the levels set for the race, at a new game, mid-way and with
+// every line complete; `points` decides which lines can be bought.
+TEST_F(StoreTest, TextsSharedStateAndBuyableLinesFollowTheLevels) {
+  struct Case {
+    const char* name;
+    std::vector<int> levels;
+    int points;
+    std::array<const char*, 5> titles, prices, subtitles;
+    std::vector<bool> interactable;
+    float autoSpeed, feverBonus, feverDuration, tailPowerBonus;
+    int swimAvailabe, feverGoal, maxHealth, healPoint;
+  } cases[] = {
+      {"new game", {0, 0, 0, 0, 0}, 150,
+       {"Auto Lv.0", "Bonus Lv.0", "Time Lv.0", "Tail Lv.0", "Health Lv.0"},
+       {"100point", "200point", "300point", "30point", "120point"},
+       {"auto-sub", "bonus x5 in fever", "lasts 3 s", "power 3", "health-sub"},
+       {true, false, false, true, true}, 0, 5, 3, 3, 0, 100, 100, 2},
+      {"mid-way", {3, 5, 7, 30, 2}, 2000,
+       {"Auto Lv.3", "Bonus Lv.5", "Time Lv.7", "Tail Lv.30", "Health Lv.2"},
+       {"670point", "2500point", "4100point", "2180point", "1200point"},
+       {"auto-sub", "bonus x10.5 in fever", "lasts 7.33 s", "power 18.56", "health-sub"},
+       {true, false, false, false, true}, 3, 10.5f, 7.33f, 18.56f, 2, 7200, 180, 10},
+      {"every line complete", {29, 19, 19, 149, 14}, 2000000000,
+       {"Auto Lv.MAX", "Bonus Lv.MAX", "Time Lv.MAX", "Tail Lv.MAX", "Health Lv.MAX"},
+       {"MAX", "MAX", "MAX", "MAX", "MAX"},
+       {"auto-sub", "bonus x17.5 in fever", "lasts 10 s", "power 43.11", "health-sub"},
+       {false, false, false, false, false}, 29, 17.5f, 10, 43.11f, 14, 32700, 800, 110},
+  };
   t.engine.Step();
-  for (int k = 0; k < 5; ++k) EXPECT_TRUE(EndsWith(Title(k), " Lv.0")) << Title(k);
-  EXPECT_EQ(Title(3), "Tail Lv.0");
-  EXPECT_EQ((std::vector<std::string>{Price(0), Price(1), Price(2), Price(3), Price(4)}),
-            (std::vector<std::string>{"100point", "200point", "300point", "30point", "120point"}));
-  EXPECT_EQ(Subtitle(0), "auto-sub");
-  EXPECT_EQ(Subtitle(1), "bonus x5 in fever");
-  EXPECT_EQ(Subtitle(2), "lasts 3 s");
-  EXPECT_EQ(Subtitle(3), "power 3");
-  EXPECT_EQ(Subtitle(4), "health-sub");
-  EXPECT_EQ(textFunc::autoSpeed, 0);
-  EXPECT_EQ(textFunc::feverBonus, 5);
-  EXPECT_EQ(textFunc::feverDuration, 3);
-  EXPECT_EQ(textFunc::tailPowerBonus, 3);
-  EXPECT_EQ(textFunc::swimAvailabe, 0);
-  EXPECT_EQ(textFunc::feverGoal, 100);
-  EXPECT_EQ(game::Health::maxHealth, 100);
-  EXPECT_EQ(game::Health::healPoint, 2);
-}
-
-TEST_F(StoreTest, MidLevelTextsUseTheCurrentRow) {
-  store::storeStatue = {3, 5, 7, 30, 2};
-  st->UpdateText();
-  EXPECT_EQ(Title(0), "Auto Lv.3");
-  EXPECT_EQ(Price(0), "670point");
-  EXPECT_EQ(Price(1), "2500point");
-  EXPECT_EQ(Subtitle(1), "bonus x10.5 in fever");
-  EXPECT_EQ(Subtitle(2), "lasts 7.33 s");
-  EXPECT_EQ(Price(2), "4100point");
-  EXPECT_EQ(Subtitle(3), "power 18.56");
-  EXPECT_EQ(Price(3), "2180point");
-  EXPECT_EQ(Price(4), "1200point");
-  EXPECT_EQ(textFunc::autoSpeed, 3);
-  EXPECT_EQ(textFunc::feverBonus, 10.5f);
-  EXPECT_EQ(textFunc::feverDuration, 7.33f);
-  EXPECT_EQ(textFunc::tailPowerBonus, 18.56f);
-  EXPECT_EQ(textFunc::swimAvailabe, 2);
-  EXPECT_EQ(game::Health::maxHealth, 180);
-  EXPECT_EQ(game::Health::healPoint, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store::storeStatue = c.levels;
+    textFunc::myPoint = c.points;
+    st->UpdateText();
+    st->Buyable();
+    for (int k = 0; k < 5; ++k) {
+      EXPECT_EQ(Title(k), c.titles[k]);
+      EXPECT_EQ(Price(k), c.prices[k]);
+      EXPECT_EQ(Subtitle(k), c.subtitles[k]);
+    }
+    EXPECT_EQ(Interactable(), c.interactable);
+    EXPECT_EQ(store::buyable, std::count(c.interactable.begin(), c.interactable.end(), true) > 0);
+    EXPECT_EQ(textFunc::autoSpeed, c.autoSpeed);
+    EXPECT_EQ(textFunc::feverBonus, c.feverBonus);
+    EXPECT_EQ(textFunc::feverDuration, c.feverDuration);
+    EXPECT_EQ(textFunc::tailPowerBonus, c.tailPowerBonus);
+    EXPECT_EQ(textFunc::swimAvailabe, c.swimAvailabe);
+    EXPECT_EQ(textFunc::feverGoal, c.feverGoal);
+    EXPECT_EQ(game::Health::maxHealth, c.maxHealth);
+    EXPECT_EQ(game::Health::healPoint, c.healPoint);
+  }
 }
 
 TEST_F(StoreTest, MarkerFollowsAffordabilityFromTheThirtiethFrame) {
@@ -264,26 +276,6 @@ TEST_F(StoreTest, UnknownLineOnlyRefreshesTheTexts) {
   }
   EXPECT_EQ(Title(0), "Auto Lv.2");
   EXPECT_EQ(textFunc::autoSpeed, 2);
-}
-
-TEST_F(StoreTest, AllLinesAtTheirLastLevel) {
-  store::storeStatue = {29, 19, 19, 149, 14};
-  textFunc::myPoint = 2000000000;
-  t.engine.Step();
-  for (int k = 0; k < 5; ++k) {
-    EXPECT_TRUE(EndsWith(Title(k), " Lv.MAX")) << k;
-    EXPECT_EQ(Price(k), "MAX");
-  }
-  EXPECT_EQ(Subtitle(1), "bonus x17.5 in fever");
-  EXPECT_EQ(Subtitle(2), "lasts 10 s");
-  EXPECT_EQ(Subtitle(3), "power 43.11");
-  EXPECT_EQ(Interactable(), (std::vector<bool>{false, false, false, false, false}));
-  EXPECT_FALSE(store::buyable);
-  EXPECT_EQ(textFunc::feverGoal, 32700);
-  EXPECT_EQ(game::Health::maxHealth, 800);
-  EXPECT_EQ(game::Health::healPoint, 110);
-  EXPECT_EQ(textFunc::swimAvailabe, 14);
-  EXPECT_EQ(textFunc::tailPowerBonus, 43.11f);
 }
 
 TEST_F(StoreTest, FeverGoalFollowsTheLevels) {

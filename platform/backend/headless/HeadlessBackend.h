@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/backend/Backend.h"
+#include "platform/render/DrawList.h"
 
 namespace engine {
 

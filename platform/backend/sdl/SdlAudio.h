@@ -14,7 +14,7 @@ namespace engine {
 class SdlAudio : public AudioDevice {
  public:
   static constexpr int kInitialChannels = 32;
-  static constexpr int kMaxChannels = 256;
+  static constexpr int kMaxChannels = kVoiceCount;
 
   SdlAudio() = default;
   ~SdlAudio() override;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/backend/Backend.h"
+#include "platform/render/DrawList.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

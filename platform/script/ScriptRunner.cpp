@@ -1,4 +1,4 @@
-#include "platform/backend/headless/ScriptRunner.h"
+#include "platform/script/ScriptRunner.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,6 +9,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/StateRegistry.h"
+#include "platform/render/WorldPass.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextLabel.h"
 
@@ -39,7 +40,7 @@ const std::map<std::string, std::pair<size_t, size_t>>& Arity() {
       {"frames", {1, 1}},     {"tap", {0, 0}},        {"tap-at", {2, 2}},  {"press", {1, 1}},
       {"call", {1, 2}},       {"set", {2, SIZE_MAX}}, {"key", {1, 1}},     {"background", {0, 0}},
       {"foreground", {0, 0}}, {"quit", {0, 0}},       {"dump", {0, 0}},    {"pref", {3, SIZE_MAX}},
-      {"seed", {1, 1}},       {"screenshot", {1, SIZE_MAX}},
+      {"seed", {1, 1}},       {"screenshot", {1, SIZE_MAX}}, {"idle", {0, 0}},
   };
   return a;
 }
@@ -162,9 +163,10 @@ nlohmann::json ScriptRunner::Dump() {
 bool ScriptRunner::Execute(const Line& l, std::string& why) {
   const std::string& cmd = l.words[0];
   Scene& scene = engine_.scene();
-  if (cmd == "frames") {
-    int64_t n = 0;
-    ToInt64(l.words[1], n);
+  if (cmd == "frames" || cmd == "idle") {
+    // idle: frames until the app is stopped from outside (a signal, a closed window, a kill).
+    int64_t n = INT64_MAX;
+    if (cmd == "frames") ToInt64(l.words[1], n);
     for (int64_t i = 0; i < n && !Engine::signalQuit && !engine_.quitRequested(); ++i) {
       engine_.Step();
       if (afterFrame) afterFrame();
@@ -179,7 +181,7 @@ bool ScriptRunner::Execute(const Line& l, std::string& why) {
     double x = 0, y = 0;
     ToDouble(l.words[1], x);
     ToDouble(l.words[2], y);
-    engine_.TapWorld(static_cast<float>(x), static_cast<float>(y));
+    TapWorld(scene, static_cast<float>(x), static_cast<float>(y));
   } else if (cmd == "press") {
     SceneObject* o = scene.Find(l.words[1]);
     if (!o) {
@@ -284,6 +286,7 @@ int ScriptRunner::RunText(const std::string& text, const std::string& name) {
       return 2;
     }
     if (quit_) return 0;
+    if (l.words[0] == "idle") break;  // it returns only when the app was stopped
   }
   // The end of the script is the app quitting: it saves, like a player closing the game.
   engine_.AppQuit();

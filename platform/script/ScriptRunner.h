@@ -11,10 +11,10 @@ namespace engine {
 
 class Engine;
 
-// Runs a headless script: one command per line ('#' starts a comment).
+// Runs a script (headless or in the window): one command per line ('#' starts a comment).
 //   frames N | tap | tap-at X Y | press NAME | call Class.Handler [INT] | set Class.field VALUE
 //   key NAME | background | foreground | quit | dump | pref KEY int|float|text VALUE | seed N
-//   screenshot FILE (a window only)
+//   screenshot FILE (a window only) | idle (frames until the app is stopped from outside)
 // Every `dump` prints one JSON object on one line. A bad line stops the run: its line number
 // and the reason go to the error stream, and Run returns 2 without saving anything further.
 class ScriptRunner {

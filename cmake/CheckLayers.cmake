@@ -1,0 +1,67 @@
+# Fails the build when a file of platform/ includes a header of a layer above its own.
+# The direction: engine (with prefs, locale, services) <- render, ui, audio <- script,
+# backends <- game <- app. Run as `cmake -DSOURCE_DIR=... -P CheckLayers.cmake`.
+
+# Folders (or single headers) each folder of platform/ may include besides itself; a backend
+# is reached only through its interface, backend/Backend.h.
+set(allowed_engine   engine prefs locale services backend/Backend.h)
+set(allowed_prefs    engine)
+set(allowed_locale   engine)
+set(allowed_services engine)
+set(allowed_render   engine)
+set(allowed_ui       engine render)
+set(allowed_audio    engine backend/Backend.h)
+set(allowed_script   engine render ui audio backend/Backend.h)
+set(allowed_backend  engine render)
+# A folder without a rule of its own sits beside render, ui and audio.
+set(allowed_default  engine prefs locale services render ui audio backend/Backend.h)
+
+# Exceptions, each one file and the headers it still needs, with the reason:
+# Engine.cpp still holds the UI input routing and the UI drawing (and calls the world pass
+# from BuildDrawList) until they move to platform/ui.
+set(exception_files
+  "platform/engine/Engine.cpp"
+  # The animator's colour and alpha tracks also drive ui Images and TextLabels.
+  "platform/render/Animator.cpp")
+set(exception_platform/engine/Engine.cpp
+  render/Camera.h render/DrawList.h render/WorldPass.h ui/Button.h ui/Canvas.h ui/Image.h
+  ui/ScrollView.h ui/Slider.h ui/TextLabel.h ui/UiWalk.h)
+set(exception_platform/render/Animator.cpp ui/Image.h ui/TextLabel.h)
+
+file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp)
+set(bad "")
+foreach(f ${files})
+  string(REGEX MATCH "^platform/([a-z_]+)/" _ "${f}")
+  set(layer ${CMAKE_MATCH_1})
+  if(NOT layer)
+    set(layer backend)  # platform/backend/Backend.h
+  endif()
+  if(NOT DEFINED allowed_${layer})
+    set(allowed_${layer} ${allowed_default})
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${f} lines REGEX "^#include \"platform/")
+  foreach(line ${lines})
+    string(REGEX MATCH "#include \"platform/(([a-z_]+)/[^\"]*)\"" _ "${line}")
+    set(header ${CMAKE_MATCH_1})
+    set(target ${CMAKE_MATCH_2})
+    if(target STREQUAL layer)
+      continue()
+    endif()
+    list(FIND allowed_${layer} ${target} ok)
+    list(FIND allowed_${layer} ${header} okHeader)
+    if(ok GREATER -1 OR okHeader GREATER -1)
+      continue()
+    endif()
+    list(FIND exception_files ${f} ex)
+    if(ex GREATER -1)
+      list(FIND exception_${f} ${header} exok)
+      if(exok GREATER -1)
+        continue()
+      endif()
+    endif()
+    string(APPEND bad "\n  ${f}: platform/${header} (${layer} may include only: ${allowed_${layer}})")
+  endforeach()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "platform/ includes against the layer direction:${bad}")
+endif()

@@ -1,0 +1,113 @@
+// Every shipped text, composed as the game shows it, laid out with the window's text layout at
+// its label's size in every language: it must fit the label's box, shrinking no further than
+// the label allows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/actors/balloon.h"
+#include "game/scenes/GameScenes.h"
+#include "game/state/GameState.h"
+#include "game/stores/store.h"
+#include "platform/backend/sdl/TextFonts.h"
+#include "platform/backend/sdl/TextLayout.h"
+#include "platform/ui/TextLabel.h"
+#include "tests/support/TestEngine.h"
+
+namespace {
+
+using namespace engine;
+
+// Fonts as the game finds them; shared because opening the CJK collections is slow.
+FontSet& Fonts() {
+  static FontSet* fonts = [] {
+    auto* f = new FontSet();
+    f->Init();
+    return f;
+  }();
+  return *fonts;
+}
+
+// The draw item of a label as the renderer receives it, in canvas units (the layout below
+// runs at one pixel per canvas unit, the size the game is designed at).
+const DrawItem* ItemOf(const DrawList& list, const SceneObject& o) {
+  for (const DrawItem& d : list.items)
+    if (d.kind == DrawItem::Kind::Text && d.owner == o.id()) return &d;
+  return nullptr;
+}
+
+// "" when the text fits, else why not. The renderer's rule: a wrapped text fits the box's
+// height, a single line its width, at the label's size or any size down to its minimum.
+std::string Misfit(const DrawItem& d) {
+  const int boxW = static_cast<int>(std::lround(d.w)), boxH = static_cast<int>(std::lround(d.h));
+  const int px = static_cast<int>(std::lround(d.fontSize));
+  const int minPx = d.minFontSize > 0 ? static_cast<int>(std::lround(d.minFontSize)) : px;
+  TextLayout l = LayoutText(Fonts(), {d.text, d.font, d.bold, minPx, d.wrap ? boxW : 0, false});
+  if (l.lines.empty()) return "no font";
+  if (l.missingGlyph) return "a character has no installed font";
+  if (l.width > boxW || l.BlockHeight() > boxH)
+    return std::to_string(l.lines.size()) + " line(s) of " + std::to_string(l.width) + " x " +
+           std::to_string(l.BlockHeight()) + " at " + std::to_string(minPx) + " px in a box of " +
+           std::to_string(boxW) + " x " + std::to_string(boxH);
+  return "";
+}
+
+TEST(ShippedTextsFitTest, ShippedTextsFitTheirLabels) {
+  if (!Fonts().ready()) GTEST_SKIP() << "no font installed";
+  game::ResetClassFields();
+  TestEngine t;
+  game::RegisterGameScenes(t.engine);
+  ASSERT_TRUE(t.engine.locale.LoadTables(AssetDir() + "/strings"));
+  t.engine.LoadScene("main");
+  t.engine.Step();
+  Scene& s = t.scene();
+  auto* st = s.FindComponent<game::store>(true);
+  auto* bl = s.FindComponent<game::balloon>(true);
+  ASSERT_NE(st, nullptr);
+  ASSERT_NE(bl, nullptr);
+  st->OpenStore();
+  bl->Show("-");
+  auto label = [&](const std::string& name) -> TextLabel* {
+    SceneObject* o = s.Find(name, true);
+    EXPECT_NE(o, nullptr) << name;
+    return o ? o->GetComponent<TextLabel>() : nullptr;
+  };
+
+  for (const std::string& code : Localization::Codes()) {
+    SCOPED_TRACE(code);
+    t.engine.locale.SetSelectedLocale(LocaleId::FromCode(code));
+    auto get = [&](const std::string& key) { return t.engine.locale.GetLocalizedString(key); };
+    const bool units = code == "ko" || code == "ja" || code == "zh";
+    const std::string position = units ? "3" + get("STRING_007") + "9512" + get("STRING_008") : "395,120,000";
+    std::vector<std::pair<std::string, std::string>> cases;  // label, text
+    for (int i = 1; i <= 5; ++i) {
+      const std::string row = std::to_string(i - 1), title = get("GetItem_" + std::to_string(i));
+      cases.push_back({"storeTitleText" + row, title + " Lv.MAX"});
+      cases.push_back({"storeTitleText" + row, title + " Lv.148"});
+    }
+    cases.push_back({"storeSubtitleText0", get("GetItem_6")});
+    cases.push_back({"storeSubtitleText1", get("GetItem_7") + "10" + get("GetItem_8")});
+    cases.push_back({"storeSubtitleText2", get("GetItem_9") + "10" + get("GetItem_10")});
+    cases.push_back({"storeSubtitleText3", get("GetItem_11") + "100"});
+    cases.push_back({"storeSubtitleText4", get("GetItem_12")});
+    cases.push_back({"score_text", position + get("STRING_006")});
+    cases.push_back({"balloonText", get("STRING_004") + position + get("STRING_005")});
+    for (int i = 9; i <= 18; ++i) cases.push_back({"balloonText", get("STRING_0" + std::to_string(i / 10) + std::to_string(i % 10))});
+
+    for (const auto& [name, text] : cases) {
+      TextLabel* l = label(name);
+      if (!l) continue;
+      l->text = text;
+      DrawList list;
+      t.engine.BuildDrawList(list);
+      const DrawItem* d = ItemOf(list, l->object());
+      ASSERT_NE(d, nullptr) << name << " is not drawn";
+      EXPECT_EQ(Misfit(*d), "") << name << ": " << text;
+    }
+  }
+  game::ResetClassFields();
+}
+
+}  // namespace
