@@ -7,6 +7,7 @@
 #include "platform/engine/StateRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextLabel.h"
 
 namespace game {
@@ -149,6 +150,9 @@ void Dictionary::OpenPage(int i) {
   pageOpned = true;
   SetText(pageTitle, GetDicName(i));
   SetText(pageContents, GetDicFullInfo(i));
+  // A new page starts at its top, wherever the last one was scrolled to.
+  if (page)
+    if (auto* scroll = page->GetComponentInChildren<engine::ScrollView>(true)) scroll->offset = 0;
   Show(page, true);
 }
 

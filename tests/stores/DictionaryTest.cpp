@@ -114,11 +114,13 @@ TEST_F(DictionaryTest, UnlockAnnounceReadAndCloseTwice) {
   t.engine.Step();
   EXPECT_GT(engine::Time().time, before);
 
-  // A read entry opens again and stays read.
+  // A read entry opens again and stays read, at the top of its page.
+  Obj("pageScroll")->GetComponent<engine::ScrollView>()->offset = 300;
   dic->OpenStore();
   dic->BuyButtonClicked(0);
   EXPECT_EQ(Dictionary::dicStatue[0], 2);
   EXPECT_TRUE(Obj("page")->activeSelf());
+  EXPECT_EQ(Obj("pageScroll")->GetComponent<engine::ScrollView>()->offset, 0);
 }
 
 TEST_F(DictionaryTest, TwoUnlocksInOneCheckAnnounceTheLastAndItsTapOpensIt) {

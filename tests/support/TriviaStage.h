@@ -12,6 +12,7 @@
 #include "platform/services/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextLabel.h"
 #include "tests/support/GameFixture.h"
 
@@ -106,6 +107,9 @@ struct TriviaStage : GameFixture {
     }
     d->page = s.Create("page");
     d->page->SetParent(d->storeBox);
+    auto* pageScroll = s.Create("pageScroll");
+    pageScroll->SetParent(d->page);
+    pageScroll->AddComponent<engine::ScrollView>();
     d->pageTitle = Label(s, "pageTitle", d->page);
     d->pageContents = Label(s, "pageContents", d->page);
     auto* pic = WithImage(s, "dicPageIMG", d->page);
