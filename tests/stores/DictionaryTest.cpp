@@ -268,6 +268,44 @@ TEST_F(DictionaryTest, AchievementsSignInAndLoadedEntriesAreReportedAgain) {
   EXPECT_EQ(services->subscribed, 0);
 }
 
+TEST_F(DictionaryTest, SignInStatusAndReportOutcomesAreLogged) {
+  Start();
+  ASSERT_TRUE(services->handler);
+  using S = engine::GameServices::AuthStatus;
+  const std::string player = "Local Player";
+  const engine::GameServices::Error denied{"denied"};
+  struct Case {
+    S status;
+    const std::string* player;
+    const engine::GameServices::Error* error;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {S::Authenticating, nullptr, nullptr, {"Received auth status change event", "Auth status: Authenticating"}},
+      {S::Authenticated, &player, nullptr,
+       {"Received auth status change event", "Auth status: Authenticated", "Local player: Local Player"}},
+      {S::Authenticated, nullptr, nullptr,
+       {"Received auth status change event", "Auth status: Authenticated", "Local player: "}},
+      {S::NotAvailable, nullptr, &denied, {"Failed login with error : denied"}},
+  };
+  for (const Case& c : cases) {
+    t.engine.log.TakeNew();
+    services->handler(c.status, c.player, c.error);
+    std::vector<std::string> lines;
+    for (const auto& l : t.engine.log.TakeNew()) lines.push_back(l.text);
+    EXPECT_EQ(lines, c.lines);
+  }
+  t.engine.log.TakeNew();
+  game::AchievementsManager::Instance->ReportAchievement(3);
+  services->reportsSucceed = false;
+  game::AchievementsManager::Instance->ReportAchievement(4);
+  std::vector<std::string> lines;
+  for (const auto& l : t.engine.log.TakeNew()) lines.push_back(l.text);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Request to submit progress finished successfully.",
+                                             "Request to submit progress failed with error. Error: quota"}));
+  EXPECT_EQ(services->reports, (std::vector<std::string>{"achievements_3", "achievements_4"}));
+}
+
 TEST_F(DictionaryTest, NoSignInWithoutTheService) {
   services->available = false;
   Start();

@@ -21,17 +21,23 @@ class RecordingGameServices : public engine::GameServices {
  public:
   bool IsAvailable() const override { return available; }
   void StartSignIn() override { ++signIns; }
-  int Subscribe(StatusHandler) override { return ++subscribed; }
+  int Subscribe(StatusHandler h) override {
+    handler = std::move(h);
+    return ++subscribed;
+  }
   void Unsubscribe(int) override { --subscribed; }
   void ReportProgress(const std::string& id, double percent, Completion done) override {
     reports.push_back(id);
     percents.push_back(percent);
-    if (done) done(true, nullptr);
+    if (done) done(reportsSucceed, reportsSucceed ? nullptr : &reportError);
   }
   void ShowAchievements(std::function<void()> closed) override {
     if (closed) closed();
   }
   bool available = true;
+  bool reportsSucceed = true;
+  Error reportError{"quota"};
+  StatusHandler handler;
   int signIns = 0;
   int subscribed = 0;
   std::vector<std::string> reports;
