@@ -43,7 +43,7 @@ void AchievementsManager::ReportAchievement(int idx) {
                                    if (success)
                                      engine::Log::Debug("Request to submit progress finished successfully.");
                                    else
-                                     engine::Log::Debug("Request to submit progress failed with error. Error: " +
+                                     engine::Log::Error("Request to submit progress failed with error. Error: " +
                                                         (error ? error->message : std::string()));
                                  });
 }
