@@ -1,11 +1,16 @@
 // eggrace: the app. Picks a backend (an SDL window, or headless), loads the game's scenes and
 // runs them.
+#include <algorithm>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <memory>
 #include <string>
 
@@ -14,6 +19,9 @@
 #include "platform/script/ScriptRunner.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Utf8.h"
+#include "platform/prefs/PrefsLock.h"
+#include "platform/prefs/SaveTransfer.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
 #include "app/Identity.h"
 #include "app/UiGallery.h"
@@ -35,24 +43,33 @@ const char* kUsage =
     "  --size WxH            window size in pixels (default 540x960)\n"
     "  --fullscreen          start in fullscreen (F11 or Alt+Enter toggles)\n"
     "  --verbose             print debug log lines to stderr\n"
+    "  --export-save FILE    write the saved game (race, collection, language) to FILE\n"
+    "  --import-save FILE    replace the saved game with FILE (the replaced one is kept as\n"
+    "                        the newest backup beside the preferences file)\n"
     "  --help                this text\n";
 
 struct Options {
   bool headless = false;
-  std::string script, prefs, screenshot, scene;
+  std::string script, prefs, screenshot, scene, exportSave, importSave;
   uint64_t seed = 0;
   bool seeded = false;
-  long frames = 0;
+  int64_t frames = 0;
   bool gallery = false;
   int width = 540, height = 960;
   bool fullscreen = false;
   bool verbose = false;
 };
 
-bool ParseLong(const char* s, long& out) {
-  char* end = nullptr;
-  out = std::strtol(s, &end, 10);
-  return end && *end == '\0' && end != s;
+// The save file format's name, so that a file of another program is refused by name.
+constexpr const char* kSaveFormat = "eggrace-save";
+
+// A whole number without sign or spaces that fits `out`; anything else (overflow included) fails.
+template <class T>
+bool ParseCount(const char* s, T& out) {
+  const char* end = s + std::strlen(s);
+  if (s == end || *s < '0' || *s > '9') return false;
+  auto r = std::from_chars(s, end, out);
+  return r.ec == std::errc() && r.ptr == end;
 }
 
 int ParseOptions(int argc, char** argv, Options& o) {
@@ -65,7 +82,6 @@ int ParseOptions(int argc, char** argv, Options& o) {
       }
       return argv[++i];
     };
-    long n = 0;
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -78,7 +94,19 @@ int ParseOptions(int argc, char** argv, Options& o) {
     } else if (a == "--prefs") {
       const char* v = value("a path");
       if (!v) return 2;
+      if (*v == '\0') {
+        std::fprintf(stderr, "eggrace: --prefs needs a path, not an empty text\n");
+        return 2;
+      }
       o.prefs = v;
+    } else if (a == "--export-save" || a == "--import-save") {
+      const char* v = value("a file");
+      if (!v) return 2;
+      if (*v == '\0') {
+        std::fprintf(stderr, "eggrace: %s needs a file, not an empty text\n", a.c_str());
+        return 2;
+      }
+      (a == "--export-save" ? o.exportSave : o.importSave) = v;
     } else if (a == "--screenshot") {
       const char* v = value("a file");
       if (!v) return 2;
@@ -90,22 +118,20 @@ int ParseOptions(int argc, char** argv, Options& o) {
     } else if (a == "--seed" || a == "--frames") {
       const char* v = value("a number");
       if (!v) return 2;
-      if (!ParseLong(v, n) || n < 0) {
-        std::fprintf(stderr, "eggrace: %s needs a whole number, not '%s'\n", a.c_str(), v);
+      const bool ok = a == "--seed" ? ParseCount(v, o.seed) : ParseCount(v, o.frames);
+      if (!ok) {
+        std::fprintf(stderr, "eggrace: %s needs a whole number from 0 to %s, not %s\n", a.c_str(),
+                     a == "--seed" ? "18446744073709551615" : "9223372036854775807",
+                     engine::Quote(v).c_str());
         return 2;
       }
-      if (a == "--seed") {
-        o.seed = static_cast<uint64_t>(n);
-        o.seeded = true;
-      } else {
-        o.frames = n;
-      }
+      if (a == "--seed") o.seeded = true;
     } else if (a == "--size") {
       const char* v = value("WxH");
       if (!v) return 2;
       if (std::sscanf(v, "%dx%d", &o.width, &o.height) != 2 || o.width < 90 || o.height < 160 ||
           o.width > 16384 || o.height > 16384) {
-        std::fprintf(stderr, "eggrace: --size needs WxH, e.g. 540x960, not '%s'\n", v);
+        std::fprintf(stderr, "eggrace: --size needs WxH, e.g. 540x960, not %s\n", engine::Quote(v).c_str());
         return 2;
       }
     } else if (a == "--ui-gallery") {
@@ -115,7 +141,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
     } else if (a == "--verbose") {
       o.verbose = true;
     } else {
-      std::fprintf(stderr, "eggrace: unknown option '%s'\n%s", a.c_str(), kUsage);
+      std::fprintf(stderr, "eggrace: unknown option %s\n%s", engine::Quote(a).c_str(), kUsage);
       return 2;
     }
   }
@@ -124,16 +150,163 @@ int ParseOptions(int argc, char** argv, Options& o) {
 
 void OnSignal(int) { engine::Engine::signalQuit = true; }
 
-std::unique_ptr<engine::Preferences> OpenPrefs(const Options& o) {
-  std::string path = o.prefs.empty() ? engine::DefaultPrefsPath(eggrace::Identity().dataFolder) : o.prefs;
-  return std::make_unique<engine::Preferences>(std::make_unique<engine::SqlitePrefsStorage>(path));
+std::string PrefsPath(const Options& o) {
+  return o.prefs.empty() ? engine::DefaultPrefsPath(eggrace::Identity().dataFolder) : o.prefs;
 }
 
-void SetUpGame(engine::Engine& e, const Options& o) {
+// The preferences of this run, with the lock that keeps other copies of the game off them.
+struct OpenedPrefs {
+  engine::PrefsFileLock lock;
+  std::unique_ptr<engine::Preferences> prefs;
+  engine::SqlitePrefsStorage* storage = nullptr;  // owned by prefs; null when none could be used
+  bool unsaved = false;  // the default file is unusable: play, and say that nothing is saved
+};
+
+// Opens the preferences before anything runs. Returns -1 when the run goes on, else the exit
+// status (one line said why). An explicit --prefs that cannot be used is refused; the default
+// file that cannot be used still plays, without saving.
+int OpenPrefs(const Options& o, OpenedPrefs& out) {
+  const std::string path = PrefsPath(o);
+  std::string why;
+  switch (out.lock.Acquire(path, &why)) {
+    case engine::PrefsFileLock::Result::HeldElsewhere:
+      std::fprintf(stderr, "eggrace: the preferences file %s is in use by another copy of the game\n",
+                   path.c_str());
+      return 1;
+    case engine::PrefsFileLock::Result::Unavailable:
+      if (!o.prefs.empty()) {
+        std::fprintf(stderr, "eggrace: cannot use the preferences file %s (%s)\n", path.c_str(), why.c_str());
+        return 2;
+      }
+      break;
+    case engine::PrefsFileLock::Result::Locked:
+      break;
+  }
+  // The storage's lines are held back until it is known whether the run goes on.
+  engine::LogSink held;
+  held.echoErrors = false;
+  engine::Log::SetSink(&held);
+  auto storage = std::make_unique<engine::SqlitePrefsStorage>(path);
+  out.storage = storage.get();
+  out.prefs = std::make_unique<engine::Preferences>(std::move(storage));
+  engine::Log::SetSink(nullptr);
+  // Each line once (the load is tried a few times).
+  std::vector<engine::LogLine> lines;
+  for (const auto& l : held.Lines())
+    if (std::none_of(lines.begin(), lines.end(), [&](const engine::LogLine& k) { return k.text == l.text; }))
+      lines.push_back(l);
+  if (out.prefs->readOnly() && !o.prefs.empty()) {
+    std::string reason = "unreadable";
+    for (const auto& l : lines)
+      if (l.level == engine::LogLevel::Error) {
+        reason = l.text;
+        break;
+      }
+    std::fprintf(stderr, "eggrace: cannot use the preferences file %s (%s)\n", path.c_str(), reason.c_str());
+    return 2;
+  }
+  for (const auto& l : lines) engine::Log::Sink().Write(l.level, l.text);
+  if (out.prefs->readOnly()) {
+    out.unsaved = true;
+    out.storage = nullptr;
+    return -1;
+  }
+  // The file as it is at launch, known good, becomes the newest backup (an empty new store is
+  // not worth pushing the older backups out for).
+  if (!out.prefs->All().empty() && !out.storage->BackUp(&why))
+    engine::Log::Error("could not back up the preferences: " + why);
+  return -1;
+}
+
+// Writes text to a file through a temporary one, so that the file is whole or untouched.
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& why) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f || !f.write(text.data(), static_cast<std::streamsize>(text.size())) || !f.flush()) {
+      why = "cannot write " + tmp;
+      std::error_code ec;
+      std::filesystem::remove(tmp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) {
+    why = "cannot rename " + tmp + ": " + ec.message();
+    std::filesystem::remove(tmp, ec);
+    return false;
+  }
+  return true;
+}
+
+int ExportSave(const Options& o) {
+  OpenedPrefs p;
+  if (int rc = OpenPrefs(o, p); rc >= 0) return rc;
+  if (p.unsaved) {
+    std::fprintf(stderr, "eggrace: cannot read the saved game in %s\n", PrefsPath(o).c_str());
+    return 1;
+  }
+  std::string why;
+  if (!WriteFileAtomically(o.exportSave, engine::SaveToJson(p.prefs->All(), kSaveFormat), why)) {
+    std::fprintf(stderr, "eggrace: cannot export the save to %s (%s)\n", o.exportSave.c_str(), why.c_str());
+    return 1;
+  }
+  std::printf("eggrace: saved game written to %s\n", o.exportSave.c_str());
+  return 0;
+}
+
+int ImportSave(const Options& o) {
+  // The file is checked completely before the current save is touched.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(o.importSave, ec)) {
+    std::fprintf(stderr, "eggrace: cannot import %s: it is not a file; nothing was changed\n",
+                 o.importSave.c_str());
+    return 2;
+  }
+  std::ifstream in(o.importSave, std::ios::binary);
+  std::string text;
+  char buf[4096];
+  while (in && text.size() <= engine::kMaxSaveFileBytes) {
+    in.read(buf, sizeof buf);
+    text.append(buf, static_cast<size_t>(in.gcount()));
+  }
+  engine::PrefMap values;
+  std::string why;
+  if (in.bad() || !engine::SaveFromJson(text, kSaveFormat, values, why)) {
+    std::fprintf(stderr, "eggrace: cannot import %s: %s; nothing was changed\n", o.importSave.c_str(),
+                 in.bad() ? "it cannot be read" : why.c_str());
+    return 2;
+  }
+  OpenedPrefs p;
+  if (int rc = OpenPrefs(o, p); rc >= 0) return rc;
+  if (p.unsaved) {
+    std::fprintf(stderr, "eggrace: cannot import into %s: the preferences cannot be saved there; nothing "
+                 "was changed\n", PrefsPath(o).c_str());
+    return 1;
+  }
+  // OpenPrefs has just backed up the save being replaced (when it held anything).
+  p.prefs->DeleteAll();
+  for (const auto& [key, value] : values) {
+    if (const int* i = std::get_if<int>(&value)) p.prefs->SetInt(key, *i);
+    else if (const float* f = std::get_if<float>(&value)) p.prefs->SetFloat(key, *f);
+    else p.prefs->SetString(key, std::get<std::string>(value));
+  }
+  if (!p.prefs->Save()) {
+    std::fprintf(stderr, "eggrace: cannot write the imported save to %s; nothing was changed\n",
+                 PrefsPath(o).c_str());
+    return 1;
+  }
+  std::printf("eggrace: imported %s into %s; the replaced save is kept as %s\n", o.importSave.c_str(),
+              PrefsPath(o).c_str(), engine::SqlitePrefsStorage::BackupPath(PrefsPath(o), 1).c_str());
+  return 0;
+}
+
+void SetUpGame(engine::Engine& e, const Options& o, const OpenedPrefs& p) {
   e.SetIdentity(eggrace::Identity());
+  if (p.unsaved) e.noticeKey = "SaveUnavailable";
   // Achievements live beside the preferences, outside them: a reset of progress keeps them.
-  std::string prefsPath = o.prefs.empty() ? engine::DefaultPrefsPath(e.identity().dataFolder) : o.prefs;
-  e.SetAchievementsFile(prefsPath + ".achievements");
+  e.SetAchievementsFile(PrefsPath(o) + ".achievements");
   e.log.echoDebug = o.verbose;
   e.locale.LoadTables(engine::AssetDir() + "/strings");
   // Until the game picks one, texts follow the language saved from the last run.
@@ -150,15 +323,11 @@ std::string FirstScene(const engine::Engine& e, const Options& o) {
   return game::StartSceneName();
 }
 
-int RunHeadless(const Options& o) {
-  if (o.script.empty() && o.frames == 0) {
-    std::fprintf(stderr, "eggrace: --headless needs --script FILE or --frames N\n");
-    return 2;
-  }
+int RunHeadless(const Options& o, OpenedPrefs& p) {
   engine::HeadlessBackend backend;
   backend.Open({});
-  engine::Engine e(backend, OpenPrefs(o), o.seeded ? o.seed : 0x5eed);
-  SetUpGame(e, o);
+  engine::Engine e(backend, std::move(p.prefs), o.seeded ? o.seed : 0x5eed);
+  SetUpGame(e, o, p);
   std::string first = FirstScene(e, o);
   if (first.empty()) {
     std::fprintf(stderr, "eggrace: no scene named '%s'\n", o.scene.c_str());
@@ -169,19 +338,14 @@ int RunHeadless(const Options& o) {
     engine::ScriptRunner runner(e, std::cout, std::cerr);
     return runner.RunFile(o.script);
   }
-  for (long i = 0; i < o.frames && !engine::Engine::signalQuit; ++i) e.Step();
+  for (int64_t i = 0; i < o.frames && !engine::Engine::signalQuit; ++i) e.Step();
   e.AppQuit();
   return 0;
 }
 
-int RunWindow(const Options& o) {
+int RunWindow(const Options& o, OpenedPrefs& p) {
   // The backend opens before the engine (and its log) exists.
   engine::Log::Sink().echoDebug = o.verbose;
-  std::string why;
-  if (!engine::SdlBackend::DisplayAvailable(&why)) {
-    std::fprintf(stderr, "eggrace: no display found (%s); --headless runs without one\n", why.c_str());
-    return 1;
-  }
   engine::SdlBackend backend;
   engine::BackendConfig cfg;
   cfg.windowWidth = o.width;
@@ -196,8 +360,8 @@ int RunWindow(const Options& o) {
   }
   int status = 0;
   {
-    engine::Engine e(backend, OpenPrefs(o), o.seeded ? o.seed : static_cast<uint64_t>(std::time(nullptr)));
-    SetUpGame(e, o);
+    engine::Engine e(backend, std::move(p.prefs), o.seeded ? o.seed : static_cast<uint64_t>(std::time(nullptr)));
+    SetUpGame(e, o, p);
     std::string first = FirstScene(e, o);
     if (first.empty()) {
       std::fprintf(stderr, "eggrace: no scene named '%s'\n", o.scene.c_str());
@@ -239,6 +403,33 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   if (!o.screenshot.empty() && o.frames == 0) o.frames = 1;
-  if (o.headless) return RunHeadless(o);
-  return RunWindow(o);
+  // Everything the command line names is checked before anything runs.
+  if (!o.exportSave.empty() && !o.importSave.empty()) {
+    std::fprintf(stderr, "eggrace: --export-save and --import-save go in separate runs\n");
+    return 2;
+  }
+  if (!o.exportSave.empty()) return ExportSave(o);
+  if (!o.importSave.empty()) return ImportSave(o);
+  if (o.headless && o.script.empty() && o.frames == 0) {
+    std::fprintf(stderr, "eggrace: --headless needs --script FILE or --frames N\n");
+    return 2;
+  }
+  if (!o.script.empty()) {
+    std::error_code ec;
+    std::ifstream probe(o.script, std::ios::binary);
+    if (!std::filesystem::is_regular_file(o.script, ec) || !probe) {
+      std::fprintf(stderr, "eggrace: --script needs a readable file; %s is not one\n", o.script.c_str());
+      return 2;
+    }
+  }
+  // Without a display nothing runs, and the preferences (and their backups) are left alone.
+  std::string why;
+  if (!o.headless && !engine::SdlBackend::DisplayAvailable(&why)) {
+    std::fprintf(stderr, "eggrace: no display found (%s); --headless runs without one\n", why.c_str());
+    return 1;
+  }
+  OpenedPrefs prefs;
+  if (int status = OpenPrefs(o, prefs); status >= 0) return status;
+  if (o.headless) return RunHeadless(o, prefs);
+  return RunWindow(o, prefs);
 }

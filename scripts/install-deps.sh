@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages eggrace needs to build, test and run.
+#   scripts/install-deps.sh          what ./test.sh and ./run.sh need
+#   scripts/install-deps.sh --fuzz   also clang and its sanitizer and libFuzzer runtimes (the
+#                                    sanitize and fuzz runs of .ci/run and scripts/fuzz.sh)
 # Only missing packages are installed; safe to run again. Non-interactive.
 set -euo pipefail
 
@@ -12,6 +15,9 @@ PACKAGES=(
   fonts-noto-cjk fonts-noto-core
   xvfb xauth libsdl2-tests
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

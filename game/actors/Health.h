@@ -1,9 +1,6 @@
 #pragma once
+#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
-
-namespace engine {
-class StateRegistry;
-}
 
 namespace game {
 
@@ -17,8 +14,14 @@ class Health : public engine::Component {
   static inline int alpha = 0;
   static inline float hitPoint = 0;
   static inline bool resetHealth = false;
-  static void ResetClassFields();
-  static void RegisterClassFields(engine::StateRegistry& r);
+  // The fields above by name; their initializers are the new-game values.
+  static inline const engine::ClassFields classFields{"Health", {
+      {"maxHealth", &maxHealth},
+      {"healPoint", &healPoint},
+      {"alpha", &alpha},
+      {"hitPoint", &hitPoint},
+      {"resetHealth", &resetHealth},
+  }};
 };
 
 }  // namespace game

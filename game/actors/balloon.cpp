@@ -1,23 +1,10 @@
 #include "game/actors/balloon.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/StateRegistry.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/TextLabel.h"
 
 namespace game {
-
-void balloon::ResetClassFields() {
-  showMsg = false;
-  msg.clear();
-  timer = 0;
-}
-
-void balloon::RegisterClassFields(engine::StateRegistry& r) {
-  r.Add("balloon.showMsg", &showMsg);
-  r.Add("balloon.msg", &msg);
-  r.Add("balloon.timer", &timer);
-}
 
 void balloon::OnCreate() {
   if (balloonCanvas) balloonCanvas->SetEnabled(false);

@@ -1,12 +1,12 @@
 #pragma once
 #include <string>
 
+#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 
 namespace engine {
 class TextLabel;
 class Canvas;
-class StateRegistry;
 }  // namespace engine
 
 namespace game {
@@ -19,8 +19,12 @@ class balloon : public engine::Component {
   static inline bool showMsg = false;
   static inline std::string msg;
   static inline float timer = 0;
-  static void ResetClassFields();
-  static void RegisterClassFields(engine::StateRegistry& r);
+  // The fields above by name; their initializers are the new-game values.
+  static inline const engine::ClassFields classFields{"balloon", {
+      {"showMsg", &showMsg},
+      {"msg", &msg},
+      {"timer", &timer},
+  }};
 
   engine::TextLabel* balloonText = nullptr;
   engine::Canvas* balloonCanvas = nullptr;

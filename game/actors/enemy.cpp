@@ -44,16 +44,17 @@ void enemy::OnFrame() {
     // Overtaken by the cell. Surplus copies leave the field here when the crowd shrinks.
     if (textFunc::targetEnemyCount < textFunc::currentEnemyCount && object().name() != "enemy") {
       scene().Destroy(&object());
-      textFunc::currentEnemyCount -= 1;
+      textFunc::currentEnemyCount = engine::WrapSub(textFunc::currentEnemyCount, 1);
     }
     object().SetPosition({W - 1, p.y, 0});
-    textFunc::currentScore -= engine::RoundToInt(swimStore::multipleier);
-    textFunc::myPoint += 1;
-    if (!textFunc::onFever) textFunc::feverPoint += 1;
+    // The counters are 32-bit and wrap (a script or a damaged save can put them at the edge).
+    textFunc::currentScore = engine::WrapSub(textFunc::currentScore, engine::RoundToInt(swimStore::multipleier));
+    textFunc::myPoint = engine::WrapAdd(textFunc::myPoint, 1);
+    if (!textFunc::onFever) textFunc::feverPoint = engine::WrapAdd(textFunc::feverPoint, 1);
     Reset();
   } else if (p.x > W) {
     object().SetPosition({1 - W, p.y, 0});
-    textFunc::currentScore += 1;
+    textFunc::currentScore = engine::WrapAdd(textFunc::currentScore, 1);
     Reset();
   }
 }

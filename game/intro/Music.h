@@ -16,7 +16,7 @@ template <class Self>
 class MusicPlayer : public engine::Component {
  public:
   engine::SoundPlayer* audioData = nullptr;
-  void OnFirstFrame() override { audioData = object().GetComponent<engine::SoundPlayer>(); }
+  void OnFirstFrame() override { audioData = this->object().template GetComponent<engine::SoundPlayer>(); }
   void OnFrame() override {
     if (Self::play) {
       Self::play = false;

@@ -1,8 +1,5 @@
 #pragma once
-
-namespace engine {
-class StateRegistry;
-}
+#include "platform/engine/ClassFields.h"
 
 namespace game {
 
@@ -12,8 +9,10 @@ namespace game {
 struct TranstitionScript {
   static inline bool sceneChange = false;
   static inline bool goEnd = false;
-  static void ResetClassFields() { sceneChange = goEnd = false; }
-  static void RegisterClassFields(engine::StateRegistry& r);
+  static inline const engine::ClassFields classFields{"TranstitionScript", {
+      {"sceneChange", &sceneChange},
+      {"goEnd", &goEnd},
+  }};
 };
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "game/stage/textFunc.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "game/actors/Health.h"
@@ -22,8 +24,6 @@
 namespace game {
 
 namespace {
-// Base of the maximum speed; only start-up sets it.
-float basicSpeed = 1;
 constexpr float bezier = 0.1f;  // easing factor of the swim level
 
 void SetImageColor(engine::SceneObject* o, const engine::Color& c) {
@@ -31,64 +31,6 @@ void SetImageColor(engine::SceneObject* o, const engine::Color& c) {
   if (auto* img = o->GetComponent<engine::Image>()) img->color = c;
 }
 }  // namespace
-
-void textFunc::ResetClassFields() {
-  mySpeed = myAutoSpeed = myMaxSpeed = 0;
-  enemyBoxWidth = enemyBoxHeight = 0;
-  dropValue = 0.965f;
-  virusCount = virusKill = deadCount = 0;
-  virusSpeed = targetCamSize = targetChaPosX = targetChaScale = 0;
-  targetSwimLevel = 0;
-  currentSwimLevel = 1;
-  targetEnemyCount = currentEnemyCount = 0;
-  autoSpeed = 0;
-  swimAvailabe = 1;
-  feverBonus = 10;
-  feverDuration = 5;
-  tailPowerBonus = 0;
-  swimPowerBonus = 1;
-  tutorial = 0;
-  currentScore = pastScore = myPoint = targetT = feverGoal = feverPoint = 0;
-  onFever = dead = false;
-  basicSpeed = 1;
-}
-
-void textFunc::RegisterClassFields(engine::StateRegistry& r) {
-  const std::string p = "textFunc.";
-  r.Add(p + "mySpeed", &mySpeed);
-  r.Add(p + "myAutoSpeed", &myAutoSpeed);
-  r.Add(p + "myMaxSpeed", &myMaxSpeed);
-  r.Add(p + "enemyBoxWidth", &enemyBoxWidth);
-  r.Add(p + "enemyBoxHeight", &enemyBoxHeight);
-  r.Add(p + "dropValue", &dropValue);
-  r.Add(p + "virusCount", &virusCount);
-  r.Add(p + "virusKill", &virusKill);
-  r.Add(p + "deadCount", &deadCount);
-  r.Add(p + "virusSpeed", &virusSpeed);
-  r.Add(p + "targetCamSize", &targetCamSize);
-  r.Add(p + "targetChaPosX", &targetChaPosX);
-  r.Add(p + "targetChaScale", &targetChaScale);
-  r.Add(p + "targetSwimLevel", &targetSwimLevel);
-  r.Add(p + "currentSwimLevel", &currentSwimLevel);
-  r.Add(p + "targetEnemyCount", &targetEnemyCount);
-  r.Add(p + "currentEnemyCount", &currentEnemyCount);
-  r.Add(p + "autoSpeed", &autoSpeed);
-  r.Add(p + "swimAvailabe", &swimAvailabe);
-  r.Add(p + "feverBonus", &feverBonus);
-  r.Add(p + "feverDuration", &feverDuration);
-  r.Add(p + "tailPowerBonus", &tailPowerBonus);
-  r.Add(p + "swimPowerBonus", &swimPowerBonus);
-  r.Add(p + "tutorial", &tutorial);
-  r.Add(p + "currentScore", &currentScore);
-  r.Add(p + "pastScore", &pastScore);
-  r.Add(p + "myPoint", &myPoint);
-  r.Add(p + "targetT", &targetT);
-  r.Add(p + "feverGoal", &feverGoal);
-  r.Add(p + "feverPoint", &feverPoint);
-  r.Add(p + "onFever", &onFever);
-  r.Add(p + "dead", &dead);
-  r.Add(p + "basicSpeed", &basicSpeed);
-}
 
 void textFunc::OnCreate() {
   // The controller's per-scene fields are part of the inspectable state while it lives.
@@ -206,11 +148,12 @@ void textFunc::OnFrame() {
     targetT = static_cast<int>(clock.frameCount + 30);
     TutorialCheck();
     DicCheck();
-    int32_t d = currentScore - pastScore;
+    // 32-bit differences, wrapping like the integers they are.
+    int32_t d = engine::WrapSub(currentScore, pastScore);
     int32_t n;
     if (d <= 0) {
       if (overpass_text) overpass_text->color = rateBlue;
-      n = pastScore - currentScore;
+      n = engine::WrapSub(pastScore, currentScore);
     } else {
       if (overpass_text) overpass_text->color = rateRed;
       n = d;
@@ -274,8 +217,8 @@ void textFunc::ButtonClicked() {
   int r = engine::RoundToInt(mySpeed * 100.0f);
   if (speed_text) speed_text->text = engine::DecimalText(static_cast<float>(r) / 100.0f) + "\xCE\xBCm/sec";
   mySpeed = mySpeed + (myMaxSpeed - mySpeed) / 5;
-  if (!onFever) feverPoint = feverPoint + 1;
-  totalClick = totalClick + 1;
+  if (!onFever) feverPoint = engine::WrapAdd(feverPoint, 1);
+  totalClick = engine::WrapAdd(totalClick, 1);
 }
 
 void textFunc::updateScoreText() {
@@ -301,8 +244,11 @@ void textFunc::updateScoreText() {
 }
 
 void textFunc::updateCamera() {
-  const float L = currentSwimLevel;
+  // Every map reaches its design maximum at the top level; a level past it (a fever on the top
+  // level, or a script) stays there. Below the bottom the maps go on (a fever running when
+  // progress is deleted ends at -1). A non-finite level counts as the bottom.
   const float top = static_cast<float>(maxSwimLevel);
+  const float L = std::isfinite(currentSwimLevel) ? std::min(currentSwimLevel, top) : 0.0f;
   enemyBoxWidth = Map(L, 0, top, enemyBoxWidthMin, enemyBoxWidthMax);
   enemyBoxHeight = Map(L, 0, top, enemyBoxHeightMin, enemyBoxHeightMax);
   targetEnemyCount = engine::RoundToInt(Map(L, 0, top, static_cast<float>(enemyCountMin), static_cast<float>(enemyCountMax)));

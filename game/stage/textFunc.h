@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 
@@ -11,7 +12,6 @@ class TextLabel;
 class Slider;
 class SceneObject;
 class Camera;
-class StateRegistry;
 }  // namespace engine
 
 namespace game {
@@ -61,6 +61,48 @@ class textFunc : public engine::Component {
   static inline bool onFever = false;
   static inline bool dead = false;
 
+ private:
+  static inline float basicSpeed = 1;  // base of the maximum speed; only start-up sets it
+
+ public:
+  // The fields above by name, with the preference keys of those that are saved. Their
+  // initializers are the new-game values (a new race starts at a fresh start position).
+  static inline const engine::ClassFields classFields{"textFunc", {
+      {"mySpeed", &mySpeed},
+      {"myAutoSpeed", &myAutoSpeed},
+      {"myMaxSpeed", &myMaxSpeed},
+      {"enemyBoxWidth", &enemyBoxWidth},
+      {"enemyBoxHeight", &enemyBoxHeight},
+      {"dropValue", &dropValue},
+      {"virusCount", &virusCount},
+      {"virusKill", &virusKill, "virusKill"},
+      {"deadCount", &deadCount, "deadCount"},
+      {"virusSpeed", &virusSpeed},
+      {"targetCamSize", &targetCamSize},
+      {"targetChaPosX", &targetChaPosX},
+      {"targetChaScale", &targetChaScale},
+      {"targetSwimLevel", &targetSwimLevel, "targetSwimLevel"},
+      {"currentSwimLevel", &currentSwimLevel},
+      {"targetEnemyCount", &targetEnemyCount},
+      {"currentEnemyCount", &currentEnemyCount},
+      {"autoSpeed", &autoSpeed, "autoSpeed"},
+      {"swimAvailabe", &swimAvailabe, "swimAvailable"},
+      {"feverBonus", &feverBonus, "feverBonus"},
+      {"feverDuration", &feverDuration, "feverDuration"},
+      {"tailPowerBonus", &tailPowerBonus, "tailPowerBonus"},
+      {"swimPowerBonus", &swimPowerBonus, "swimPowerBonus"},
+      {"tutorial", &tutorial, "tutorial"},
+      {"currentScore", &currentScore, "currentScore"},
+      {"pastScore", &pastScore},
+      {"myPoint", &myPoint, "myPoint"},
+      {"targetT", &targetT},
+      {"feverGoal", &feverGoal},
+      {"feverPoint", &feverPoint},
+      {"onFever", &onFever},
+      {"dead", &dead},
+      {"basicSpeed", &basicSpeed},
+  }};
+
   // ---- Named constants ----
   static constexpr float camSizeMin = 6.0f, camSizeMax = 20.0f;
   static constexpr float chaPosXMin = -1.44f, chaPosXMax = -6.0f;
@@ -77,9 +119,6 @@ class textFunc : public engine::Component {
   static constexpr engine::Color highlightYellow{1, 0.92156863f, 0.015686275f, 1};
   static constexpr engine::Color rateBlue{0, 0, 1, 1};
   static constexpr engine::Color rateRed{1, 0, 0, 1};
-
-  static void ResetClassFields();
-  static void RegisterClassFields(engine::StateRegistry& r);
 
   // ---- Scene references (wired by the scene) ----
   engine::TextLabel* score_text = nullptr;

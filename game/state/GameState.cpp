@@ -1,38 +1,21 @@
 #include "game/state/GameState.h"
 
-#include "game/actors/Health.h"
-#include "game/actors/balloon.h"
 #include "game/intro/Music.h"
-#include "game/intro/TranstitionScript.h"
 #include "game/services/AchievementsManager.h"
-#include "game/stage/textFunc.h"
-#include "game/stores/Dictionary.h"
-#include "game/stores/store.h"
-#include "game/stores/swimStore.h"
+#include "platform/engine/ClassFields.h"
 
 namespace game {
 
+// Every game class lists its class-level fields itself (a ClassFields member beside them).
 void ResetClassFields() {
-  textFunc::ResetClassFields();
-  store::ResetClassFields();
-  swimStore::ResetClassFields();
-  Dictionary::ResetClassFields();
-  Health::ResetClassFields();
-  balloon::ResetClassFields();
+  engine::ClassFields::ResetAll();
   ResetMusicFlags();
-  TranstitionScript::ResetClassFields();
   AchievementsManager::Instance = nullptr;
 }
 
 void RegisterClassFields(engine::StateRegistry& r) {
-  textFunc::RegisterClassFields(r);
-  store::RegisterClassFields(r);
-  swimStore::RegisterClassFields(r);
-  Dictionary::RegisterClassFields(r);
-  Health::RegisterClassFields(r);
-  balloon::RegisterClassFields(r);
+  engine::ClassFields::RegisterAll(r);
   RegisterMusicFlags(r);
-  TranstitionScript::RegisterClassFields(r);
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "game/stage/textFunc.h"
@@ -11,19 +12,33 @@
 #include "game/stores/Dictionary.h"
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
+#include "platform/engine/ClassFields.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/NumberText.h"
+#include "platform/engine/Utf8.h"
 
 namespace game {
 
 namespace {
 
-// New-game values of the lists, also what damaged entries are repaired to.
-constexpr const char* kNewStoreStatue = "0,0,0,0,0";
-constexpr const char* kNewSwimStoreStatue = "1,0,0,0,0,0,0,0,0,0";
+// The saved class-level fields, their keys and new-game values (also what damaged entries are
+// repaired to) come from the classes' own field lists.
+using engine::ClassFields;
 constexpr size_t kStoreLines = 5;
-constexpr size_t kDicEntries = 15;
 constexpr int kLastSwimState = 4;
+
+template <class T>
+const std::string& KeyOf(const T* field) {
+  return ClassFields::Find(const_cast<T*>(field)).savedKey;
+}
+
+// Every saved field of every class, with what to do for each type it holds.
+template <class Fn>
+void ForEachSaved(Fn&& fn) {
+  for (const ClassFields* list : ClassFields::All())
+    for (const ClassFields::Field& f : list->fields())
+      if (!f.savedKey.empty()) fn(f);
+}
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -73,26 +88,7 @@ std::vector<Piece> Decode(std::string_view text) {
 }
 
 // A saved text as it goes into a log line: quoted, escaped, and cut short when long.
-std::string Quoted(std::string_view text) {
-  constexpr size_t kMax = 80;
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size() && i < kMax; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7f) {
-      static const char* hex = "0123456789abcdef";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (text.size() > kMax) out += "...";
-  return out + "\"";
-}
+std::string Quoted(std::string_view text) { return "\"" + engine::Excerpt(text) + "\""; }
 
 void ReportRepair(std::string_view key, const std::string& was, const std::string& now) {
   engine::Log::Error("saved " + std::string(key) + " is damaged (" + was + "); repaired to " + now);
@@ -102,6 +98,14 @@ void ReportRepair(std::string_view key, const std::string& was, const std::strin
 float LoadFloat(std::string_view key, float newGame) {
   const float v = engine::Prefs().GetFloat(key);
   if (std::isfinite(v)) return v;
+  ReportRepair(key, engine::DecimalText(v), engine::DecimalText(newGame));
+  return newGame;
+}
+
+// A float key that must lie in [lo, hi]: a value outside is damage like NaN is.
+float LoadFloatIn(std::string_view key, float newGame, float lo, float hi) {
+  const float v = engine::Prefs().GetFloat(key);
+  if (std::isfinite(v) && v >= lo && v <= hi) return v;
   ReportRepair(key, engine::DecimalText(v), engine::DecimalText(newGame));
   return newGame;
 }
@@ -140,8 +144,8 @@ int LastStoreLevel(size_t line) {
 // The store levels take the saved list's length; entries past the five lines are kept as they
 // are so that they are saved back unchanged.
 void LoadStoreStatue() {
-  const std::string key = "storeStatue";
-  std::vector<int> levels = textFunc::SetArray(kNewStoreStatue);
+  const std::string& key = KeyOf(&store::storeStatue);
+  std::vector<int> levels = ClassFields::NewGame(&store::storeStatue);
   if (!engine::Prefs().HasKey(key)) {
     store::storeStatue = levels;
     return;
@@ -191,25 +195,13 @@ std::vector<int> textFunc::SetArray(const std::string& myStr) {
 void textFunc::SaveData() {
   if (!loaded) return;
   engine::Preferences& p = engine::Prefs();
-  p.SetInt("virusKill", virusKill);
-  p.SetInt("deadCount", deadCount);
   p.SetInt("Scene", 1);
-
-  p.SetFloat("targetSwimLevel", targetSwimLevel);
-  p.SetFloat("autoSpeed", autoSpeed);
-  p.SetFloat("feverBonus", feverBonus);
-  p.SetFloat("feverDuration", feverDuration);
-  p.SetFloat("tailPowerBonus", tailPowerBonus);
-  p.SetFloat("swimPowerBonus", swimPowerBonus);
-
-  p.SetInt("tutorial", tutorial);
-  p.SetInt("currentScore", currentScore);
-  p.SetInt("myPoint", myPoint);
-  p.SetInt("swimAvailable", swimAvailabe);
-
-  p.SetString("storeStatue", SetString(store::storeStatue));
-  p.SetString("swimStoreStatue", SetString(swimStore::storeStatue));
-  p.SetString("dicStatue", SetString(Dictionary::dicStatue));
+  // Saved fields are ints, floats and integer lists.
+  ForEachSaved([&](const ClassFields::Field& f) {
+    if (int* const* i = std::get_if<int*>(&f.field)) p.SetInt(f.savedKey, **i);
+    else if (float* const* v = std::get_if<float*>(&f.field)) p.SetFloat(f.savedKey, **v);
+    else p.SetString(f.savedKey, SetString(*std::get<std::vector<int>*>(f.field)));
+  });
 
   // Time played before this launch plus the game time of this one.
   p.SetInt("playTime", engine::RoundToInt(static_cast<double>(playTime) + engine::Time().fixedTime));
@@ -228,24 +220,28 @@ void textFunc::SaveData() {
 
 void textFunc::LoadData() {
   engine::Preferences& p = engine::Prefs();
-  deadCount = p.GetInt("deadCount");
-  virusKill = p.GetInt("virusKill");
-  targetSwimLevel = LoadFloat("targetSwimLevel", 0);
-  autoSpeed = LoadFloat("autoSpeed", 0);
-  feverBonus = LoadFloat("feverBonus", 10);
-  feverDuration = LoadFloat("feverDuration", 5);
-  tailPowerBonus = LoadFloat("tailPowerBonus", 0);
-  swimPowerBonus = LoadFloat("swimPowerBonus", 1);
-  tutorial = p.GetInt("tutorial");
-  currentScore = p.GetInt("currentScore");
-  myPoint = p.GetInt("myPoint");
-  swimAvailabe = p.GetInt("swimAvailable");
+  // Numbers: an int reads as saved (0 when missing); a float that is not finite, or a swim level
+  // outside 0..12, is repaired to its new-game value.
+  for (const ClassFields::Field& f : classFields.fields()) {
+    if (f.savedKey.empty()) continue;
+    if (int* const* i = std::get_if<int*>(&f.field)) {
+      **i = p.GetInt(f.savedKey);
+    } else if (float* const* v = std::get_if<float*>(&f.field)) {
+      const float newGame = std::get<float>(f.newGame);
+      // A save during a fever keeps the fever's extra level; past the top level it is damage
+      // (each kill during a fever would otherwise add a level for good).
+      **v = *v == &targetSwimLevel ? LoadFloatIn(f.savedKey, newGame, 0, static_cast<float>(maxSwimLevel))
+                                   : LoadFloat(f.savedKey, newGame);
+    }
+  }
 
   LoadStoreStatue();
   playTime = p.GetInt("playTime");
 
-  LoadFixedList("swimStoreStatue", swimStore::storeStatue, SetArray(kNewSwimStoreStatue), ValidSwimState);
-  LoadFixedList("dicStatue", Dictionary::dicStatue, std::vector<int>(kDicEntries, 0), nullptr);
+  LoadFixedList(KeyOf(&swimStore::storeStatue), swimStore::storeStatue, ClassFields::NewGame(&swimStore::storeStatue),
+                ValidSwimState);
+  LoadFixedList(KeyOf(&Dictionary::dicStatue), Dictionary::dicStatue, ClassFields::NewGame(&Dictionary::dicStatue),
+                nullptr);
 
   currentSwimLevel = targetSwimLevel + 1;
   updateCamera();
@@ -256,36 +252,23 @@ void textFunc::LoadData() {
 }
 
 void textFunc::DeleteSaveData() {
-  virusKill = 0;
-  deadCount = 0;
-  mySpeed = 0;
-  myAutoSpeed = 0;
-  myMaxSpeed = 0;
-  dropValue = 0.965f;
-  currentSwimLevel = 1;
-  currentEnemyCount = 0;
-  feverPoint = 0;
+  for (int* f : {&virusKill, &deadCount, &currentEnemyCount, &feverPoint}) *f = ClassFields::NewGame(f);
+  for (float* f : {&mySpeed, &myAutoSpeed, &myMaxSpeed, &dropValue, &currentSwimLevel}) *f = ClassFields::NewGame(f);
   feverCoolTime = 1;
 
-  // The next SaveData flushes these.
+  // The next SaveData flushes these: every saved field's new-game value but the collection's,
+  // a fresh start position, and no time or taps.
   engine::Preferences& p = engine::Prefs();
   p.SetInt("Scene", 0);
-  p.SetFloat("targetSwimLevel", 0);
-  p.SetFloat("autoSpeed", 0);
-  p.SetFloat("feverBonus", 10);
-  p.SetFloat("feverDuration", 5);
-  p.SetFloat("tailPowerBonus", 0);
-  p.SetFloat("swimPowerBonus", 1);
-  p.SetInt("tutorial", 0);
-  p.SetInt("currentScore", NewStartPosition());
-  p.SetInt("myPoint", 0);
-  p.SetInt("swimAvailable", 1);
-  p.SetString("storeStatue", kNewStoreStatue);
-  p.SetString("swimStoreStatue", kNewSwimStoreStatue);
+  ForEachSaved([&](const ClassFields::Field& f) {
+    if (f.keptByNewGame) return;
+    if (const int* i = std::get_if<int>(&f.newGame)) p.SetInt(f.savedKey, *i);
+    else if (const float* v = std::get_if<float>(&f.newGame)) p.SetFloat(f.savedKey, *v);
+    else p.SetString(f.savedKey, SetString(std::get<std::vector<int>>(f.newGame)));
+  });
+  p.SetInt(KeyOf(&currentScore), NewStartPosition());
   p.SetInt("playTime", 0);
   p.SetInt("totalClick", 0);
-  p.SetInt("deadCount", 0);
-  p.SetInt("virusKill", 0);
 
   totalClick = 0;
   playTime = 0;

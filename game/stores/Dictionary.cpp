@@ -30,16 +30,6 @@ bool Valid(int i) { return i >= 0 && i < Dictionary::kEntries && i < static_cast
 std::string Localized(const std::string& key) { return engine::Locale().GetLocalizedString(key); }
 }  // namespace
 
-void Dictionary::ResetClassFields() {
-  dicStatue.assign(kEntries, 0);
-  buyable = false;
-}
-
-void Dictionary::RegisterClassFields(engine::StateRegistry& r) {
-  r.Add("Dictionary.dicStatue", &dicStatue);
-  r.Add("Dictionary.buyable", &buyable);
-}
-
 void Dictionary::OnCreate() {
   auto& r = engine::State();
   r.Add("Dictionary.DicOpen", &DicOpen, this);

@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 
 namespace engine {
-class StateRegistry;
 class SceneObject;
 class TextLabel;
 }  // namespace engine
@@ -25,8 +25,12 @@ class Dictionary : public engine::Component {
   // Per entry: 0 locked, 1 unlocked and unread ("NEW"), 2 read.
   static inline std::vector<int> dicStatue = std::vector<int>(kEntries, 0);
   static inline bool buyable = false;  // some entry is unread
-  static void ResetClassFields();
-  static void RegisterClassFields(engine::StateRegistry& r);
+  // The fields above by name; their initializers are the first launch's values. A new race
+  // keeps the collection.
+  static inline const engine::ClassFields classFields{"Dictionary", {
+      {"dicStatue", &dicStatue, "dicStatue", engine::ClassFields::kKeptByNewGame},
+      {"buyable", &buyable},
+  }};
 
   // ---- Scene references ----
   engine::SceneObject* buyableIcon = nullptr;

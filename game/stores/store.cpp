@@ -8,7 +8,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/NumberText.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/engine/StateRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextLabel.h"
 
@@ -103,16 +102,6 @@ void Show(engine::SceneObject* o, bool on) {
 }
 
 }  // namespace
-
-void store::ResetClassFields() {
-  storeStatue = {0, 0, 0, 0, 0};
-  buyable = false;
-}
-
-void store::RegisterClassFields(engine::StateRegistry& r) {
-  r.Add("store.storeStatue", &storeStatue);
-  r.Add("store.buyable", &buyable);
-}
 
 std::string store::GetItemInfo(int idx) const {
   return engine::Locale().GetLocalizedString("GetItem_" + engine::IntText(idx));

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 
 namespace engine {
 class TextLabel;
 class Button;
 class SceneObject;
-class StateRegistry;
 }  // namespace engine
 
 namespace game {
@@ -22,6 +22,11 @@ class store : public engine::Component {
   // Level of each line: 0 auto swim, 1 fever bonus, 2 fever time, 3 tail power, 4 health.
   static inline std::vector<int> storeStatue = {0, 0, 0, 0, 0};
   static inline bool buyable = false;
+  // The fields above by name; their initializers are the new-game values.
+  static inline const engine::ClassFields classFields{"store", {
+      {"storeStatue", &storeStatue, "storeStatue"},
+      {"buyable", &buyable},
+  }};
 
   // Constant tables, [level][column], the price in the last column.
   static const std::vector<std::array<int, 2>> autoClickValue;     // auto speed, price
@@ -29,9 +34,6 @@ class store : public engine::Component {
   static const std::vector<std::array<float, 2>> feverGoalValue;   // fever seconds, price
   static const std::vector<std::array<float, 2>> tailPowerValue;   // tail power, price
   static const std::vector<std::array<int, 3>> healthValue;        // max health, heal/s, price
-
-  static void ResetClassFields();
-  static void RegisterClassFields(engine::StateRegistry& r);
 
   // Scene references.
   engine::SceneObject* buyableIcon = nullptr;

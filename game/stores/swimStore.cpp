@@ -1,7 +1,5 @@
 #include "game/stores/swimStore.h"
 
-#include "platform/engine/StateRegistry.h"
-
 namespace game {
 
 const float swimStore::storeValue[10][3][2] = {
@@ -16,18 +14,6 @@ const float swimStore::storeValue[10][3][2] = {
     {{90.18f, 89260}, {104.88f, 103390}, {113.06f, 119760}},
     {{128.52f, 160670}, {136.78f, 186100}, {159.51f, 215560}},
 };
-
-void swimStore::ResetClassFields() {
-  storeStatue = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  multipleier = 0;
-  buyable = false;
-}
-
-void swimStore::RegisterClassFields(engine::StateRegistry& r) {
-  r.Add("swimStore.storeStatue", &storeStatue);
-  r.Add("swimStore.multipleier", &multipleier);
-  r.Add("swimStore.buyable", &buyable);
-}
 
 void swimStore::MultiplierCalc() {
   multipleier = 1;

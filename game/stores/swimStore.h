@@ -1,11 +1,8 @@
 #pragma once
 #include <vector>
 
+#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
-
-namespace engine {
-class StateRegistry;
-}
 
 namespace game {
 
@@ -18,8 +15,12 @@ class swimStore : public engine::Component {
   static inline std::vector<int> storeStatue = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   static inline float multipleier = 0;
   static inline bool buyable = false;
-  static void ResetClassFields();
-  static void RegisterClassFields(engine::StateRegistry& r);
+  // The fields above by name; their initializers are the new-game values.
+  static inline const engine::ClassFields classFields{"swimStore", {
+      {"storeStatue", &storeStatue, "swimStoreStatue"},
+      {"multipleier", &multipleier},
+      {"buyable", &buyable},
+  }};
   // [style][level][value, price]
   static const float storeValue[10][3][2];
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/engine/StateRegistry.h"
+#include "platform/engine/Utf8.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/WorldPass.h"
@@ -289,6 +290,7 @@ void Engine::Step() {
   clock.Advance();
   scene_->RunFrame(clock.deltaTime);
   if (afterStep) afterStep();
+  noticeText_ = noticeKey.empty() ? std::string() : locale.GetLocalizedString(noticeKey);
   if (!pendingScene_.empty()) DoLoadScene(pendingScene_);
 }
 
@@ -441,7 +443,7 @@ void EmitUi(SceneObject& canvasObj, DrawList& out) {
       d.clip = clip;
       d.x = abs.x, d.y = abs.y, d.w = abs.w, d.h = abs.h;
       d.color = t->color;
-      d.text = t->text;
+      d.text = ValidUtf8(t->text);  // the backend draws well-formed text only
       d.font = t->font;
       d.bold = t->bold;
       d.fontSize = t->fontSize;
@@ -469,6 +471,26 @@ void Engine::BuildDrawList(DrawList& out) const {
   out.worldEnd = out.items.size();
   for (auto& [canvas, obj] : canvases)
     if (!canvas->behindWorld && IsRootCanvas(*obj) && obj->ActiveInHierarchy()) EmitUi(*obj, out);
+
+  // The notice: a band across the top, over everything else.
+  if (!noticeText_.empty()) {
+    DrawItem band;
+    band.kind = DrawItem::Kind::Rect;
+    band.x = 0, band.y = 0, band.w = kCanvasWidth, band.h = 72;
+    band.color = {0.55f, 0.08f, 0.08f, 0.85f};
+    out.items.push_back(band);
+    DrawItem text;
+    text.kind = DrawItem::Kind::Text;
+    text.x = 24, text.y = 0, text.w = kCanvasWidth - 48, text.h = 72;
+    text.color = {1, 1, 1, 1};
+    text.text = ValidUtf8(noticeText_);
+    text.fontSize = 34;
+    text.minFontSize = 24;
+    text.halign = HAlign::Center;
+    text.valign = VAlign::Middle;
+    text.wrap = false;
+    out.items.push_back(std::move(text));
+  }
 }
 
 }  // namespace engine

@@ -112,6 +112,11 @@ class Engine {
   // Called once per frame after the scene's frame step (e.g. fullscreen keys in the app).
   std::function<void()> afterStep;
 
+  // A UI text key shown as a line over every scene (e.g. that progress cannot be saved);
+  // empty: none. Resolved in the selected language each frame.
+  std::string noticeKey;
+  const std::string& noticeText() const { return noticeText_; }
+
  private:
   void ApplyInput();
   void PointerDown(float x, float y);
@@ -137,6 +142,7 @@ class Engine {
   bool warnedVoices_ = false;
   int nextOneShot_ = 0;
   Engine* previous_ = nullptr;
+  std::string noticeText_;
 };
 
 // Facade: the loaded scene of the current engine.

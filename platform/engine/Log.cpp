@@ -2,11 +2,14 @@
 
 #include <cstdio>
 
+#include "platform/engine/Utf8.h"
+
 namespace engine {
 
 void LogSink::Write(LogLevel level, std::string_view text) {
   if (lines_.size() == kCapacity) lines_.pop_front();
-  lines_.push_back({level, std::string(text)});
+  // Lines quote saved and scripted texts, which may be any bytes.
+  lines_.push_back({level, ValidUtf8(text)});
   ++written_;
   bool echo = level == LogLevel::Error ? echoErrors : echoDebug;
   if (echo && level == LogLevel::Error) {
@@ -15,7 +18,8 @@ void LogSink::Write(LogLevel level, std::string_view text) {
     echo = echoed_.emplace(text).second;
   }
   if (echo) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    const std::string& line = lines_.back().text;
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
   }
 }
 

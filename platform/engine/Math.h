@@ -1,5 +1,6 @@
 #pragma once
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -34,6 +35,14 @@ struct Rect {
 inline float Distance(const Vec3& a, const Vec3& b) {
   float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// Sum of two 32-bit ints that wraps like the 32-bit counter it is (never undefined overflow).
+constexpr int WrapAdd(int a, int b) {
+  return static_cast<int>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+constexpr int WrapSub(int a, int b) {
+  return static_cast<int>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
 }  // namespace engine

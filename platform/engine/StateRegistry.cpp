@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+
+#include "platform/engine/Utf8.h"
 
 namespace engine {
 
@@ -39,6 +42,7 @@ bool StateRegistry::Has(std::string_view name) const { return fields_.find(name)
 
 namespace {
 
+
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
@@ -53,12 +57,15 @@ bool ParseInt(std::string_view s, T& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
 }
 
+// A finite number that a float holds too: NaN, infinities and values past the float range
+// would reach positions, sizes and indices computed from the field.
 bool ParseDouble(std::string_view s, double& out) {
   std::string t(Trim(s));
   if (t.empty()) return false;
   char* end = nullptr;
   out = std::strtod(t.c_str(), &end);
-  return end == t.c_str() + t.size();
+  return end == t.c_str() + t.size() && std::isfinite(out) &&
+         std::fabs(out) <= static_cast<double>(std::numeric_limits<float>::max());
 }
 
 bool ParseBool(std::string_view s, bool& out) {
@@ -76,22 +83,22 @@ bool StateRegistry::Set(std::string_view name, std::string_view value, std::stri
     if (error) *error = std::move(why);
     return false;
   };
-  if (it == fields_.end()) return fail("unknown field '" + std::string(name) + "'");
+  if (it == fields_.end()) return fail("unknown field " + Quote(name));
   std::string v(value);
   return std::visit(
       [&](auto* p) -> bool {
         using T = std::remove_pointer_t<decltype(p)>;
         if constexpr (std::is_same_v<T, int> || std::is_same_v<T, int64_t>) {
           T x{};
-          if (!ParseInt(v, x)) return fail("'" + v + "' is not an integer");
+          if (!ParseInt(v, x)) return fail(Quote(v) + " is not an integer");
           *p = x;
         } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
           double x{};
-          if (!ParseDouble(v, x)) return fail("'" + v + "' is not a number");
+          if (!ParseDouble(v, x)) return fail(Quote(v) + " is not a finite number");
           *p = static_cast<T>(x);
         } else if constexpr (std::is_same_v<T, bool>) {
           bool x{};
-          if (!ParseBool(v, x)) return fail("'" + v + "' is not true or false");
+          if (!ParseBool(v, x)) return fail(Quote(v) + " is not true or false");
           *p = x;
         } else if constexpr (std::is_same_v<T, std::string>) {
           *p = v;
@@ -103,7 +110,7 @@ bool StateRegistry::Set(std::string_view name, std::string_view value, std::stri
               size_t comma = rest.find(',');
               int x{};
               if (!ParseInt(rest.substr(0, comma), x))
-                return fail("'" + v + "' is not a comma-separated list of integers");
+                return fail(Quote(v) + " is not a comma-separated list of integers");
               out.push_back(x);
               if (comma == std::string_view::npos) break;
               rest.remove_prefix(comma + 1);
@@ -116,10 +123,10 @@ bool StateRegistry::Set(std::string_view name, std::string_view value, std::stri
           for (int i = 0; i < 4; ++i) {
             size_t comma = rest.find(',');
             double x{};
-            if (!ParseDouble(rest.substr(0, comma), x)) return fail("'" + v + "' is not r,g,b,a");
+            if (!ParseDouble(rest.substr(0, comma), x)) return fail(Quote(v) + " is not r,g,b,a");
             c[i] = static_cast<float>(x);
             if (comma == std::string_view::npos) {
-              if (i < 2) return fail("'" + v + "' is not r,g,b,a");
+              if (i < 2) return fail(Quote(v) + " is not r,g,b,a");
               break;
             }
             rest.remove_prefix(comma + 1);

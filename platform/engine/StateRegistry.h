@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/Math.h"
+#include "platform/engine/FieldPtr.h"
 
 namespace engine {
 
@@ -17,8 +17,7 @@ namespace engine {
 // as owner and are dropped when it goes away.
 class StateRegistry {
  public:
-  using Field = std::variant<int*, float*, double*, bool*, int64_t*, std::string*,
-                             std::vector<int>*, Color*>;
+  using Field = FieldPtr;
 
   void Add(std::string name, Field field, const void* owner = nullptr);
   void RemoveOwner(const void* owner);

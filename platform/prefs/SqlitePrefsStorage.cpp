@@ -1,6 +1,8 @@
 #include "platform/prefs/SqlitePrefsStorage.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdint>
@@ -26,10 +28,18 @@
 //   type 3 = text   sval holds the value (UTF-8 as given; bound with its length, so embedded
 //                   NUL bytes survive too)
 //
-// A row of any other type, or with the value column of the wrong storage class, makes the file
-// unreadable: it is moved aside and a fresh store starts.
+// A row of any other type, or with the value column of the wrong storage class, is dropped
+// alone (one error line names its key). A key stored twice means the table is damaged: the file
+// is moved aside and a fresh store starts.
 
 namespace engine {
+
+// A row this code did not write (an unknown type, a value of the wrong storage class or out of
+// range, a key that is not text): it is dropped alone, the rest of the file is good.
+struct StrayRow {
+  std::string why;
+  sqlite3_value* key = nullptr;  // a copy, to delete the row by
+};
 
 namespace {
 
@@ -153,10 +163,10 @@ int QueryFirst(sqlite3* db, const char* sql, std::string* firstColumn) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// Reads and decodes every row. Damaged when a row is not one this code wrote (see the layout
-// at the top); Failed on other errors (e.g. a lock).
+// Reads and decodes every row; stray rows go to `stray` (when given) instead. Damaged when a
+// key repeats (the table's order is broken); Failed on other errors (e.g. a lock).
 Check ReadRows(sqlite3* db, std::map<std::string, PrefValue, std::less<>>& out,
-               std::string& why) {
+               std::string& why, std::vector<StrayRow>* stray) {
   Stmt stmt;
   int rc = stmt.Prepare(db, "SELECT key, type, ival, fval, sval FROM prefs");
   if (rc != SQLITE_OK) {
@@ -165,35 +175,41 @@ Check ReadRows(sqlite3* db, std::map<std::string, PrefValue, std::less<>>& out,
   }
   sqlite3_stmt* s = stmt.get();
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    auto drop = [&](std::string reason) {
+      if (stray) stray->push_back({std::move(reason), sqlite3_value_dup(sqlite3_column_value(s, 0))});
+    };
     if (sqlite3_column_type(s, 0) != SQLITE_TEXT) {
-      why = "a row has no text key";
-      return Check::Damaged;
+      drop("a row without a text key");
+      continue;
     }
     std::string key = ColumnText(s, 0);
+    if (out.count(key)) {
+      why = "key " + Quoted(key) + " is stored twice";
+      return Check::Damaged;
+    }
     int type = sqlite3_column_type(s, 1) == SQLITE_INTEGER ? sqlite3_column_int(s, 1) : -1;
     bool intColumn = sqlite3_column_type(s, 2) == SQLITE_INTEGER;
     sqlite3_int64 v = sqlite3_column_int64(s, 2);
     if (type == kTypeInt) {
       if (!intColumn || v < INT32_MIN || v > INT32_MAX) {
-        why = "the value of key " + Quoted(key) + " is malformed";
-        return Check::Damaged;
+        drop("the value of key " + Quoted(key) + " is malformed");
+        continue;
       }
       out[key] = static_cast<int>(v);
     } else if (type == kTypeFloat) {
       if (!intColumn || v < 0 || v > UINT32_MAX) {
-        why = "the value of key " + Quoted(key) + " is malformed";
-        return Check::Damaged;
+        drop("the value of key " + Quoted(key) + " is malformed");
+        continue;
       }
       out[key] = std::bit_cast<float>(static_cast<uint32_t>(v));
     } else if (type == kTypeText) {
       if (sqlite3_column_type(s, 4) != SQLITE_TEXT) {
-        why = "the value of key " + Quoted(key) + " is malformed";
-        return Check::Damaged;
+        drop("the value of key " + Quoted(key) + " is malformed");
+        continue;
       }
       out[key] = ColumnText(s, 4);
     } else {
-      why = "key " + Quoted(key) + " has an unknown type";
-      return Check::Damaged;
+      drop("key " + Quoted(key) + " has an unknown type");
     }
   }
   if (rc != SQLITE_DONE) {
@@ -203,19 +219,29 @@ Check ReadRows(sqlite3* db, std::map<std::string, PrefValue, std::less<>>& out,
   return Check::Ok;
 }
 
+void FreeStray(std::vector<StrayRow>& stray) {
+  for (StrayRow& row : stray) sqlite3_value_free(row.key);
+  stray.clear();
+}
+
 // Checks that the open file is an intact store with a well-formed prefs table (creating the
 // table in an empty database). Read-only until the file is known to be good, so a damaged
 // file keeps its bytes. `why` gets the reason when the result is not Ok.
 Check Inspect(sqlite3* db, std::string& why) {
   auto fail = [&](int rc) {
     why = sqlite3_errmsg(db);
+    // A file from a future format (or with a damaged schema format number) cannot be read by
+    // this build at all: no store of ours.
+    if (why.find("unsupported file format") != std::string::npos) return Check::Damaged;
     return IsDamageCode(rc) ? Check::Damaged : Check::Failed;
   };
 
-  // 1. Integrity (also the first read: a file that is no database fails here).
+  // 1. Integrity (also the first read: a file that is no database fails here). The full check,
+  // not the quick one: that misses rows out of key order, after which a save adds a second row
+  // for a key it cannot find and every load reads the stale one. The file is a few kilobytes.
   {
     Stmt stmt;
-    int rc = stmt.Prepare(db, "PRAGMA quick_check");
+    int rc = stmt.Prepare(db, "PRAGMA integrity_check");
     if (rc != SQLITE_OK) return fail(rc);
     rc = sqlite3_step(stmt.get());
     if (rc != SQLITE_ROW) return fail(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
@@ -282,9 +308,10 @@ Check Inspect(sqlite3* db, std::string& why) {
     }
   }
 
-  // 4. Every row (before anything is written, e.g. the switch to WAL).
+  // 4. Every row (before anything is written, e.g. the switch to WAL). Stray rows are Load's
+  // business; a repeated key is damage.
   std::map<std::string, PrefValue, std::less<>> rows;
-  return ReadRows(db, rows, why);
+  return ReadRows(db, rows, why, nullptr);
 }
 
 // A file SQLite would call "not a database": non-empty and without the SQLite header. Checked
@@ -444,12 +471,15 @@ bool SqlitePrefsStorage::Load(std::map<std::string, PrefValue, std::less<>>& out
     if (!Open()) return false;  // Open has checked every row already
     std::map<std::string, PrefValue, std::less<>> loaded;
     std::string why;
-    Check check = ReadRows(db_, loaded, why);
+    std::vector<StrayRow> stray;
+    Check check = ReadRows(db_, loaded, why, &stray);
     if (check == Check::Ok) {
+      DropStrayRows(stray);
       out = std::move(loaded);
       Log::Debug("loaded " + std::to_string(out.size()) + " preferences from " + path_);
       return true;
     }
+    FreeStray(stray);
     // Damaged since Open (another writer?): move it aside once and start fresh.
     if (check == Check::Damaged && attempt == 0) {
       if (!MoveAside(why)) return false;
@@ -460,6 +490,76 @@ bool SqlitePrefsStorage::Load(std::map<std::string, PrefValue, std::less<>>& out
     return false;
   }
   return false;
+}
+
+void SqlitePrefsStorage::DropStrayRows(std::vector<StrayRow>& stray) {
+  if (stray.empty()) return;
+  // Each stray row is logged and deleted; the rest of the file stays as it is. A delete that
+  // cannot run now (a lock) is tried again at the next launch.
+  Stmt del;
+  bool ok = del.Prepare(db_, "DELETE FROM prefs WHERE key = ?1") == SQLITE_OK &&
+            sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  for (StrayRow& row : stray) {
+    Log::Error("preferences file " + path_ + ": dropped a stray row (" + row.why + ")");
+    if (!ok) continue;
+    ok = sqlite3_bind_value(del.get(), 1, row.key) == SQLITE_OK &&
+         sqlite3_step(del.get()) == SQLITE_DONE;
+    sqlite3_reset(del.get());
+  }
+  if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) {
+    Log::Error("could not delete the stray rows from " + path_ + ": " + sqlite3_errmsg(db_));
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  FreeStray(stray);
+}
+
+namespace {
+// Flushes a file (or a folder, for the renames in it) to disk.
+bool SyncPath(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+}  // namespace
+
+bool SqlitePrefsStorage::BackUp(std::string* why) {
+  auto fail = [&](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  if (!Open()) return fail("cannot open " + path_);
+  const std::string tmp = path_ + ".backup-new";
+  std::error_code ec;
+  fs::remove(tmp, ec);  // a copy left by a crash is incomplete
+  {
+    Stmt stmt;
+    int rc = stmt.Prepare(db_, "VACUUM INTO ?1");
+    if (rc == SQLITE_OK) rc = BindText(stmt.get(), 1, tmp);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_DONE) {
+      std::string reason = sqlite3_errmsg(db_);
+      fs::remove(tmp, ec);
+      return fail("cannot copy " + path_ + " to " + tmp + ": " + reason);
+    }
+  }
+  if (!SyncPath(tmp)) {
+    fs::remove(tmp, ec);
+    return fail("cannot flush " + tmp);
+  }
+  for (int n = kBackups - 1; n >= 1; --n) {
+    const std::string from = BackupPath(path_, n);
+    if (!Exists(from)) continue;
+    fs::rename(from, BackupPath(path_, n + 1), ec);
+    if (ec) return fail("cannot rotate " + from + ": " + ec.message());
+  }
+  fs::rename(tmp, BackupPath(path_, 1), ec);
+  if (ec) return fail("cannot rename " + tmp + ": " + ec.message());
+  const fs::path folder = fs::path(path_).parent_path();
+  SyncPath(folder.empty() ? std::string(".") : folder.string());
+  return true;
 }
 
 bool SqlitePrefsStorage::Commit(bool deleteAll, const std::vector<std::string>& removed,

@@ -422,6 +422,7 @@ void Animator::Advance(float dt) {
   const auto& st = *st_;
   float step = dt * speed * st.speed;
   if (!(step > 0)) return;  // 0 (or a backwards speed) holds the pose: nothing moves, nothing fires
+  if (!std::isfinite(step)) return;  // an infinite speed would make the clip time NaN, then an index
   if (blendLength_ > 0) {
     blendTime_ += step;
     if (blendTime_ >= blendLength_) blendLength_ = 0;

@@ -9,6 +9,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/StateRegistry.h"
+#include "platform/engine/Utf8.h"
 #include "platform/render/WorldPass.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextLabel.h"
@@ -83,13 +84,13 @@ bool ScriptRunner::Check(const Line& l, std::string& why) const {
   const std::string& cmd = l.words[0];
   auto it = Arity().find(cmd);
   if (it == Arity().end()) {
-    why = "unknown command '" + cmd + "'";
+    why = "unknown command " + Quote(cmd);
     return false;
   }
   size_t args = l.words.size() - 1;
   auto [lo, hi] = it->second;
   if (args < lo || args > hi) {
-    why = "'" + cmd + "' takes " + (lo == hi ? std::to_string(lo) : std::to_string(lo) + " or more") + " argument(s)";
+    why = Quote(cmd) + " takes " + (lo == hi ? std::to_string(lo) : std::to_string(lo) + " or more") + " argument(s)";
     if (cmd == "call") why = "'call' takes Class.Handler and an optional integer";
     return false;
   }
@@ -97,22 +98,22 @@ bool ScriptRunner::Check(const Line& l, std::string& why) const {
   double d;
   if (cmd == "frames" || cmd == "seed") {
     if (!ToInt64(l.words[1], i64) || i64 < 0) {
-      why = "'" + l.words[1] + "' is not a whole number";
+      why = Quote(l.words[1]) + " is not a whole number";
       return false;
     }
   } else if (cmd == "tap-at") {
     for (int k = 1; k <= 2; ++k)
       if (!ToDouble(l.words[k], d)) {
-        why = "'" + l.words[k] + "' is not a number";
+        why = Quote(l.words[k]) + " is not a number";
         return false;
       }
   } else if (cmd == "call" || cmd == "set") {
     if (l.words[1].find('.') == std::string::npos) {
-      why = "'" + l.words[1] + "' is not Class.name";
+      why = Quote(l.words[1]) + " is not Class.name";
       return false;
     }
     if (cmd == "call" && args == 2 && (!ToInt64(l.words[2], i64) || i64 < INT32_MIN || i64 > INT32_MAX)) {
-      why = "'" + l.words[2] + "' is not an integer";
+      why = Quote(l.words[2]) + " is not an integer";
       return false;
     }
   } else if (cmd == "pref") {
@@ -120,16 +121,16 @@ bool ScriptRunner::Check(const Line& l, std::string& why) const {
     std::string value = l.words.size() > 3 ? l.words[3] : "";
     if (type == "int") {
       if (args != 3 || !ToInt64(value, i64) || i64 < INT32_MIN || i64 > INT32_MAX) {
-        why = "'" + value + "' is not a 32-bit integer";
+        why = Quote(value) + " is not a 32-bit integer";
         return false;
       }
     } else if (type == "float") {
       if (args != 3 || !ToDouble(value, d)) {
-        why = "'" + value + "' is not a number";
+        why = Quote(value) + " is not a number";
         return false;
       }
     } else if (type != "text") {
-      why = "pref type must be int, float or text, not '" + type + "'";
+      why = "pref type must be int, float or text, not " + Quote(type);
       return false;
     }
   }
@@ -141,6 +142,7 @@ nlohmann::json ScriptRunner::Dump() {
   Scene& scene = engine_.scene();
   j["scene"] = scene.name();
   j["frame"] = engine_.clock.frameCount;
+  j["objects"] = scene.objects().size();
   j["state"] = State().Dump();
   nlohmann::json labels = nlohmann::json::object();
   for (auto* t : scene.FindComponents<TextLabel>(true)) {
@@ -150,6 +152,7 @@ nlohmann::json ScriptRunner::Dump() {
     labels[key] = t->text;
   }
   j["labels"] = labels;
+  if (!engine_.noticeText().empty()) j["notice"] = engine_.noticeText();
   nlohmann::json prefs = nlohmann::json::object();
   for (auto& [k, v] : engine_.prefs().All()) prefs[k] = PrefJson(v);
   j["prefs"] = prefs;
@@ -173,7 +176,7 @@ bool ScriptRunner::Execute(const Line& l, std::string& why) {
     }
   } else if (cmd == "tap") {
     if (!scene.primaryButton) {
-      why = "scene '" + scene.name() + "' has no race field to tap";
+      why = "scene " + Quote(scene.name()) + " has no race field to tap";
       return false;
     }
     engine_.TapField();
@@ -185,12 +188,12 @@ bool ScriptRunner::Execute(const Line& l, std::string& why) {
   } else if (cmd == "press") {
     SceneObject* o = scene.Find(l.words[1]);
     if (!o) {
-      why = "no active object named '" + l.words[1] + "'";
+      why = "no active object named " + Quote(l.words[1]);
       return false;
     }
     auto* b = o->GetComponent<Button>();
     if (!b) {
-      why = "object '" + l.words[1] + "' is not a button";
+      why = "object " + Quote(l.words[1]) + " is not a button";
       return false;
     }
     b->Click();  // does nothing while the button is not interactable, as for a player
@@ -202,13 +205,13 @@ bool ScriptRunner::Execute(const Line& l, std::string& why) {
     if (l.words.size() > 2) ToInt64(l.words[2], arg);
     Component* c = scene.FindComponentByName(cls);
     if (!c) {
-      why = "no active component '" + cls + "' in scene '" + scene.name() + "'";
+      why = "no active component " + Quote(cls) + " in scene " + Quote(scene.name());
       return false;
     }
     const HandlerTable* t = c->Handlers();
     const Handler* h = t ? t->Find(handler) : nullptr;
     if (!h) {
-      why = "component '" + cls + "' has no handler '" + handler + "'";
+      why = "component " + Quote(cls) + " has no handler " + Quote(handler);
       return false;
     }
     (*h)(*c, static_cast<int>(arg));
@@ -230,7 +233,8 @@ bool ScriptRunner::Execute(const Line& l, std::string& why) {
     engine_.AppQuit();
     quit_ = true;
   } else if (cmd == "dump") {
-    out_ << Dump().dump() << '\n' << std::flush;
+    // Saved and scripted texts may be any bytes: bad ones print as U+FFFD, the run goes on.
+    out_ << Dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
   } else if (cmd == "pref") {
     const std::string& key = l.words[1];
     const std::string& type = l.words[2];

@@ -4,6 +4,8 @@
 
 #include "platform/script/ScriptRunner.h"
 #include "platform/engine/StateRegistry.h"
+#include "platform/engine/Utf8.h"
+#include "platform/ui/TextLabel.h"
 #include "platform/ui/Button.h"
 #include "tests/support/TestEngine.h"
 
@@ -94,6 +96,67 @@ TEST_F(Runner, IdleRunsFramesUntilTheAppIsStopped) {
 TEST_F(Runner, EndOfScriptSavesLikeQuitting) {
   ASSERT_EQ(runner.RunText("pref Scene int 1\n"), 0);
   EXPECT_EQ(std::get<int>(t.data->at("Scene")), 1);
+}
+
+TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"\xE3\x81\x82 \xF0\x9F\xA5\x9A", "\xE3\x81\x82 \xF0\x9F\xA5\x9A"},  // kept as they are
+      {"a\xFF" "b", "a" + r + "b"},
+      {"cut \xE3\x81", "cut " + r + r},
+      {"\x80\x80", r + r},                   // stray continuation bytes
+      {"\xC0\xAF", r + r},                   // overlong '/'
+      {"\xED\xA0\x80", r + r + r},          // a surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r}, // past U+10FFFF
+      {std::string("nul\0in", 6), std::string("nul\0in", 6)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ValidUtf8(c.in), c.out) << ::testing::PrintToString(c.in);
+    EXPECT_TRUE(IsValidUtf8(ValidUtf8(c.in)));
+  }
+}
+
+// Bad bytes in a stored text, a label or a log line leave as U+FFFD; the dump goes on.
+TEST_F(Runner, DumpReplacesMalformedTextAndGoesOn) {
+  auto* label = t.scene().Create("label")->AddComponent<TextLabel>();
+  label->text = "score \xFF";
+  Log::Error("saved name is \xC3");
+  t.engine.prefs().SetString("fromFile", "caf\xE9");
+  ASSERT_EQ(runner.RunText("pref name text bad \xFE\xFF bytes\ndump\nframes 2\ndump\n"), 0) << err.str();
+  std::istringstream lines(out.str());
+  std::string first, second;
+  ASSERT_TRUE(std::getline(lines, first));
+  ASSERT_TRUE(std::getline(lines, second)) << "the run went on after the dump";
+  auto j = nlohmann::json::parse(first);
+  EXPECT_EQ(j["prefs"]["name"], "bad \xEF\xBF\xBD\xEF\xBF\xBD bytes");
+  EXPECT_EQ(j["prefs"]["fromFile"], "caf\xEF\xBF\xBD");
+  EXPECT_EQ(j["labels"]["label"], "score \xEF\xBF\xBD");
+  bool logged = false;
+  for (auto& l : j["log"]) logged |= l["text"] == "saved name is \xEF\xBF\xBD";
+  EXPECT_TRUE(logged) << j["log"].dump();
+  EXPECT_EQ(nlohmann::json::parse(second)["frame"], 2);
+}
+
+// A script error quotes the offending text: control bytes escaped, at most 80 characters.
+TEST_F(Runner, ErrorsQuoteTheOffendingTextEscapedAndShort) {
+  struct Case {
+    std::string script, message;
+  } cases[] = {
+      {"jump\x1b[2J\n", "script:1: unknown command 'jump\\x1b[2J'"},
+      {"frames 1\x07\n", "script:1: '1\\x07' is not a whole number"},
+      {"frames " + std::string(200, '9') + "\n", "script:1: '" + std::string(80, '9') + "...' is not a whole number"},
+      {"frames \xFF\n", "script:1: '\xEF\xBF\xBD' is not a whole number"},
+  };
+  for (const Case& c : cases) {
+    TestEngine fresh;
+    std::ostringstream o, e;
+    ScriptRunner r(fresh.engine, o, e);
+    EXPECT_EQ(r.RunText(c.script), 2);
+    EXPECT_EQ(e.str(), c.message + "\n");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/engine/ClassFields.h"
 #include "platform/engine/StateRegistry.h"
 
 using engine::StateRegistry;
@@ -40,20 +41,25 @@ TEST(StateRegistryTest, RefusesBadValuesAndLeavesTheFieldAlone) {
   StateRegistry r;
   int i = 7;
   bool b = true;
+  float f = 0.5f;
   std::vector<int> v{1, 2};
+  r.Add("x.f", &f);
   r.Add("x.i", &i);
   r.Add("x.b", &b);
   r.Add("x.v", &v);
   struct Case {
     const char* name;
     const char* value;
-  } cases[] = {{"x.i", "12abc"}, {"x.i", ""}, {"x.i", "99999999999"}, {"x.b", "maybe"}, {"x.v", "1,,2"}, {"x.v", "1,a"}, {"nope", "1"}};
+  } cases[] = {{"x.i", "12abc"}, {"x.i", ""}, {"x.i", "99999999999"}, {"x.b", "maybe"}, {"x.v", "1,,2"}, {"x.v", "1,a"}, {"nope", "1"},
+                 // Non-finite numbers, and ones no float holds, never reach the game.
+                 {"x.f", "nan"}, {"x.f", "inf"}, {"x.f", "-infinity"}, {"x.f", "1e39"}, {"x.f", "1e400"}};
   for (auto& c : cases) {
     std::string why;
     EXPECT_FALSE(r.Set(c.name, c.value, &why)) << c.name << "=" << c.value;
     EXPECT_FALSE(why.empty());
   }
   EXPECT_EQ(i, 7);
+  EXPECT_EQ(f, 0.5f);
   EXPECT_TRUE(b);
   EXPECT_EQ(v, (std::vector<int>{1, 2}));
 }
@@ -67,4 +73,38 @@ TEST(StateRegistryTest, OwnedFieldsLeaveWithTheirOwner) {
   r.RemoveOwner(&owner);
   EXPECT_TRUE(r.Has("c.a"));
   EXPECT_FALSE(r.Has("c.b"));
+}
+
+// A class's field list: its fields' values when it is made are the values Reset restores, it
+// registers the fields under the class's name, and it takes part in ResetAll while it lives.
+TEST(ClassFieldsTest, ResetRestoresTheInitialValuesAndRegisterNamesThem) {
+  static int count = 3;
+  static std::vector<int> levels = {1, 2};
+  static float speed = 0.5f;
+  const engine::ClassFields list{"Listed", {
+      {"count", &count, "countKey"},
+      {"levels", &levels},
+      {"speed", &speed},
+  }};
+  count = 9;
+  levels = {};
+  speed = 7;
+  list.Reset();
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(levels, (std::vector<int>{1, 2}));
+  EXPECT_EQ(speed, 0.5f);
+  EXPECT_EQ(engine::ClassFields::NewGame(&levels), (std::vector<int>{1, 2}));
+  EXPECT_EQ(engine::ClassFields::Find(&count).savedKey, "countKey");
+  engine::StateRegistry r;
+  list.Register(r);
+  EXPECT_EQ(r.Names(), (std::vector<std::string>{"Listed.count", "Listed.levels", "Listed.speed"}));
+  count = 4;
+  engine::ClassFields::ResetAll();
+  EXPECT_EQ(count, 3) << "every list is reset by ResetAll";
+  const size_t lists = engine::ClassFields::All().size();
+  {
+    const engine::ClassFields gone{"Gone", {}};
+    EXPECT_EQ(engine::ClassFields::All().size(), lists + 1);
+  }
+  EXPECT_EQ(engine::ClassFields::All().size(), lists) << "a list leaves All() with its life";
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "game/actors/enemy.h"
 #include "game/stage/textFunc.h"
 #include "game/stores/swimStore.h"
@@ -127,6 +129,39 @@ TEST_F(EnemyField, CreationPlacesInsideTheBoxOrAtTheRightEdgeDuringFever) {
     }
     for (auto* o : made) t.scene().Destroy(o);
     t.engine.Step();
+  }
+}
+
+// The race counters are 32-bit: at their edges they wrap, as defined arithmetic (a damaged
+// save or a script can put them there; the sanitizer build catches undefined overflow).
+TEST_F(EnemyField, CountersAtTheir32BitEdgesWrap) {
+  struct Case {
+    const char* name;
+    int score, points, feverPoints;
+    float multiplier;
+    bool leftEdge;
+    int scoreAfter, pointsAfter, feverAfter;
+  } cases[] = {
+      {"points at the top", 1000, INT_MAX, INT_MAX, 1, true, 999, INT_MIN, INT_MIN},
+      {"score at the bottom", INT_MIN, 0, 0, 2, true, INT_MAX - 1, 1, 1},
+      {"huge multiplier", 0, 0, 0, -3e9f, true, INT_MIN, 1, 1},
+      {"score at the top", INT_MAX, 5, 0, 1, false, INT_MIN, 5, 0},
+  };
+  Settle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game::swimStore::multipleier = c.multiplier;
+    textFunc::onFever = false;
+    textFunc::currentScore = c.score;
+    textFunc::myPoint = c.points;
+    textFunc::feverPoint = c.feverPoints;
+    textFunc::myAutoSpeed = 0;
+    textFunc::mySpeed = c.leftEdge ? 60 : 0;
+    Place(tmpl, c.leftEdge ? -9.5f : 9.9f, c.leftEdge ? 0 : 60);
+    t.engine.Step();
+    EXPECT_EQ(textFunc::currentScore, c.scoreAfter);
+    EXPECT_EQ(textFunc::myPoint, c.pointsAfter);
+    EXPECT_EQ(textFunc::feverPoint, c.feverAfter);
   }
 }
 

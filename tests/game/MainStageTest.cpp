@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -97,6 +99,25 @@ TEST_F(MainStage, OvertakingRateShowsTwiceTheChangePerThirtyFramesInBlueOrRed) {
     t.engine.Step();  // the periodic check
     EXPECT_EQ(rate->text, c.text);
     EXPECT_EQ(rate->color, c.color);
+  }
+}
+
+// The rate's difference is a 32-bit one that wraps (no undefined overflow at the edges).
+TEST_F(MainStage, OvertakingRateAtThe32BitEdgesWraps) {
+  Start();
+  t.engine.Steps(31);
+  auto* rate = t.scene().Find("overpass_text")->GetComponent<engine::TextLabel>();
+  textFunc::mySpeed = 0;
+  struct Case {
+    int past, now;
+    const char* text;
+  } cases[] = {{INT_MAX, INT_MIN, "2/sec"}, {INT_MIN, INT_MAX, "2/sec"}, {0, INT_MIN, "0/sec"}};
+  for (auto& c : cases) {
+    t.engine.Steps(29);
+    textFunc::pastScore = c.past;
+    textFunc::currentScore = c.now;
+    t.engine.Step();
+    EXPECT_EQ(rate->text, c.text) << c.past << " -> " << c.now;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -597,33 +598,100 @@ TEST_F(SqlitePrefsTest, MalformedPrefsTableIsMovedAside) {
   ExpectMovedAside(bytes, "malformed");
 }
 
-TEST_F(SqlitePrefsTest, RowOfUnknownTypeIsMovedAside) {
-  MakeGoodStore(2);
-  RawExec(path_, "PRAGMA journal_mode=DELETE; "
-                 "INSERT INTO prefs(key, type, ival) VALUES('weird', 9, 1)");
-  ASSERT_FALSE(fs::exists(path_ + "-wal"));
-  std::string bytes = ReadBytes(path_);
-  ExpectMovedAside(bytes, "unknown type");
+// Damage the quick check does not see, and a file of a format this build cannot read.
+TEST_F(SqlitePrefsTest, DamageTheQuickCheckMissesIsMovedAside) {
+  // Swaps the first occurrences of two equally long texts in the file's bytes.
+  auto swapBytes = [](std::string& bytes, const std::string& a, const std::string& b) {
+    size_t i = bytes.find(a), j = bytes.find(b);
+    ASSERT_NE(i, std::string::npos);
+    ASSERT_NE(j, std::string::npos);
+    bytes.replace(i, b.size(), b);
+    bytes.replace(j, a.size(), a);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> damage;
+    const char* reason;
+  } cases[] = {
+      {"keys out of order",
+       [&](const std::string& path) {
+         std::string bytes = ReadBytes(path);
+         swapBytes(bytes, "key1", "key2");
+         WriteBytes(path, bytes);
+         ASSERT_EQ(RawText(path, "PRAGMA quick_check"), "ok") << "the damage the quick check misses";
+       },
+       "PRIMARY KEY order"},
+      {"a key stored twice (a save after the order broke)",
+       [&](const std::string& path) {
+         std::string bytes = ReadBytes(path);
+         swapBytes(bytes, "key1", "key2");
+         WriteBytes(path, bytes);
+         RawExec(path, "PRAGMA journal_mode=DELETE; "
+                       "INSERT OR REPLACE INTO prefs(key, type, ival) VALUES('key1', 1, 99)");
+         ASSERT_EQ(RawCount(path, "SELECT count(*) FROM prefs WHERE key || '' = 'key1'"), 2);
+       },
+       nullptr},
+      {"an unsupported file format",
+       [&](const std::string& path) {
+         std::string bytes = ReadBytes(path);
+         bytes[44] = bytes[45] = bytes[46] = 0;
+         bytes[47] = 9;  // schema format number 9: no SQLite reads it
+         WriteBytes(path, bytes);
+       },
+       "unsupported file format"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    MakeGoodStore(3);
+    ASSERT_FALSE(fs::exists(path_ + "-wal"));
+    c.damage(path_);
+    if (HasFatalFailure()) return;
+    ExpectMovedAside(ReadBytes(path_), c.reason);
+    if (HasFatalFailure()) return;
+  }
 }
 
-TEST_F(SqlitePrefsTest, RowsWithMalformedValuesAreMovedAside) {
-  const char* rows[] = {
-      "INSERT INTO prefs(key, type, sval) VALUES('t', 3, NULL)",            // text without text
-      "INSERT INTO prefs(key, type, ival) VALUES('big', 1, 4294967296)",    // int out of range
-      "INSERT INTO prefs(key, type, sval) VALUES('i', 1, 'seven')",         // int without int
-      "INSERT INTO prefs(key, type, fval) VALUES('f', 2, 0.5)",             // float without bits
-      "INSERT INTO prefs(key, type, ival) VALUES('neg', 2, -1)",            // bits out of range
-      "INSERT INTO prefs(key, type, ival) VALUES('tt', 'int', 1)",          // type not a number
+// A row this code never writes is dropped alone, with one error line naming its key; the other
+// keys load, and the row is gone from the file (no line at the next launch).
+TEST_F(SqlitePrefsTest, StrayRowsAreDroppedAndTheRestKept) {
+  struct Case {
+    const char* row;
+    const char* error;
+  } cases[] = {
+      {"INSERT INTO prefs(key, type, ival) VALUES('weird', 9, 1)", "key 'weird' has an unknown type"},
+      {"INSERT INTO prefs(key, type, sval) VALUES('t', 3, NULL)", "the value of key 't' is malformed"},
+      {"INSERT INTO prefs(key, type, ival) VALUES('big', 1, 4294967296)", "key 'big' is malformed"},
+      {"INSERT INTO prefs(key, type, sval) VALUES('i', 1, 'seven')", "key 'i' is malformed"},
+      {"INSERT INTO prefs(key, type, fval) VALUES('f', 2, 0.5)", "key 'f' is malformed"},
+      {"INSERT INTO prefs(key, type, ival) VALUES('neg', 2, -1)", "key 'neg' is malformed"},
+      {"INSERT INTO prefs(key, type, ival) VALUES('tt', 'int', 1)", "key 'tt' has an unknown type"},
+      {"INSERT INTO prefs(key, type, ival) VALUES(x'00ff', 1, 1)", "a row without a text key"},
   };
-  for (const char* row : rows) {
-    SCOPED_TRACE(row);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
     TearDown();
     SetUp();
     MakeGoodStore(2);
-    RawExec(path_, std::string("PRAGMA journal_mode=DELETE; ") + row);
-    std::string bytes = ReadBytes(path_);
-    ExpectMovedAside(bytes);
-    if (HasFatalFailure()) return;
+    RawExec(path_, std::string("PRAGMA journal_mode=DELETE; ") + c.row);
+    ASSERT_EQ(RawCount(path_, "SELECT count(*) FROM prefs"), 4);
+    {
+      auto prefs = Open();
+      EXPECT_EQ(prefs->All().size(), 3u);
+      EXPECT_EQ(prefs->GetInt("coins"), 12);
+      EXPECT_EQ(prefs->GetString("key1"), std::string(8, 'b'));
+      std::vector<std::string> errors = Errors();
+      ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+      EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+      EXPECT_NE(errors[0].find(path_), std::string::npos) << errors[0];
+      EXPECT_TRUE(CorruptFiles().empty());
+      prefs->SetInt("coins", 13);
+      EXPECT_TRUE(prefs->Save());
+    }
+    EXPECT_EQ(RawCount(path_, "SELECT count(*) FROM prefs"), 3);
+    EXPECT_EQ(Open()->GetInt("coins"), 13);
+    EXPECT_EQ(Errors().size(), 1u) << "the row is gone: no line at the next launch";
   }
 }
 

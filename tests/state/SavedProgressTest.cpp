@@ -339,6 +339,13 @@ TEST_F(SavedProgress, DamagedSavesAreRepairedOnLoad) {
       {"targetSwimLevel", nan, "saved targetSwimLevel is damaged (NaN); repaired to 0", nullptr},
       {"autoSpeed", inf, "saved autoSpeed is damaged (Infinity); repaired to 0", nullptr},
       {"tailPowerBonus", nan, "saved tailPowerBonus is damaged (NaN); repaired to 0", nullptr},
+      // A level past the top (every kill during a fever used to add one for good).
+      {"targetSwimLevel", 75.0f, "saved targetSwimLevel is damaged (75); repaired to 0", nullptr},
+      {"targetSwimLevel", 1e6f, "saved targetSwimLevel is damaged (1000000); repaired to 0", nullptr},
+      {"targetSwimLevel", 12.5f, "saved targetSwimLevel is damaged (12.5); repaired to 0", nullptr},
+      {"targetSwimLevel", -0.5f, "saved targetSwimLevel is damaged (-0.5); repaired to 0", nullptr},
+      {"targetSwimLevel", 12.0f, nullptr, nullptr},
+      {"targetSwimLevel", 0.0f, nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.key << " case, error " << (c.error ? c.error : "none"));
@@ -379,6 +386,30 @@ TEST_F(SavedProgress, DamagedSavesAreRepairedOnLoad) {
     }
   }
   EXPECT_EQ(textFunc::feverBonus, 13.5f) << "untouched keys load as saved";
+}
+
+// The crowd and the view never pass their design maxima, whatever level was saved or set.
+TEST_F(SavedProgress, LoadedLevelsKeepTheCrowdWithinItsMaximum) {
+  for (float saved : {12.0f, 11.5f, 75.0f, 1e6f, 3.4e38f}) {
+    SCOPED_TRACE(saved);
+    prefs().SetFloat("targetSwimLevel", saved);
+    tf->LoadData();
+    EXPECT_LE(textFunc::targetSwimLevel, textFunc::maxSwimLevel);
+    EXPECT_LE(textFunc::targetEnemyCount, textFunc::enemyCountMax);
+    EXPECT_LE(textFunc::targetCamSize, textFunc::camSizeMax);
+    EXPECT_LE(textFunc::enemyBoxHeight, textFunc::enemyBoxHeightMax);
+    EXPECT_LE(tf->virusAddCount, textFunc::virusAddCountMax);
+  }
+  // A level set past the top (a fever on the top level, a script, NaN) maps to the top at most.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (float level : {13.0f, 1e30f, std::numeric_limits<float>::infinity(), nan}) {
+    SCOPED_TRACE(level);
+    textFunc::currentSwimLevel = level;
+    tf->updateCamera();
+    EXPECT_LE(textFunc::targetEnemyCount, textFunc::enemyCountMax);
+    EXPECT_LE(textFunc::targetChaScale, textFunc::chaScaleMax);
+    EXPECT_GE(tf->virusPer, textFunc::virusPerMax);
+  }
 }
 
 TEST_F(SavedProgress, KeysNeverWrittenReadAsANewGameWithoutComplaint) {
