@@ -123,6 +123,32 @@ TEST_F(DictionaryTest, UnlockAnnounceReadAndCloseTwice) {
   EXPECT_EQ(Obj("pageScroll")->GetComponent<engine::ScrollView>()->offset, 0);
 }
 
+TEST_F(DictionaryTest, TheBackKeyClosesThePageThenTheWindow) {
+  Start();
+  Dictionary::dicStatue[2] = 2;
+  dic->OpenStore();
+  dic->BuyButtonClicked(2);
+  t.engine.Step();
+  auto back = [&] {
+    t.engine.Queue({engine::InputEvent::Type::KeyDown, 0, 0, "Escape"});
+    t.engine.Step();
+  };
+  const double frozen = engine::Time().time;
+  back();
+  EXPECT_FALSE(dic->pageOpned);
+  EXPECT_TRUE(dic->DicOpen);
+  EXPECT_TRUE(Obj("dicBox")->activeSelf());
+  EXPECT_EQ(engine::Time().time, frozen);
+  back();
+  EXPECT_FALSE(dic->DicOpen);
+  EXPECT_FALSE(Obj("dicBox")->activeSelf());
+  EXPECT_TRUE(Obj("navigator")->activeSelf());
+  t.engine.Step();
+  EXPECT_GT(engine::Time().time, frozen);
+  back();  // nothing open: nothing happens
+  EXPECT_FALSE(dic->DicOpen);
+}
+
 TEST_F(DictionaryTest, TwoUnlocksInOneCheckAnnounceTheLastAndItsTapOpensIt) {
   Start();
   textFunc::tutorial = 10;  // entry 0

@@ -12,6 +12,7 @@
 #include "platform/services/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextLabel.h"
 #include "tests/support/GameFixture.h"
@@ -98,6 +99,10 @@ struct TriviaStage : GameFixture {
     d->buyableIcon = WithImage(s, "badge", d->button);
     d->storeBox = s.Create("dicBox");
     d->storeBox->SetParent(canvas);
+    // On the panel stack: the back key closes the page, then the window; time stands still.
+    auto* stack = d->storeBox->AddComponent<engine::Panel>();
+    stack->closeHandler = {{canvas, "Dictionary", "CloseStore", 0}};
+    stack->stopsTime = true;
     d->buttonImages.push_back("thumb_locked");
     for (int k = 0; k < game::Dictionary::kEntries; ++k) {
       auto* row = s.Create("row" + std::to_string(k));
