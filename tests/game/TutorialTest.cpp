@@ -267,6 +267,7 @@ TEST(PeriodicCheck, ThePositionTwentyThousandMovesToTheFinalStage) {
     s.Start();
     auto* tmpl = s.t.scene().Create("enemy");
     tmpl->tag = "enemy";
+    tmpl->isTemplate = true;
     for (int i = 0; i < 3; ++i) s.t.scene().Create("enemy(Clone)")->tag = "enemy";
     textFunc::currentScore = position;
     textFunc::currentEnemyCount = 3;

@@ -10,7 +10,9 @@
 #include "game/actors/balloon.h"
 #include "game/scenes/GameScenes.h"
 #include "game/state/GameState.h"
+#include "game/stores/Dictionary.h"
 #include "game/stores/store.h"
+#include "platform/ui/ScenePass.h"
 #include "platform/backend/sdl/TextFonts.h"
 #include "platform/backend/sdl/TextLayout.h"
 #include "platform/ui/TextLabel.h"
@@ -69,6 +71,11 @@ TEST(ShippedTextsFitTest, ShippedTextsFitTheirLabels) {
   ASSERT_NE(bl, nullptr);
   st->OpenStore();
   bl->Show("-");
+  // The dictionary's list and a page, both drawn.
+  auto* dic = s.FindComponent<game::Dictionary>(true);
+  ASSERT_NE(dic, nullptr);
+  dic->OpenStore();
+  dic->OpenPage(0);
   auto label = [&](const std::string& name) -> TextLabel* {
     SceneObject* o = s.Find(name, true);
     EXPECT_NE(o, nullptr) << name;
@@ -95,13 +102,23 @@ TEST(ShippedTextsFitTest, ShippedTextsFitTheirLabels) {
     cases.push_back({"score_text", position + get("STRING_006")});
     cases.push_back({"balloonText", get("STRING_004") + position + get("STRING_005")});
     for (int i = 9; i <= 18; ++i) cases.push_back({"balloonText", get("STRING_0" + std::to_string(i / 10) + std::to_string(i % 10))});
+    cases.push_back({"dicButtonText", get("GetDicButtonText")});
+    for (int k = 0; k < game::Dictionary::kEntries; ++k) {
+      const std::string n = std::to_string(k);
+      cases.push_back({"dicTitle", get("dicName_" + n)});
+      cases.push_back({"dicSubtitle", get("dicInfo_" + n)});
+      cases.push_back({"noticeTitle", "[ " + get("dicName_" + n) + " ]"});
+      cases.push_back({"noticeInfo", get("dicInfo_" + n)});
+      cases.push_back({"pageTitle", get("dicName_" + n)});
+      cases.push_back({"pageContents", get("dicFullInfo_" + n)});  // the page scrolls over this box
+    }
 
     for (const auto& [name, text] : cases) {
       TextLabel* l = label(name);
       if (!l) continue;
       l->text = text;
       DrawList list;
-      t.engine.BuildDrawList(list);
+      engine::BuildDrawList(t.engine, list);
       const DrawItem* d = ItemOf(list, l->object());
       ASSERT_NE(d, nullptr) << name << " is not drawn";
       EXPECT_EQ(Misfit(*d), "") << name << ": " << text;
