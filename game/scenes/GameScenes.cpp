@@ -4,14 +4,17 @@
 
 #include "game/actors/Health.h"
 #include "game/actors/MAINCHARACTER.h"
+#include "game/actors/VirusScript.h"
 #include "game/actors/balloon.h"
 #include "game/actors/enemy.h"
 #include "game/actors/fairy_movement.h"
 #include "game/intro/LocalizeString.h"
 #include "game/intro/Music.h"
 #include "game/intro/ScreenCapture2.h"
+#include "game/services/RewardedAdsManager.h"
 #include "game/stage/textFunc.h"
 #include "game/state/GameState.h"
+#include "game/stores/AdsLearnNewSwim.h"
 #include "game/services/AchievementsManager.h"
 #include "game/stores/DicImage.h"
 #include "game/stores/Dictionary.h"
@@ -69,6 +72,9 @@ void RegisterComponentTypes() {
   ComponentTypes::Register<MagicSound>();
   ComponentTypes::Register<ScreenCapture2>();
   ComponentTypes::Register<LocalizeString>();
+  ComponentTypes::Register<VirusScript>();
+  ComponentTypes::Register<AdsLearnNewSwim>();
+  ComponentTypes::Register<RewardedAdsManager>();
 }
 
 void RegisterGameScenes(engine::Engine& engine) {

@@ -2,6 +2,7 @@
 
 #include "game/intro/Music.h"
 #include "game/services/AchievementsManager.h"
+#include "game/services/RewardedAdsManager.h"
 #include "platform/engine/ClassFields.h"
 
 namespace game {
@@ -11,6 +12,7 @@ void ResetClassFields() {
   engine::ClassFields::ResetAll();
   ResetMusicFlags();
   AchievementsManager::Instance = nullptr;
+  RewardedAdsManager::Instance = nullptr;
 }
 
 void RegisterClassFields(engine::StateRegistry& r) {

@@ -332,6 +332,14 @@ TEST_F(DictionaryTest, SignInStatusAndReportOutcomesAreLogged) {
   EXPECT_EQ(services->reports, (std::vector<std::string>{"achievements_3", "achievements_4"}));
 }
 
+TEST_F(DictionaryTest, TheDebugCommandReportsTheNextAchievementEachTime) {
+  Start();
+  tf->TestButton5();
+  tf->TestButton5();
+  EXPECT_EQ(services->reports, (std::vector<std::string>{"achievements_0", "achievements_1"}));
+  EXPECT_EQ(tf->achIdx, 2);
+}
+
 TEST_F(DictionaryTest, NoSignInWithoutTheService) {
   services->available = false;
   Start();
