@@ -10,6 +10,7 @@
 #include "game/actors/balloon.h"
 #include "game/scenes/GameScenes.h"
 #include "game/state/GameState.h"
+#include "game/intro/FontChanger.h"
 #include "game/stores/Dictionary.h"
 #include "game/stores/store.h"
 #include "platform/ui/ScenePass.h"
@@ -85,6 +86,8 @@ TEST(ShippedTextsFitTest, ShippedTextsFitTheirLabels) {
   for (const std::string& code : Localization::Codes()) {
     SCOPED_TRACE(code);
     t.engine.locale.SetSelectedLocale(LocaleId::FromCode(code));
+    // Each language's font and weight, as the game sets them.
+    if (auto* fonts = s.FindComponent<game::FontChanger>(true)) fonts->ChangeFonts();
     auto get = [&](const std::string& key) { return t.engine.locale.GetLocalizedString(key); };
     const bool units = code == "ko" || code == "ja" || code == "zh";
     const std::string position = units ? "3" + get("STRING_007") + "9512" + get("STRING_008") : "395,120,000";
