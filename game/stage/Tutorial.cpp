@@ -23,7 +23,8 @@ engine::Image* ImageOf(engine::SceneObject* o) { return o ? o->GetComponent<engi
 void Paint(engine::SceneObject* o, const engine::Color& c) {
   if (auto* img = ImageOf(o)) img->color = c;
 }
-// The price of the tail power line's next level, or nothing past the end of its table.
+// Whether the tail power line's next level costs more than the points held; from level 5 on
+// the tutorial moves on however rich the player is.
 bool TailPowerUnaffordable(int points) {
   const int level = At(store::storeStatue, 3);
   if (level >= 5) return true;
@@ -103,6 +104,7 @@ void textFunc::TutorialStep() {
 }
 
 void textFunc::MoveToFinalStage() {
+  if (currentScore > kFinalStagePosition) return;
   SaveData();
   DestroyEnemy();
   SaveData();

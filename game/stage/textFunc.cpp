@@ -273,7 +273,7 @@ void textFunc::TutorialCheck() {
     if (auto* dic = canvas->GetComponent<Dictionary>()) dicOpen = dic->DicOpen;
   if (tutorial >= 6 && !dicOpen && !onFever && !OnAds) ReleaseViruses();
   TutorialStep();
-  if (currentScore <= 20000) MoveToFinalStage();
+  MoveToFinalStage();
 }
 
 void textFunc::ReleaseViruses() {

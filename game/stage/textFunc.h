@@ -213,7 +213,7 @@ class textFunc : public engine::Component {
   void TutorialStep();
   // Unlocks the trivia entries whose milestone has been reached (also while paused).
   void DicCheck();
-  // Hands the nearly won race to the final stage.
+  // Hands the nearly won race (position 20 000 or better) to the final stage.
   void MoveToFinalStage();
   void SetFairyPause(bool on);
   // The way out of death shared by revival and restart.
