@@ -286,16 +286,23 @@ SpriteCache::Ref SpriteCache::Resolve(const std::string& name) {
   return ref;
 }
 
+// Frames per row when each is cls wide: a family wider than a texture wraps into rows.
+int SpriteCache::PerRow(int cls) const { return std::max(1, (maxTexture_ + kPadding) / (cls + kPadding)); }
+
 int SpriteCache::ClassFor(const Family& f, int frame, float pw, float ph) const {
   // Every frame is rasterised at the class width; the drawn frame's shape decides which
   // width covers the draw.
   float lead = std::max(pw, ph / f.aspect[static_cast<size_t>(frame)]);
-  int cls = ClassWidth(lead);
-  int n = static_cast<int>(f.names.size());
-  float tallest = *std::max_element(f.aspect.begin(), f.aspect.end());
-  int fitWide = (maxTexture_ - kPadding * (n - 1)) / n;
-  int fitTall = static_cast<int>(static_cast<float>(maxTexture_) / std::max(tallest, 1e-3f));
-  return std::max(1, std::min({cls, fitWide, fitTall}));
+  int cls = std::min(ClassWidth(lead), maxTexture_);
+  const int n = static_cast<int>(f.names.size());
+  const float tallest = *std::max_element(f.aspect.begin(), f.aspect.end());
+  auto fits = [&](int c) {
+    int rows = (n + PerRow(c) - 1) / PerRow(c);
+    float h = std::ceil(static_cast<float>(c) * tallest);
+    return h <= static_cast<float>(maxTexture_) && rows * (static_cast<int>(h) + kPadding) - kPadding <= maxTexture_;
+  };
+  while (cls > 1 && !fits(cls)) cls = std::max(1, cls * 15 / 16);
+  return cls;
 }
 
 SpriteCache::Raster SpriteCache::Rasterise(Family& f, int cls) const {
@@ -303,7 +310,7 @@ SpriteCache::Raster SpriteCache::Rasterise(Family& f, int cls) const {
   r.family = &f;
   r.cls = cls;
   std::vector<SDL_Surface*> parts;
-  int totalW = 0, maxH = 0;
+  int maxW = 0, maxH = 0;
   for (size_t i = 0; i < f.names.size(); ++i) {
     const std::string& svg = f.svg[i];
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
@@ -314,22 +321,34 @@ SpriteCache::Raster SpriteCache::Rasterise(Family& f, int cls) const {
       break;
     }
     parts.push_back(s);
-    totalW += s->w + (i > 0 ? kPadding : 0);
+    maxW = std::max(maxW, s->w);
     maxH = std::max(maxH, s->h);
   }
-  if (r.error.empty() && (totalW > maxTexture_ || maxH > maxTexture_))
+  // Frames side by side, wrapping into rows when a row would be wider than a texture.
+  const int perRow = std::min(PerRow(std::max(maxW, 1)), static_cast<int>(std::max<size_t>(parts.size(), 1)));
+  const int rows = (static_cast<int>(parts.size()) + perRow - 1) / perRow;
+  int totalW = 0;
+  for (int i = 0; i < perRow && i < static_cast<int>(parts.size()); ++i) totalW += parts[static_cast<size_t>(i)]->w + (i > 0 ? kPadding : 0);
+  if (rows > 1) totalW = perRow * (maxW + kPadding) - kPadding;
+  const int totalH = rows * (maxH + kPadding) - kPadding;
+  if (r.error.empty() && (totalW > maxTexture_ || totalH > maxTexture_))
     r.error = "frames of " + f.names[0] + " do not fit one texture at this size";
   if (r.error.empty()) {
-    SDL_Surface* sheet = parts.size() == 1 ? parts[0] : SDL_CreateRGBSurfaceWithFormat(0, totalW, maxH, 32, SDL_PIXELFORMAT_RGBA32);
-    int x = 0;
+    SDL_Surface* sheet = parts.size() == 1 ? parts[0] : SDL_CreateRGBSurfaceWithFormat(0, totalW, totalH, 32, SDL_PIXELFORMAT_RGBA32);
+    int x = 0, y = 0, col = 0;
     for (SDL_Surface* p : parts) {
+      if (col == perRow) {
+        col = x = 0;
+        y += maxH + kPadding;
+      }
       if (sheet && sheet != p) {
         SDL_SetSurfaceBlendMode(p, SDL_BLENDMODE_NONE);  // copy alpha as it is
-        SDL_Rect dst{x, 0, p->w, p->h};
+        SDL_Rect dst{x, y, p->w, p->h};
         SDL_BlitSurface(p, nullptr, sheet, &dst);
       }
-      r.cells.push_back({x, 0, p->w, p->h});
-      x += p->w + kPadding;
+      r.cells.push_back({x, y, p->w, p->h});
+      x += (rows > 1 ? maxW : p->w) + kPadding;
+      ++col;
     }
     if (!sheet) r.error = std::string("cannot make a sheet for ") + f.names[0] + ": " + SDL_GetError();
     r.surface = sheet;

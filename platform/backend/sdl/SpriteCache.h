@@ -143,6 +143,7 @@ class SpriteCache {
   Family* LoadFamily(const std::vector<std::string>& names);
   // Class width for drawing `frame` of f at pw x ph, limited to what fits one texture.
   int ClassFor(const Family& f, int frame, float pw, float ph) const;
+  int PerRow(int cls) const;
   // Thread-safe: reads only the family's fixed parts.
   Raster Rasterise(Family& f, int cls) const;
   Sheet* Install(Raster& r);  // on the main thread
