@@ -111,8 +111,7 @@ void SceneObject::WorldPose(Vec3& position, Vec3& scale, float& rotation) const 
   rotation = w.rotation;
 }
 
-Vec3 SceneObject::position() const {
-  if (!parent_) return localPosition;
+Vec3 SceneObject::PositionUnderParent() const {
   return Place(parent_->WorldTransform(), localPosition);
 }
 
@@ -134,15 +133,9 @@ float SceneObject::rotation() const {
   return parent_ ? parent_->rotation() + localRotation : localRotation;
 }
 
-void SceneObject::Translate(const Vec3& d) {
-  // Along the object's own axes in world units: rotate the step by the world rotation; the
-  // parent's scale does not stretch it.
-  if (!parent_ && localRotation == 0) {  // the common case: no trigonometry
-    localPosition.x += d.x;
-    localPosition.y += d.y;
-    localPosition.z += d.z;
-    return;
-  }
+// Along the object's own axes in world units: rotate the step by the world rotation; the
+// parent's scale does not stretch it.
+void SceneObject::TranslateTurned(const Vec3& d) {
   if (!parent_) {
     float a = localRotation * kDegToRad;
     float c = std::cos(a), s = std::sin(a);

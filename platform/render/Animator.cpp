@@ -174,6 +174,7 @@ void Animator::Bind() {
   time_ = 0;
   ended_ = false;
   blendLength_ = 0;
+  loopOnly_ = false;
 }
 
 void Animator::OnFirstFrame() {
@@ -348,6 +349,44 @@ void Animator::Enter(int state, float blend) {
     if (blend > 0 && b.object) Read(clip->tracks[i].kind, *b.object, b.color, b.from);
   }
   Apply();
+  UpdateLoopOnly();
+}
+
+void Animator::UpdateLoopOnly() {
+  loopOnly_ = false;
+  const AnimationClip* clip = st_ ? st_->clip.get() : nullptr;
+  if (!clip || clip->tracks.size() != 1 || !clip->events.empty() || !st_->loop || !(clip->length > 0)) return;
+  const AnimationTrack& tr = clip->tracks[0];
+  if (tr.kind != Kind::Sprite || !tr.target.empty() || tr.keys.empty() || !(tr.framesPerSecond > 0)) return;
+  if (!live_ || !live_[0].object || !live_[0].sprite) return;
+  for (const auto& t : controller->transitions)
+    if (t.from < 0 || t.from == state_) return;
+  loopOnly_ = true;
+  loopShown_ = live_[0].shown;
+  loopFrames_ = static_cast<int>(tr.keys.size());
+  loopFps_ = tr.framesPerSecond;
+  loopLength_ = clip->length;
+  loopSpeed_ = st_->speed;
+  loopKeys_ = tr.keys.data();
+  loopSprite_ = live_[0].sprite;
+}
+
+// Advance and Apply for a loopOnly_ state, step for step the same arithmetic.
+void Animator::StepLoopOnly(float dt) {
+  float step = dt * speed * loopSpeed_;
+  if (!(step > 0) || !std::isfinite(step)) return;
+  if (blendLength_ > 0) {
+    blendTime_ += step;
+    if (blendTime_ >= blendLength_) blendLength_ = 0;
+  }
+  time_ += step;
+  if (time_ >= loopLength_) time_ = std::fmod(time_, loopLength_);
+  atStart_ = false;
+  int idx = static_cast<int>(time_ * loopFps_);
+  if (idx >= loopFrames_) idx %= loopFrames_;
+  if (idx == loopShown_) return;
+  loopShown_ = live_[0].shown = idx;
+  *loopSprite_ = loopKeys_[idx].sprite;
 }
 
 bool Animator::Holds(const AnimatorController::Condition& c) const {
@@ -415,6 +454,7 @@ bool Animator::FireEvents(const AnimationClip& clip, float from, float to, bool 
 }
 
 void Animator::Advance(float dt) {
+  if (loopOnly_ && controller == bound_) return StepLoopOnly(dt);
   if (controller != bound_) Bind();
   if (!controller || controller->states.empty()) return;
   if (state_ < 0) Enter(controller->defaultState, 0);
