@@ -58,6 +58,18 @@ class store : public engine::Component {
   void OnFirstFrame() override;
   void OnFrame() override;
   const engine::HandlerTable* Handlers() const override;
+
+ private:
+  // The store's texts for the levels and the string table they were made from: the texts are
+  // only composed again when one of these changes (UpdateText runs every frame).
+  struct Texts {
+    std::array<int, 5> levels{-1, -1, -1, -1, -1};
+    const void* locale = nullptr;
+    uint64_t generation = 0;
+    std::array<std::string, 5> title, button, subtitle;
+  };
+  Texts texts_;
+  void ComposeTexts(const std::array<int, 5>& levels);
 };
 
 }  // namespace game

@@ -18,12 +18,6 @@ SceneObject::SceneObject(Scene* scene, std::string name)
 
 SceneObject::~SceneObject() = default;
 
-bool SceneObject::ActiveInHierarchy() const {
-  for (const SceneObject* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return true;
-}
-
 void SceneObject::SetActive(bool on) {
   if (active_ == on) return;
   bool was = ActiveInHierarchy();

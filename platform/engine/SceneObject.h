@@ -44,7 +44,11 @@ class SceneObject {
 
   // Active flags.
   bool activeSelf() const { return active_; }
-  bool ActiveInHierarchy() const;
+  bool ActiveInHierarchy() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+      if (!o->active_) return false;
+    return true;
+  }
   void SetActive(bool on);
 
   // Hierarchy.
