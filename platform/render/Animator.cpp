@@ -183,7 +183,13 @@ void Animator::OnFirstFrame() {
   if (controller && state_ < 0 && !controller->states.empty()) Enter(controller->defaultState, 0);
 }
 
-void Animator::OnFrame() { Advance(Time().deltaTime); }
+void Animator::OnFrame() {
+  const float dt = Time().deltaTime;
+  if (loopOnly_ && controller == bound_)
+    StepLoopOnly(dt);
+  else
+    Advance(dt);
+}
 
 bool Animator::Play(std::string_view state) {
   Bind();
@@ -372,7 +378,7 @@ void Animator::UpdateLoopOnly() {
 }
 
 // Advance and Apply for a loopOnly_ state, step for step the same arithmetic.
-void Animator::StepLoopOnly(float dt) {
+inline void Animator::StepLoopOnly(float dt) {
   float step = dt * speed * loopSpeed_;
   if (!(step > 0) || !std::isfinite(step)) return;
   if (blendLength_ > 0) {
@@ -380,12 +386,17 @@ void Animator::StepLoopOnly(float dt) {
     if (blendTime_ >= blendLength_) blendLength_ = 0;
   }
   time_ += step;
-  if (time_ >= loopLength_) time_ = std::fmod(time_, loopLength_);
+  if (time_ >= loopLength_) {
+    // Within one more length the remainder is the plain difference, and exactly fmod's (both
+    // are exact there); fmod itself is slow for a crowd.
+    time_ = time_ < 2 * loopLength_ ? time_ - loopLength_ : std::fmod(time_, loopLength_);
+  }
   atStart_ = false;
   int idx = static_cast<int>(time_ * loopFps_);
   if (idx >= loopFrames_) idx %= loopFrames_;
   if (idx == loopShown_) return;
-  loopShown_ = live_[0].shown = idx;
+  // The binding's `shown` is not read again before Enter or Bind sets it afresh.
+  loopShown_ = idx;
   *loopSprite_ = loopKeys_[idx].sprite;
 }
 

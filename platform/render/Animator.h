@@ -134,7 +134,7 @@ class Animator : public Component {
   // itself, with no events and no transition that can leave the state. Its frame is computed
   // from the time and the sprite written only when the frame changes.
   bool loopOnly_ = false;
-  int loopShown_ = -1;  // frame last written (the binding's `shown` while loopOnly_)
+  int loopShown_ = -1;  // frame last written (instead of the binding's `shown` while loopOnly_)
   int loopFrames_ = 0;
   float loopFps_ = 0, loopLength_ = 0, loopSpeed_ = 1;
   const AnimationTrack::Key* loopKeys_ = nullptr;
