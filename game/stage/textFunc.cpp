@@ -76,15 +76,17 @@ void textFunc::OnFirstFrame() {
   // 3.
   if (DebugPanel) DebugPanel->SetActive(false);
   engine::Time().targetFrameRate = 60;
-  // 4.
+  // 4. The first rate reading compares with this position, not with the 0 of a fresh launch.
   currentScore = NewStartPosition();
+  pastScore = currentScore;
   // 5. The greeting shows about 30 frames later.
   balloon::timer = static_cast<float>(engine::Time().frameCount + 30);
   balloon::showMsg = true;
   // 6.
   updateScoreText();
   // 7.
-  if (engine::Prefs().GetString("endingJustFinished") == "true") {
+  const bool endingGreeting = engine::Prefs().GetString("endingJustFinished") == "true";
+  if (endingGreeting) {
     balloon::msg = Localized("STRING_018");
     engine::Prefs().SetString("endingJustFinished", "false");
     engine::Prefs().Save();
@@ -94,8 +96,14 @@ void textFunc::OnFirstFrame() {
   }
   // 8. Fills the speed label and counts as a tap.
   ButtonClicked();
-  // 9. A race in progress continues.
-  if (engine::Prefs().GetInt("Scene") == 1) LoadData();
+  // 9. A race in progress continues; its greeting names the loaded position.
+  if (engine::Prefs().GetInt("Scene") == 1) {
+    LoadData();
+    if (!endingGreeting) {
+      updateScoreText();
+      balloon::msg = Localized("STRING_004") + scoreText + Localized("STRING_005");
+    }
+  }
   // 10.
   loaded = true;
 }

@@ -244,6 +244,8 @@ void textFunc::LoadData() {
 
   currentSwimLevel = targetSwimLevel + 1;
   updateCamera();
+  // The next rate reading measures from the loaded position.
+  pastScore = currentScore;
 }
 
 void textFunc::DeleteSaveData() {
