@@ -59,6 +59,9 @@ class Backend {
   virtual double NowSeconds() = 0;
   // Lets the backend wait for the display (vsync) or sleep; headless returns at once.
   virtual void WaitFrame() = 0;
+  // Sleeps until an event arrives or `seconds` pass (the app is in the background and draws
+  // nothing); headless lets that much time pass on its clock.
+  virtual void WaitEvents(double seconds) = 0;
   virtual AudioDevice& Audio() = 0;
   virtual bool OpenURL(const std::string& url) = 0;
   virtual void SetFullscreen(bool on) = 0;

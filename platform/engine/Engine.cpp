@@ -309,6 +309,13 @@ void Engine::Run(int64_t maxFrames) {
       Queue(e);
     }
     if (quit_) break;
+    if (background) {
+      // A phone suspends a backgrounded game; so do we: no steps, no drawing, no time passes.
+      backend_.WaitEvents(kBackgroundWait);
+      last = backend_.NowSeconds();
+      acc = 0;
+      continue;
+    }
     double now = backend_.NowSeconds();
     acc += std::min(now - last, 0.25);
     last = now;
@@ -316,7 +323,7 @@ void Engine::Run(int64_t maxFrames) {
       // Scripted runs (screenshots): exactly one step per drawn frame, independent of speed.
       Step();
       acc = 0;
-    } else if (!background) {
+    } else {
       int steps = 0;
       while (acc >= FrameClock::kStep && steps < 5) {
         Step();
@@ -324,8 +331,6 @@ void Engine::Run(int64_t maxFrames) {
         ++steps;
       }
       if (steps == 5) acc = 0;  // far behind: drop time rather than spiral
-    } else {
-      acc = 0;  // a phone suspends a backgrounded game; so do we
     }
     BuildDrawList(list);
     backend_.Render(list);
@@ -361,6 +366,19 @@ int Engine::PlayOneShot(const std::string& clip, float volume) {
 }
 
 void Engine::AppPause(bool paused) {
+  // Every sound that plays stops where it is while the app is away and goes on when it returns.
+  AudioDevice& audio = backend_.Audio();
+  if (paused) {
+    suspendedVoices_.clear();
+    for (int v = 0; v < kVoiceCount; ++v)
+      if (audio.IsPlaying(v)) {
+        audio.Pause(v);
+        suspendedVoices_.push_back(v);
+      }
+  } else {
+    for (int v : suspendedVoices_) audio.Resume(v);
+    suspendedVoices_.clear();
+  }
   ads->OnAppPause(paused);
   scene_->BroadcastAppPause(paused);
   if (paused) prefs_->Save();

@@ -139,6 +139,8 @@ class Engine {
   class ScrollView* dragScroll_ = nullptr;
   bool quit_ = false;
   std::vector<int> freeVoices_;  // lowest last
+  std::vector<int> suspendedVoices_;  // paused by AppPause(true), resumed by AppPause(false)
+  static constexpr double kBackgroundWait = 0.1;  // seconds between looks at a hidden window's events
   bool warnedVoices_ = false;
   int nextOneShot_ = 0;
   Engine* previous_ = nullptr;

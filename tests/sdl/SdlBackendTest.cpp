@@ -451,6 +451,10 @@ TEST_F(SdlBackendTest, LifecycleIsReportedOncePerChange) {
   EXPECT_EQ(types(Feed(*backend, {willBg, Window(SDL_WINDOWEVENT_FOCUS_LOST), didFg})),
             (std::vector<T>{T::Background, T::Foreground}));
   EXPECT_TRUE(Feed(*backend, {Window(SDL_WINDOWEVENT_FOCUS_GAINED)}).empty());
+  // A window that only loses focus stays in the foreground: the game plays on behind others.
+  EXPECT_TRUE(Feed(*backend, {Window(SDL_WINDOWEVENT_FOCUS_LOST)}).empty());
+  EXPECT_EQ(types(Feed(*backend, {Window(SDL_WINDOWEVENT_HIDDEN), Window(SDL_WINDOWEVENT_SHOWN)})),
+            (std::vector<T>{T::Background, T::Foreground}));
   EXPECT_EQ(types(Feed(*backend, {Window(SDL_WINDOWEVENT_CLOSE), quit})), std::vector<T>{T::Quit});
 }
 

@@ -503,10 +503,9 @@ void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
       case SDL_APP_DIDENTERFOREGROUND: lifecycle(false); break;
       case SDL_WINDOWEVENT:
         switch (ev.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Only a window out of sight is in the background; one without focus plays on.
           case SDL_WINDOWEVENT_MINIMIZED:
           case SDL_WINDOWEVENT_HIDDEN: lifecycle(true); break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SHOWN: lifecycle(false); break;
           case SDL_WINDOWEVENT_CLOSE: requestQuit(); break;
@@ -651,6 +650,11 @@ bool SdlBackend::SaveScreenshot(const std::string& path, int factor) {
 }
 
 double SdlBackend::NowSeconds() { return impl_->Now(); }
+
+void SdlBackend::WaitEvents(double seconds) {
+  // Peeks only: the event stays queued for the next PollEvents.
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000));
+}
 
 void SdlBackend::WaitFrame() {
   Impl& m = *impl_;
