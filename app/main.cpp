@@ -23,6 +23,7 @@
 #include "platform/prefs/PrefsLock.h"
 #include "platform/prefs/SaveTransfer.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
+#include "platform/ui/UiInput.h"
 #include "app/Identity.h"
 #include "app/UiGallery.h"
 
@@ -308,6 +309,7 @@ void SetUpGame(engine::Engine& e, const Options& o, const OpenedPrefs& p) {
   // Achievements live beside the preferences, outside them: a reset of progress keeps them.
   e.SetAchievementsFile(PrefsPath(o) + ".achievements");
   e.log.echoDebug = o.verbose;
+  engine::UiInput::Install(e);
   e.locale.LoadTables(engine::AssetDir() + "/strings");
   // Until the game picks one, texts follow the language saved from the last run.
   const std::string saved = e.prefs().GetString("language");

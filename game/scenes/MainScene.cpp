@@ -23,6 +23,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
 #include "game/scenes/StorePanel.h"
@@ -202,9 +203,17 @@ void BuildMainScene(engine::Scene& s) {
   // Panels whose behaviour comes with later features are present and hidden.
   auto* pausePanel = UiObject(s, "pausePanel", ui, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight});
   AddImage(pausePanel, "ui_dim", {0, 0, 0, 0.6f})->blocksRaycasts = true;
+  {
+    // It is its own dim. The back key must resume the race, so it stays inert until the
+    // resume handler (textFunc.ResumeGame) is bound as its close handler.
+    auto* p = pausePanel->AddComponent<engine::Panel>();
+    p->dimColor = {0, 0, 0, 0};
+    p->backCloses = false;
+  }
   pausePanel->SetActive(false);
   auto* debugPanel = UiObject(s, "DebugPanel", ui, {140, 500, 800, 900});
   AddImage(debugPanel, "ui_panel")->blocksRaycasts = true;
+  debugPanel->AddComponent<engine::Panel>();  // the back key hides it, as its close button does
   debugPanel->SetActive(false);
   // Found by name at start-up, so they stay active (they draw nothing yet).
   UiObject(s, "HealthSlider", ui, {240, 1000, 600, 48});

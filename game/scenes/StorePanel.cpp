@@ -9,6 +9,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/TextLabel.h"
 
 namespace game {
@@ -47,6 +48,10 @@ store* BuildStorePanel(engine::Scene& s, engine::SceneObject* uiCanvas) {
   store* st = holder.get();
 
   auto* box = UiObject(s, "storeBox", storeObj, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight});
+  // A modal panel: the back key closes it as its close button does. The box draws its own dim.
+  auto* boxPanel = box->AddComponent<engine::Panel>();
+  boxPanel->dimColor = {0, 0, 0, 0};
+  boxPanel->closeHandler.push_back({storeObj, "store", "CloseStore"});
   AddImage(UiObject(s, "storeDim", box, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}), "ui_dim",
            {1, 1, 1, 0.6f})
       ->blocksRaycasts = true;
