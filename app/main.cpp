@@ -20,6 +20,7 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Utf8.h"
+#include "platform/prefs/AtomicFile.h"
 #include "platform/prefs/PrefsLock.h"
 #include "platform/prefs/SaveTransfer.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
@@ -219,28 +220,6 @@ int OpenPrefs(const Options& o, OpenedPrefs& out) {
   return -1;
 }
 
-// Writes text to a file through a temporary one, so that the file is whole or untouched.
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& why) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f || !f.write(text.data(), static_cast<std::streamsize>(text.size())) || !f.flush()) {
-      why = "cannot write " + tmp;
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    why = "cannot rename " + tmp + ": " + ec.message();
-    std::filesystem::remove(tmp, ec);
-    return false;
-  }
-  return true;
-}
-
 int ExportSave(const Options& o) {
   OpenedPrefs p;
   if (int rc = OpenPrefs(o, p); rc >= 0) return rc;
@@ -249,7 +228,7 @@ int ExportSave(const Options& o) {
     return 1;
   }
   std::string why;
-  if (!WriteFileAtomically(o.exportSave, engine::SaveToJson(p.prefs->All(), kSaveFormat), why)) {
+  if (!engine::WriteFileAtomically(o.exportSave, engine::SaveToJson(p.prefs->All(), kSaveFormat), why)) {
     std::fprintf(stderr, "eggrace: cannot export the save to %s (%s)\n", o.exportSave.c_str(), why.c_str());
     return 1;
   }
@@ -308,6 +287,8 @@ void SetUpGame(engine::Engine& e, const Options& o, const OpenedPrefs& p) {
   if (p.unsaved) e.noticeKey = "SaveUnavailable";
   // Achievements live beside the preferences, outside them: a reset of progress keeps them.
   e.SetAchievementsFile(PrefsPath(o) + ".achievements");
+  // So do the settings (volumes, mute): the ending clears every preference, not these.
+  e.SetSettingsFile(PrefsPath(o) + ".settings");
   e.log.echoDebug = o.verbose;
   engine::UiInput::Install(e);
   e.locale.LoadTables(engine::AssetDir() + "/strings");

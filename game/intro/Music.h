@@ -16,6 +16,10 @@ template <class Self>
 class MusicPlayer : public engine::Component {
  public:
   engine::SoundPlayer* audioData = nullptr;
+  // Marked before any first frame, so that a player that starts on its own starts as music.
+  void OnCreate() override {
+    if (auto* p = this->object().template GetComponent<engine::SoundPlayer>()) p->music = true;
+  }
   void OnFirstFrame() override { audioData = this->object().template GetComponent<engine::SoundPlayer>(); }
   void OnFrame() override {
     if (Self::play) {

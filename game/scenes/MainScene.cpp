@@ -9,6 +9,7 @@
 #include "game/intro/Music.h"
 #include "game/intro/ScreenCapture2.h"
 #include "game/scenes/SceneKit.h"
+#include "game/scenes/SettingsPanel.h"
 #include "game/stage/textFunc.h"
 #include "game/stores/Dictionary.h"
 #include "game/stores/swimStore.h"
@@ -169,12 +170,7 @@ void BuildMainScene(engine::Scene& s) {
 
   // Fever gauge.
   auto* gauge = UiObject(s, "feverSlider", ui, {170, 452, 820, 64});
-  auto* slider = gauge->AddComponent<engine::Slider>();
-  slider->backgroundSprite = "ui_gauge_bg";
-  slider->fillSprite = "ui_gauge_fill";
-  slider->backgroundColor = kWhite;
-  slider->fillColor = kWhite;
-  slider->padding = 6;
+  auto* slider = AddGauge(gauge);
   AddImage(UiObject(s, "feverBadge", ui, {70, 424, 120, 120}), "fever_badge");
 
   // Bottom bar: the menu buttons.
@@ -241,6 +237,8 @@ void BuildMainScene(engine::Scene& s) {
     st->buttonOption = buttonOption;
     AddButton(storeOpen, &st->object(), "store", "OpenStore");
   }
+
+  BuildSettingsPanel(s, ui, navigator);
 
   // ---- The controller, wired last so every reference exists ----
   controllerObj->AddComponent<LocalizeString>();

@@ -3,6 +3,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
 
 namespace game {
@@ -37,6 +38,16 @@ engine::Button* AddButton(engine::SceneObject* o, engine::SceneObject* target, c
   b->onClick.push_back({target, component, handler, arg});
   b->clickSound = "button";
   return b;
+}
+
+engine::Slider* AddGauge(engine::SceneObject* o) {
+  auto* slider = o->AddComponent<engine::Slider>();
+  slider->backgroundSprite = "ui_gauge_bg";
+  slider->fillSprite = "ui_gauge_fill";
+  slider->backgroundColor = {1, 1, 1, 1};
+  slider->fillColor = {1, 1, 1, 1};
+  slider->padding = 6;
+  return slider;
 }
 
 }  // namespace game

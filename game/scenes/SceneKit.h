@@ -13,6 +13,7 @@ class SceneObject;
 class Image;
 class TextLabel;
 class Button;
+class Slider;
 }  // namespace engine
 
 namespace game {
@@ -26,5 +27,8 @@ engine::TextLabel* AddLabel(engine::SceneObject* o, float size, const engine::Co
 // A button with a sprite background; the handler is bound by name on the target object.
 engine::Button* AddButton(engine::SceneObject* o, engine::SceneObject* target, const std::string& component,
                           const std::string& handler, int arg = 0);
+
+// A bar in the gauge sprites (track and orange-to-pink fill).
+engine::Slider* AddGauge(engine::SceneObject* o);
 
 }  // namespace game

@@ -13,7 +13,7 @@ AudioDevice* Device() {
 
 // A copy is a new source: it gets its own voice when it first plays.
 SoundPlayer::SoundPlayer(const SoundPlayer& o)
-    : Component(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnStart(o.playOnStart) {}
+    : Component(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnStart(o.playOnStart), music(o.music) {}
 
 // The voice goes back to the engine's pool with the player.
 SoundPlayer::~SoundPlayer() {
@@ -38,7 +38,7 @@ void SoundPlayer::Play() {
     d->Resume(voice_);
     if (d->IsPlaying(voice_)) return;
   }
-  d->Play(voice_, clip, volume, loop);
+  Engine::Current()->PlayVoice(voice_, clip, volume, loop, music);
 }
 
 void SoundPlayer::Pause() {
@@ -57,8 +57,8 @@ void SoundPlayer::Stop() {
 
 void SoundPlayer::SetVolume(float v) {
   volume = v;
-  AudioDevice* d = Device();
-  if (d && voice_ >= 0) d->SetVolume(voice_, v);
+  Engine* e = Engine::Current();
+  if (e && voice_ >= 0) e->SetVoiceVolume(voice_, v);
 }
 
 bool SoundPlayer::isPlaying() const {

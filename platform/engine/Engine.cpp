@@ -250,9 +250,39 @@ void Engine::ReleaseVoice(int voice) {
   warnedVoices_ = false;
 }
 
+void Engine::PlayVoice(int voice, const std::string& clip, float volume, bool loop, bool music) {
+  if (voice < 0 || voice >= kVoiceCount) return;
+  voiceMix_[static_cast<size_t>(voice)] = {volume, music};
+  backend_.Audio().Play(voice, clip, volume * Gain(music), loop);
+}
+
+void Engine::SetVoiceVolume(int voice, float volume) {
+  if (voice < 0 || voice >= kVoiceCount) return;
+  VoiceMix& m = voiceMix_[static_cast<size_t>(voice)];
+  m.volume = volume;
+  backend_.Audio().SetVolume(voice, volume * Gain(m.music));
+}
+
+float Engine::Gain(bool music) const {
+  if (settings_.muted) return 0;
+  return music ? settings_.musicVolume : settings_.soundVolume;
+}
+
+void Engine::SetSettingsFile(const std::string& path) {
+  settingsFile_ = path;
+  settings_ = LoadSettings(path);
+  for (int v = 0; v < kVoiceCount; ++v) SetVoiceVolume(v, voiceMix_[static_cast<size_t>(v)].volume);
+}
+
+void Engine::SetSettings(const AppSettings& s) {
+  settings_ = s;
+  for (int v = 0; v < kVoiceCount; ++v) SetVoiceVolume(v, voiceMix_[static_cast<size_t>(v)].volume);
+  if (!settingsFile_.empty()) SaveSettings(settingsFile_, settings_);
+}
+
 int Engine::PlayOneShot(const std::string& clip, float volume) {
   int voice = nextOneShot_;
-  backend_.Audio().Play(voice, clip, volume, false);
+  PlayVoice(voice, clip, volume, false, false);
   nextOneShot_ = (nextOneShot_ + 1) % kOneShotVoices;
   return voice;
 }
