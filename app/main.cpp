@@ -19,12 +19,13 @@
 #include "platform/script/ScriptRunner.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneFile.h"
 #include "platform/engine/Utf8.h"
 #include "platform/prefs/AtomicFile.h"
 #include "platform/prefs/PrefsLock.h"
 #include "platform/prefs/SaveTransfer.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
-#include "platform/ui/UiInput.h"
+#include "platform/ui/ScenePass.h"
 #include "app/Identity.h"
 #include "app/UiGallery.h"
 
@@ -290,13 +291,14 @@ void SetUpGame(engine::Engine& e, const Options& o, const OpenedPrefs& p) {
   // So do the settings (volumes, mute): the ending clears every preference, not these.
   e.SetSettingsFile(PrefsPath(o) + ".settings");
   e.log.echoDebug = o.verbose;
-  engine::UiInput::Install(e);
+  engine::InstallUiLayer(e);
   e.locale.LoadTables(engine::AssetDir() + "/strings");
   // Until the game picks one, texts follow the language saved from the last run.
   const std::string saved = e.prefs().GetString("language");
   for (const auto& id : e.locale.AvailableLocales())
     if (id.code() == saved) e.locale.SetSelectedLocale(id);
   game::RegisterGameScenes(e);
+  RegisterUiGalleryTypes();
   e.RegisterScene("ui-gallery", [](engine::Scene& s) { BuildUiGallery(s); });
 }
 
@@ -362,7 +364,7 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
         std::vector<engine::InputEvent> events;
         backend.PollEvents(events);
         e.QueueAll(events);
-        e.BuildDrawList(list);
+        engine::BuildDrawList(e, list);
         backend.Render(list);
       };
       status = runner.RunFile(o.script);
@@ -413,6 +415,11 @@ int main(int argc, char** argv) {
   }
   OpenedPrefs prefs;
   if (int status = OpenPrefs(o, prefs); status >= 0) return status;
-  if (o.headless) return RunHeadless(o, prefs);
-  return RunWindow(o, prefs);
+  // A scene file that cannot be built stops the game at once, saying where the fault is.
+  try {
+    return o.headless ? RunHeadless(o, prefs) : RunWindow(o, prefs);
+  } catch (const engine::SceneFileError& e) {
+    std::fprintf(stderr, "eggrace: %s\n", e.what());
+    return 3;
+  }
 }

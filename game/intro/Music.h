@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/audio/SoundPlayer.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/SceneObject.h"
 
 namespace engine {
@@ -16,6 +17,7 @@ template <class Self>
 class MusicPlayer : public engine::Component {
  public:
   engine::SoundPlayer* audioData = nullptr;
+  void VisitFields(engine::FieldVisitor& v) override { v.Ref("audioData", audioData); }
   // Marked before any first frame, so that a player that starts on its own starts as music.
   void OnCreate() override {
     if (auto* p = this->object().template GetComponent<engine::SoundPlayer>()) p->music = true;
@@ -53,6 +55,7 @@ class MagicSound : public engine::Component {
  public:
   static inline bool play = false;
   engine::SoundPlayer* audioData = nullptr;
+  void VisitFields(engine::FieldVisitor& v) override { v.Ref("audioData", audioData); }
   void OnFirstFrame() override { audioData = object().GetComponent<engine::SoundPlayer>(); }
   void OnFrame() override {
     if (!play) return;

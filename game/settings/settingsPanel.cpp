@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/NumberText.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Image.h"
@@ -65,6 +66,17 @@ void settingsPanel::Refresh() {
   if (soundText) soundText->text = Localized("SettingsSound") + "  " + Percent(s.soundVolume);
   if (muteText) muteText->text = Localized("SettingsMute");
   if (muteCheck) muteCheck->SetActive(s.muted);
+}
+
+void settingsPanel::VisitFields(engine::FieldVisitor& v) {
+  v.Ref("panel", panel);
+  v.Ref("musicSlider", musicSlider);
+  v.Ref("soundSlider", soundSlider);
+  v.Ref("titleText", titleText);
+  v.Ref("musicText", musicText);
+  v.Ref("soundText", soundText);
+  v.Ref("muteText", muteText);
+  v.Ref("muteCheck", muteCheck);
 }
 
 const engine::HandlerTable* settingsPanel::Handlers() const {

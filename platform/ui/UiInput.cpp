@@ -90,6 +90,25 @@ void UiInput::SceneChanged() {
   dragging_ = false;
 }
 
+namespace {
+// The component c of the object with this id, if that object is still in the scene and still
+// holds it. Compares addresses only after the id matched, so a freed one is never read.
+template <class T>
+T* StillThere(const Scene& scene, T* c, uint64_t id) {
+  if (!c) return nullptr;
+  for (const auto& o : scene.objects()) {
+    if (o->id() != id) continue;
+    for (const auto& comp : o->components())
+      if (comp.get() == c) return c;
+    return nullptr;
+  }
+  return nullptr;
+}
+}  // namespace
+
+Button* UiInput::PressedButton() const { return StillThere(engine_.scene(), pressed_, pressedId_); }
+ScrollView* UiInput::DraggedScroll() const { return StillThere(engine_.scene(), dragScroll_, dragScrollId_); }
+
 void UiInput::PointerDown(float x, float y) {
   pointerX_ = x;
   pointerY_ = y;
@@ -97,9 +116,11 @@ void UiInput::PointerDown(float x, float y) {
   UiHit hit = HitUi(scene, x, y);
   if (hit.button) {
     pressed_ = hit.button;
+    pressedId_ = pressed_->object().id();
     pressed_->pressed = true;
   }
   dragScroll_ = hit.scroll;
+  dragScrollId_ = dragScroll_ ? dragScroll_->object().id() : 0;
   dragging_ = false;
   dragStartY_ = dragLastY_ = y;
   // World colliders (viruses) take taps on the open field, not through panels or buttons.
@@ -113,18 +134,19 @@ void UiInput::PointerDown(float x, float y) {
 void UiInput::PointerMove(float x, float y) {
   pointerX_ = x;
   pointerY_ = y;
-  if (!dragScroll_) return;
+  ScrollView* scroll = DraggedScroll();
+  if (!scroll) return;
   if (!dragging_ && std::fabs(y - dragStartY_) > kDragThreshold) {
     dragging_ = true;
-    if (pressed_) pressed_->pressed = false;
+    if (Button* b = PressedButton()) b->pressed = false;
     pressed_ = nullptr;  // a drag is not a click
   }
-  if (dragging_) dragScroll_->ScrollBy(dragLastY_ - y);
+  if (dragging_) scroll->ScrollBy(dragLastY_ - y);
   dragLastY_ = y;
 }
 
 void UiInput::PointerUp(float x, float y) {
-  Button* b = pressed_;
+  Button* b = PressedButton();
   pressed_ = nullptr;
   dragScroll_ = nullptr;
   dragging_ = false;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "platform/engine/InputRouter.h"
 #include "platform/engine/Math.h"
 #include "platform/render/DrawList.h"
@@ -39,10 +41,15 @@ class UiInput : public InputRouter {
   void PointerDown(float x, float y);
   void PointerUp(float x, float y);
   void PointerMove(float x, float y);
+  // The pressed button and dragged scroll view, or null when their objects were removed
+  // since the press (a panel closed by another input in between).
+  Button* PressedButton() const;
+  ScrollView* DraggedScroll() const;
 
   Engine& engine_;
   Button* pressed_ = nullptr;
   ScrollView* dragScroll_ = nullptr;
+  uint64_t pressedId_ = 0, dragScrollId_ = 0;  // their objects' ids
   bool dragging_ = false;
   float dragLastY_ = 0, dragStartY_ = 0;
   float pointerX_ = kCanvasWidth / 2, pointerY_ = kCanvasHeight / 2;

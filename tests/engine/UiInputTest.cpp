@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/ScenePass.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Collider.h"
@@ -118,7 +119,7 @@ TEST_F(UiInput, ADisabledNestedCanvasHidesAndDisablesItsSubtree) {
   Click(600, 600);
   EXPECT_EQ(Tally::clicks, (std::vector<int>{3, 1}));  // the field behind takes it now
   DrawList list;
-  t.engine.BuildDrawList(list);
+  engine::BuildDrawList(t.engine, list);
   for (auto& item : list.items) EXPECT_FALSE(item.x == 500 && item.y == 500) << "inner drawn while hidden";
 }
 
@@ -147,6 +148,26 @@ TEST_F(UiInput, DraggingAScrollViewScrollsAndIsNotAClick) {
   EXPECT_FLOAT_EQ(sv->offset, 1400);  // 2000 of content in a 600 view
   Click(500, 450);
   EXPECT_EQ(Tally::clicks, (std::vector<int>{4}));
+}
+
+TEST_F(UiInput, AButtonOrScrollViewRemovedWhileHeldIsLetGo) {
+  auto* view = t.scene().Create("view", canvas);
+  view->rect = {0, 400, 1080, 600};
+  auto* sv = view->AddComponent<ScrollView>();
+  auto* content = t.scene().Create("content", view);
+  content->rect = {0, 0, 1080, 2000};
+  sv->content = content;
+  Button(t.scene(), "row", content, {0, 0, 1080, 200}, 4);
+  Press(500, 500, InputEvent::Type::PointerDown);
+  t.engine.Step();
+  t.scene().Destroy(view);  // e.g. its panel closed by the back key in between
+  t.engine.Step();
+  Press(500, 300, InputEvent::Type::PointerMove);
+  Press(500, 500, InputEvent::Type::PointerUp);
+  t.engine.Step();  // nothing is read through the removed objects (ASan/valgrind clean)
+  EXPECT_TRUE(Tally::clicks.empty());
+  Click(800, 1500);
+  EXPECT_EQ(Tally::clicks, (std::vector<int>{1}));
 }
 
 }  // namespace
