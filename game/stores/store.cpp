@@ -179,6 +179,7 @@ void store::BuyButtonCliced(int i) {
       }
     }
     if (bought) {
+      if (auto* e = engine::Engine::Current()) e->PlayOneShot("buy", 0.8f);
       storeStatue[static_cast<size_t>(i)] = s + 1;
       UpdateText();
       Buyable();

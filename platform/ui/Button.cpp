@@ -7,7 +7,12 @@
 namespace engine {
 
 bool Button::Click() {
-  if (!interactable || !ActiveAndEnabled()) return false;
+  if (!ActiveAndEnabled()) return false;
+  if (!interactable) {
+    if (!deniedSound.empty())
+      if (Engine* e = Engine::Current()) e->PlayOneShot(deniedSound, 0.6f);
+    return false;
+  }
   if (!clickSound.empty())
     if (Engine* e = Engine::Current()) e->PlayOneShot(clickSound, 0.6f);
   // Copy: a handler may change this button's bindings.

@@ -21,6 +21,8 @@ class Button : public Component {
   std::vector<HandlerRef> onClick;
   // Plays as the click sound through the engine's sound, when set.
   std::string clickSound;
+  // Played when the button is pressed while it is not interactable (a refused purchase).
+  std::string deniedSound;
 
   // Runs onClick if the button is interactable and active. Returns whether it ran.
   bool Click();

@@ -176,8 +176,14 @@ TEST_F(MainStage, FeverNeverStartsInTheFirstTwoSeconds) {
     ASSERT_FALSE(textFunc::onFever) << "frame " << t.engine.clock.frameCount;
   }
   textFunc::feverPoint = 1 << 20;
+  int cues = 0;
+  for (auto& [v, voice] : t.backend.audio().voices()) cues += voice.clip == "fever_start" ? voice.plays : 0;
+  EXPECT_EQ(cues, 0);
   t.engine.Step();  // 121/60 s > 2 s
   EXPECT_TRUE(textFunc::onFever);
+  // The fever's start is heard once.
+  for (auto& [v, voice] : t.backend.audio().voices()) cues += voice.clip == "fever_start" ? voice.plays : 0;
+  EXPECT_EQ(cues, 1);
 }
 
 TEST_F(MainStage, FeverRaisesTheSwimLevelHoldsFeverPointsAndDrivesTheTutorial) {

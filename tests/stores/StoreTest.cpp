@@ -250,6 +250,33 @@ TEST_F(StoreTest, BuyingEachLine) {
   }
 }
 
+// A purchase sounds the buy cue; a press on a line the player cannot afford sounds the
+// refusal and changes nothing.
+TEST_F(StoreTest, PurchasesAndRefusalsAreHeard) {
+  t.engine.Step();
+  st->OpenStore();
+  auto plays = [&](const char* clip) {
+    int n = 0;
+    for (auto& [v, voice] : t.backend.audio().voices())
+      if (voice.clip == clip) n += voice.plays;
+    return n;
+  };
+  auto* b = t.scene().Find("upgradeButton")->GetComponent<engine::Button>();
+  textFunc::myPoint = 10;
+  st->Buyable();
+  EXPECT_FALSE(b->Click());
+  EXPECT_EQ(plays("denied"), 1);
+  EXPECT_EQ(plays("buy"), 0);
+  EXPECT_EQ(store::storeStatue[3], 0);
+  EXPECT_EQ(textFunc::myPoint, 10);
+  textFunc::myPoint = 95;
+  st->Buyable();
+  EXPECT_TRUE(b->Click());
+  EXPECT_EQ(plays("buy"), 1);
+  EXPECT_EQ(plays("denied"), 1);
+  EXPECT_EQ(store::storeStatue[3], 1);
+}
+
 TEST_F(StoreTest, PressingTheTailPowerButtonBuysThroughThePanel) {
   t.engine.Step();
   st->OpenStore();
