@@ -364,8 +364,7 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
         std::vector<engine::InputEvent> events;
         backend.PollEvents(events);
         e.QueueAll(events);
-        engine::BuildDrawList(e, list);
-        backend.Render(list);
+        engine::DrawFrame(e, list);
       };
       status = runner.RunFile(o.script);
       backend.Close();

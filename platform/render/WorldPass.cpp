@@ -43,7 +43,8 @@ void DrawWorld(const Scene& scene, const Camera& cam, DrawList& out) {
     d.rotation = o.rotation();
     float hw = std::fabs(d.w) / 2, hh = std::fabs(d.h) / 2;
     float r = std::max(hw, hh) * (d.rotation != 0 ? 1.4143f : 1.0f);
-    if (d.x + r < 0 || d.x - r > kCanvasWidth || d.y + r < 0 || d.y - r > kCanvasHeight) continue;
+    const Rect& a = out.area;
+    if (d.x + r < a.x || d.x - r > a.x + a.w || d.y + r < a.y || d.y - r > a.y + a.h) continue;
     world.push_back({sd->sortingOrder, seq++, std::move(d)});
   }
   std::stable_sort(world.begin(), world.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });

@@ -271,9 +271,8 @@ struct SdlBackend::Impl {
   // Draws `list` into the current target of pw x ph pixels.
   void DrawFrame(const DrawList& list, int pw, int ph) {
     view = CanvasView::Fit(pw, ph);
-    int x0, y0, x1, y1;
-    view.PixelBounds(x0, y0, x1, y1);
-    canvasPixels = {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+    // The scene fills the whole target (it extends past the canvas; see CanvasView).
+    canvasPixels = {0, 0, std::max(pw, 0), std::max(ph, 0)};
     drawCalls = 0;
     vertices.clear();
     batchQuads = 0;
@@ -282,17 +281,9 @@ struct SdlBackend::Impl {
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_Color bg = ToSdl(list.clearColor);
-    bool bars = canvasPixels.x > 0 || canvasPixels.y > 0 || canvasPixels.w < pw || canvasPixels.h < ph;
-    if (bars) {
-      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-      SDL_RenderClear(renderer);
-      if (canvasPixels.w <= 0 || canvasPixels.h <= 0) return;
-      SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
-      SDL_RenderFillRect(renderer, &canvasPixels);
-    } else {
-      SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
-      SDL_RenderClear(renderer);  // one fill when the canvas covers the target
-    }
+    SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(renderer);
+    if (canvasPixels.w <= 0 || canvasPixels.h <= 0) return;
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 
     for (const DrawItem& d : list.items) {
@@ -700,6 +691,12 @@ void SdlBackend::SetFullscreen(bool on) {
   }
   if (SDL_SetWindowFullscreen(m.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
     Log::Error(std::string("sdl: cannot change fullscreen: ") + SDL_GetError());
+}
+
+Rect SdlBackend::CanvasArea() {
+  int pw = 0, ph = 0;
+  impl_->OutputSize(pw, ph);
+  return CanvasView::Fit(pw, ph).Area();
 }
 
 bool SdlBackend::IsFullscreen() const {

@@ -36,6 +36,7 @@ class SdlBackend : public Backend {
   double NowSeconds() override;
   void WaitFrame() override;
   void WaitEvents(double seconds) override;
+  Rect CanvasArea() override;
   AudioDevice& Audio() override;
   bool OpenURL(const std::string& url) override;
   void SetFullscreen(bool on) override;

@@ -1,0 +1,53 @@
+#include "platform/ui/CanvasFit.h"
+
+#include <memory>
+
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/ui/UiWalk.h"
+
+namespace engine {
+
+namespace {
+constexpr Rect kCanvas{0, 0, kCanvasWidth, kCanvasHeight};
+
+// Unanchored objects below o keep their offset from their parent's centre.
+void AnchorToCentres(SceneObject& o) {
+  for (SceneObject* c : o.children()) {
+    if (!c->anchors) {
+      auto a = std::make_unique<SceneObject::Anchors>();
+      a->anchorMin = a->anchorMax = {0.5f, 0.5f};
+      a->offsetMin = {c->rect.x - o.rect.w / 2, c->rect.y - o.rect.h / 2};
+      a->offsetMax = {a->offsetMin.x + c->rect.w, a->offsetMin.y + c->rect.h};
+      c->anchors = std::move(a);
+    }
+    AnchorToCentres(*c);
+  }
+}
+
+void Reanchor(SceneObject& o) {
+  for (SceneObject* c : o.children()) {
+    c->ApplyAnchors(o.rect.w, o.rect.h);
+    Reanchor(*c);
+  }
+}
+}  // namespace
+
+void FitCanvases(Scene& scene, const Rect& area) {
+  for (auto& [canvas, obj] : SortedCanvases(scene)) {
+    if (!IsRootCanvas(*obj) || obj->rect == area) continue;
+    // Only a canvas laid over the whole reference canvas follows the window; once fitted it
+    // carries stretch anchors of its own, which mark it as such.
+    if (!obj->anchors && obj->rect != kCanvas) continue;
+    AnchorToCentres(*obj);
+    if (!obj->anchors) {
+      auto a = std::make_unique<SceneObject::Anchors>();
+      a->anchorMax = {1, 1};
+      obj->anchors = std::move(a);
+    }
+    obj->rect = area;
+    Reanchor(*obj);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,15 @@
+#pragma once
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+class Scene;
+
+// Lays the scene's full-canvas root canvases over `area` (canvas units; the part of the plane
+// the window shows, Backend::CanvasArea), so that the interface fills any window shape.
+// Objects with anchors follow them (edges, stretching); an object without anchors keeps its
+// size and its place relative to its parent's centre, so a centred layout stays centred.
+// Nothing changes while the area is the canvas itself.
+void FitCanvases(Scene& scene, const Rect& area);
+
+}  // namespace engine
