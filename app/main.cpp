@@ -21,10 +21,12 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/engine/Utf8.h"
+#include "platform/locale/SystemLocale.h"
 #include "platform/prefs/AtomicFile.h"
 #include "platform/prefs/PrefsLock.h"
 #include "platform/prefs/SaveTransfer.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
+#include "game/services/BreakCard.h"
 #include "platform/ui/ScenePass.h"
 #include "app/Identity.h"
 #include "app/UiGallery.h"
@@ -46,6 +48,7 @@ const char* kUsage =
     "  --size WxH            window size in pixels (default 540x960)\n"
     "  --fullscreen          start in fullscreen (F11 or Alt+Enter toggles)\n"
     "  --verbose             print debug log lines to stderr\n"
+    "  --ads local|none      rewarded videos: a short in-game break (default), or none\n"
     "  --export-save FILE    write the saved game (race, collection, language) to FILE\n"
     "  --import-save FILE    replace the saved game with FILE (the replaced one is kept as\n"
     "                        the newest backup beside the preferences file)\n"
@@ -61,6 +64,7 @@ struct Options {
   int width = 540, height = 960;
   bool fullscreen = false;
   bool verbose = false;
+  bool ads = true;
 };
 
 // The save file format's name, so that a file of another program is refused by name.
@@ -143,6 +147,14 @@ int ParseOptions(int argc, char** argv, Options& o) {
       o.fullscreen = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--ads") {
+      const char* v = value("local or none");
+      if (!v) return 2;
+      if (std::strcmp(v, "local") != 0 && std::strcmp(v, "none") != 0) {
+        std::fprintf(stderr, "eggrace: --ads takes local or none, not %s\n", engine::Quote(v).c_str());
+        return 2;
+      }
+      o.ads = std::strcmp(v, "local") == 0;
     } else {
       std::fprintf(stderr, "eggrace: unknown option %s\n%s", engine::Quote(a).c_str(), kUsage);
       return 2;
@@ -283,8 +295,13 @@ int ImportSave(const Options& o) {
   return 0;
 }
 
+// Rewarded videos on the desktop: the break card, 5 seconds in the window; headless runs
+// pay out after 60 frames so that scripts stay short.
+void SetUpAds(engine::Engine& e, const Options& o) { game::InstallBreakCardAds(e, o.ads, o.headless ? 60 : 5 * 60); }
+
 void SetUpGame(engine::Engine& e, const Options& o, const OpenedPrefs& p) {
   e.SetIdentity(eggrace::Identity());
+  SetUpAds(e, o);
   if (p.unsaved) e.noticeKey = "SaveUnavailable";
   // Achievements live beside the preferences, outside them: a reset of progress keeps them.
   e.SetAchievementsFile(PrefsPath(o) + ".achievements");
@@ -293,8 +310,11 @@ void SetUpGame(engine::Engine& e, const Options& o, const OpenedPrefs& p) {
   e.log.echoDebug = o.verbose;
   engine::InstallUiLayer(e);
   e.locale.LoadTables(engine::AssetDir() + "/strings");
-  // Until the game picks one, texts follow the language saved from the last run.
-  const std::string saved = e.prefs().GetString("language");
+  // Until the game picks one, texts follow the language saved from the last run; on a first
+  // launch in the window, the desktop's language (the language panel starts with it marked).
+  // Headless runs start with none, so that scripts do not depend on the machine's locale.
+  std::string saved = e.prefs().GetString("language");
+  if (saved.empty() && !o.headless) saved = engine::SystemLanguageCode(std::getenv);
   for (const auto& id : e.locale.AvailableLocales())
     if (id.code() == saved) e.locale.SetSelectedLocale(id);
   game::RegisterGameScenes(e);
@@ -321,6 +341,7 @@ int RunHeadless(const Options& o, OpenedPrefs& p) {
   e.LoadScene(first);
   if (!o.script.empty()) {
     engine::ScriptRunner runner(e, std::cout, std::cerr);
+    game::AddAdsScriptCommand(runner, e);
     return runner.RunFile(o.script);
   }
   for (int64_t i = 0; i < o.frames && !engine::Engine::signalQuit; ++i) e.Step();
@@ -359,6 +380,7 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
     if (!o.script.empty()) {
       // A script in the window: every frame is drawn, and `screenshot FILE` saves it.
       engine::ScriptRunner runner(e, std::cout, std::cerr);
+      game::AddAdsScriptCommand(runner, e);
       engine::DrawList list;
       runner.afterFrame = [&] {
         std::vector<engine::InputEvent> events;

@@ -4,15 +4,20 @@
 
 #include "game/actors/Health.h"
 #include "game/actors/MAINCHARACTER.h"
+#include "game/actors/VirusScript.h"
 #include "game/actors/balloon.h"
 #include "game/actors/enemy.h"
 #include "game/actors/fairy_movement.h"
+#include "game/intro/FontChanger.h"
+#include "game/intro/IntroComponents.h"
 #include "game/intro/LocalizeString.h"
 #include "game/intro/Music.h"
 #include "game/intro/ScreenCapture2.h"
+#include "game/services/RewardedAdsManager.h"
 #include "game/settings/settingsPanel.h"
 #include "game/stage/textFunc.h"
 #include "game/state/GameState.h"
+#include "game/stores/AdsLearnNewSwim.h"
 #include "game/stores/Dictionary.h"
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
@@ -64,15 +69,23 @@ void RegisterComponentTypes() {
   ComponentTypes::Register<MagicSound>();
   ComponentTypes::Register<ScreenCapture2>();
   ComponentTypes::Register<LocalizeString>();
+  ComponentTypes::Register<VirusScript>();
+  ComponentTypes::Register<AdsLearnNewSwim>();
+  ComponentTypes::Register<RewardedAdsManager>();
 }
 
 void RegisterGameScenes(engine::Engine& engine) {
   RegisterClassFields(engine::State());
   RegisterComponentTypes();
+  RegisterIntroComponentTypes();
+  engine.beforeStep = FollowStoredLanguage;
   engine.RegisterScene("empty", [](engine::Scene&) {});
   engine.RegisterScene("main", [](engine::Scene& s) { BuildMainScene(s); });
+  engine.RegisterScene("intro", [](engine::Scene& s) {
+    engine::SceneFiles::Build(s, engine::SceneFiles::SceneDir() + "/intro.json");
+  });
 }
 
-std::string StartSceneName() { return "main"; }
+std::string StartSceneName() { return "intro"; }
 
 }  // namespace game

@@ -122,6 +122,8 @@ class Engine {
   // What a voice's own volume is multiplied by.
   float Gain(bool music) const;
 
+  // Called once per frame before the scene's frame step (after input is applied).
+  std::function<void()> beforeStep;
   // Called once per frame after the scene's frame step (e.g. fullscreen keys in the app).
   std::function<void()> afterStep;
 

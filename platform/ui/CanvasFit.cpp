@@ -11,14 +11,19 @@ namespace engine {
 namespace {
 constexpr Rect kCanvas{0, 0, kCanvasWidth, kCanvasHeight};
 
-// Unanchored objects below o keep their offset from their parent's centre.
+// Unanchored objects below o: one that covers its parent keeps covering it (dims, the field,
+// backdrops); any other keeps its offset from its parent's centre.
 void AnchorToCentres(SceneObject& o) {
   for (SceneObject* c : o.children()) {
     if (!c->anchors) {
       auto a = std::make_unique<SceneObject::Anchors>();
-      a->anchorMin = a->anchorMax = {0.5f, 0.5f};
-      a->offsetMin = {c->rect.x - o.rect.w / 2, c->rect.y - o.rect.h / 2};
-      a->offsetMax = {a->offsetMin.x + c->rect.w, a->offsetMin.y + c->rect.h};
+      if (c->rect == Rect{0, 0, o.rect.w, o.rect.h}) {
+        a->anchorMax = {1, 1};
+      } else {
+        a->anchorMin = a->anchorMax = {0.5f, 0.5f};
+        a->offsetMin = {c->rect.x - o.rect.w / 2, c->rect.y - o.rect.h / 2};
+        a->offsetMax = {a->offsetMin.x + c->rect.w, a->offsetMin.y + c->rect.h};
+      }
       c->anchors = std::move(a);
     }
     AnchorToCentres(*c);
