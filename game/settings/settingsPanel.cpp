@@ -18,7 +18,6 @@ namespace {
 float Stepped(float v, int dir) {
   return std::clamp(std::round(v * 10 + static_cast<float>(dir)) / 10, 0.0f, 1.0f);
 }
-std::string Localized(const char* key) { return engine::Locale().GetLocalizedString(key); }
 std::string Percent(float v) { return engine::IntText(static_cast<int>(std::lround(v * 100))) + "%"; }
 }  // namespace
 
@@ -61,10 +60,8 @@ void settingsPanel::Refresh() {
   const engine::AppSettings& s = engine::Engine::Current()->settings();
   if (musicSlider) musicSlider->value = s.musicVolume;
   if (soundSlider) soundSlider->value = s.soundVolume;
-  if (titleText) titleText->text = Localized("SettingsTitle");
-  if (musicText) musicText->text = Localized("SettingsMusic") + "  " + Percent(s.musicVolume);
-  if (soundText) soundText->text = Localized("SettingsSound") + "  " + Percent(s.soundVolume);
-  if (muteText) muteText->text = Localized("SettingsMute");
+  if (musicText) musicText->text = Percent(s.musicVolume);
+  if (soundText) soundText->text = Percent(s.soundVolume);
   if (muteCheck) muteCheck->SetActive(s.muted);
 }
 
@@ -72,10 +69,8 @@ void settingsPanel::VisitFields(engine::FieldVisitor& v) {
   v.Ref("panel", panel);
   v.Ref("musicSlider", musicSlider);
   v.Ref("soundSlider", soundSlider);
-  v.Ref("titleText", titleText);
   v.Ref("musicText", musicText);
   v.Ref("soundText", soundText);
-  v.Ref("muteText", muteText);
   v.Ref("muteCheck", muteCheck);
 }
 

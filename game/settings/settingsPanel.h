@@ -10,8 +10,9 @@ class TextLabel;
 
 namespace game {
 
-// The settings panel opened by the gear button: music volume, sound volume and mute. Every
-// change is heard at once and kept in the settings file (Engine::SetSettings).
+// The settings panel opened by the gear button: music volume, sound volume and mute (every
+// change is heard at once and kept in the settings file, Engine::SetSettings), and the
+// language (the panel's own FontChanger, as in the intro).
 class settingsPanel : public engine::Component {
   ENGINE_COMPONENT(settingsPanel)
  public:
@@ -21,10 +22,8 @@ class settingsPanel : public engine::Component {
   engine::SceneObject* panel = nullptr;  // the panel's root (carries the Panel component)
   engine::Slider* musicSlider = nullptr;
   engine::Slider* soundSlider = nullptr;
-  engine::TextLabel* titleText = nullptr;
-  engine::TextLabel* musicText = nullptr;
+  engine::TextLabel* musicText = nullptr;  // the volumes in per cent (captions are localized texts)
   engine::TextLabel* soundText = nullptr;
-  engine::TextLabel* muteText = nullptr;
   engine::SceneObject* muteCheck = nullptr;  // the mark in the mute box, shown while muted
 
   void OnFirstFrame() override;
@@ -38,7 +37,7 @@ class settingsPanel : public engine::Component {
   void SoundDown() { StepSound(-1); }
   void SoundUp() { StepSound(1); }
   void ToggleMute();
-  // Shows the current settings in the player's language.
+  // Shows the current volumes and mute.
   void Refresh();
 
  private:

@@ -152,3 +152,21 @@ TEST_F(SettingsPanel, ANewLaunchStartsWithTheStoredVolumes) {
 }
 
 }  // namespace
+
+namespace {
+// The panel's language buttons choose the language as the intro's do, and mark the choice.
+TEST_F(SettingsPanel, LanguageButtonsSelectTheLanguage) {
+  t.engine.locale.LoadTables(engine::AssetDir() + "/strings");
+  Start();
+  ASSERT_TRUE(Press("settingsButton"));
+  t.engine.Step();
+  ASSERT_TRUE(Press("lang_ja"));
+  EXPECT_EQ(t.engine.prefs().GetString("language"), "ja");
+  ASSERT_TRUE(t.engine.locale.SelectedLocale().has_value());
+  EXPECT_EQ(t.engine.locale.SelectedLocale()->code(), "ja");
+  EXPECT_FALSE(t.scene().Find("lang_ja", true)->GetComponent<engine::Button>()->interactable);
+  ASSERT_TRUE(Press("lang_en"));
+  EXPECT_EQ(t.engine.prefs().GetString("language"), "en");
+  EXPECT_TRUE(t.scene().Find("lang_ja", true)->GetComponent<engine::Button>()->interactable);
+}
+}  // namespace
