@@ -10,6 +10,7 @@
 #include "platform/engine/NumberText.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
 
 namespace game {
@@ -127,6 +128,7 @@ void store::UpdateText() {
   SetText(storeSubitleText[2], GetItemInfo(9) + engine::DecimalText(feverGoalValue[s[2]][0]) + GetItemInfo(10));
   SetText(storeSubitleText[3], GetItemInfo(11) + engine::DecimalText(tailPowerValue[s[3]][0]));
   SetText(storeSubitleText[4], GetItemInfo(12));
+  SetText(pointText, engine::IntText(textFunc::myPoint) + " point");
 
   // The levels become the shared race state.
   Health::maxHealth = healthValue[s[4]][0];
@@ -150,9 +152,30 @@ void store::Buyable() {
     if (!b) continue;
     const int s = Level(k);
     b->interactable = s < LastLevel(k) && Affordable(k, s);
+    ShowCompleted(k, s >= LastLevel(k));
   }
   for (engine::Button* b : storeButton)
     if (b && b->interactable) buyable = true;
+}
+
+void store::ShowCompleted(int line, bool done) {
+  Look& look = looks_[static_cast<size_t>(line)];
+  engine::Button* b = storeButton[static_cast<size_t>(line)];
+  engine::Image* img = b ? b->image() : nullptr;
+  if (!img || look.done == done) return;
+  look.done = done;
+  if (done) {
+    look.color = img->color;
+    look.dimmed = b->disabledTint;
+    look.deniedSound = b->deniedSound;
+    img->color = kMaxGold;
+    b->disabledTint = {1, 1, 1, 1};
+    b->deniedSound.clear();  // nothing was refused: the line is complete
+  } else {
+    img->color = look.color;
+    b->disabledTint = look.dimmed;
+    b->deniedSound = look.deniedSound;
+  }
 }
 
 void store::BuyButtonCliced(int i) {
@@ -253,6 +276,7 @@ void store::VisitFields(engine::FieldVisitor& v) {
   v.Ref("swimStoreBox", swimStoreBox);
   v.Ref("navigator", navigator);
   v.Ref("buttonOption", buttonOption);
+  v.Ref("pointText", pointText);
 }
 
 }  // namespace game

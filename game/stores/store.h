@@ -46,7 +46,11 @@ class store : public engine::Component {
   engine::SceneObject* swimStoreBox = nullptr;
   engine::SceneObject* navigator = nullptr;
   engine::SceneObject* buttonOption = nullptr;
+  engine::TextLabel* pointText = nullptr;  // the player's points, inside the panel
   int count = 0;
+
+  // A completed line's button: gold, shown as an achievement rather than dimmed.
+  static constexpr engine::Color kMaxGold{1, 0.8f, 0.25f, 1};
 
   void OpenStore();
   void CloseStore();
@@ -58,6 +62,16 @@ class store : public engine::Component {
   void OnFirstFrame() override;
   void OnFrame() override;
   const engine::HandlerTable* Handlers() const override;
+
+ private:
+  // Gives a line's button the completed look, or gives it back its own.
+  void ShowCompleted(int line, bool done);
+  struct Look {
+    bool done = false;
+    engine::Color color, dimmed;
+    std::string deniedSound;
+  };
+  std::array<Look, 5> looks_{};
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/stage/textFunc.h"
+#include "game/stores/store.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -71,6 +72,7 @@ struct ButtonContrast : GameFixture {
       const std::string name = obj->name();
       if (name == "upgradeButton" || name == "upgradeButton2" || name == "storeOpenButton")
         tints.push_back(game::textFunc::highlightYellow);
+      if (name.rfind("storeButton", 0) == 0 || name.rfind("upgradeButton", 0) == 0) tints.push_back(game::store::kMaxGold);
       for (engine::TextLabel* l : labels)
         for (const Color& tint : tints)
           for (const Color& f : face) {

@@ -16,6 +16,7 @@
 #include "platform/engine/StateRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
 #include "tests/support/TestEngine.h"
 
@@ -409,3 +410,29 @@ TEST(TailPowerTable, PassesThroughTheTunedRowsAndGrowsSmoothly) {
 }
 
 }  // namespace
+
+// A completed line shows its MAX in gold as an achievement, is not dimmed, and a press on it
+// is no refusal; the panel shows the player's points.
+TEST_F(StoreTest, ACompletedLineShowsItsMaxInGoldAndThePanelShowsThePoints) {
+  t.engine.Step();
+  st->OpenStore();
+  auto* b = t.scene().Find("upgradeButton")->GetComponent<engine::Button>();
+  const engine::Color own = b->image()->color;
+  const engine::Color dimmed = b->disabledTint;
+  store::storeStatue[3] = 1000;  // far past the last level
+  textFunc::myPoint = 1234;
+  st->UpdateText();
+  st->Buyable();
+  EXPECT_EQ(Price(3), "MAX");
+  EXPECT_FALSE(b->interactable);
+  EXPECT_EQ(b->image()->color, store::kMaxGold);
+  EXPECT_EQ(b->disabledTint, (engine::Color{1, 1, 1, 1}));
+  EXPECT_TRUE(b->deniedSound.empty());
+  EXPECT_EQ(t.scene().Find("storePointText", true)->GetComponent<engine::TextLabel>()->text, "1234 point");
+  // A new game gives the line its own look back.
+  store::storeStatue[3] = 0;
+  st->Buyable();
+  EXPECT_EQ(b->image()->color, own);
+  EXPECT_EQ(b->disabledTint, dimmed);
+  EXPECT_EQ(b->deniedSound, "denied");
+}
