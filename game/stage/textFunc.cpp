@@ -114,6 +114,12 @@ void textFunc::OnFirstFrame() {
   loaded = true;
 }
 
+void textFunc::ShowRateArrow(bool gaining) {
+  if (!overpass_arrow) return;
+  overpass_arrow->sprite = gaining ? "icon_rate_up" : "icon_rate_down";
+  overpass_arrow->color = gaining ? rateBlue : rateRed;
+}
+
 void textFunc::OnFrame() {
   engine::FrameClock& clock = engine::Time();
   // 1. Fairy follows the health line's level.
@@ -162,9 +168,11 @@ void textFunc::OnFrame() {
     int32_t n;
     if (d <= 0) {
       if (overpass_text) overpass_text->color = rateBlue;
+      ShowRateArrow(true);
       n = engine::WrapSub(pastScore, currentScore);
     } else {
       if (overpass_text) overpass_text->color = rateRed;
+      ShowRateArrow(false);
       n = d;
     }
     // A 32-bit product (it wraps like the integer it is), then widened.
@@ -432,6 +440,7 @@ void textFunc::VisitFields(engine::FieldVisitor& v) {
   v.Ref("point_text", point_text);
   v.Ref("speed_text", speed_text);
   v.Ref("overpass_text", overpass_text);
+  v.Ref("overpass_arrow", overpass_arrow);
   v.Ref("feverSlider", feverSlider);
   v.Ref("feverImage", feverImage);
   v.Ref("mainCha", mainCha);

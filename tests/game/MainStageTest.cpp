@@ -100,6 +100,10 @@ TEST_F(MainStage, OvertakingRateShowsTwiceTheChangePerThirtyFramesInBlueOrRed) {
     t.engine.Step();  // the periodic check
     EXPECT_EQ(rate->text, c.text);
     EXPECT_EQ(rate->color, c.color);
+    // The arrow says the same without colour: up while gaining, down while losing.
+    auto* arrow = t.scene().Find("overpass_arrow", true)->GetComponent<engine::Image>();
+    EXPECT_EQ(arrow->sprite, c.delta <= 0 ? "icon_rate_up" : "icon_rate_down");
+    EXPECT_EQ(arrow->color, c.color);
   }
 }
 
