@@ -15,6 +15,7 @@
 #include "game/intro/ScreenCapture2.h"
 #include "game/services/RewardedAdsManager.h"
 #include "game/settings/settingsPanel.h"
+#include "game/stage/tapFeedback.h"
 #include "game/stage/textFunc.h"
 #include "game/state/GameState.h"
 #include "game/stores/AdsLearnNewSwim.h"
@@ -55,6 +56,7 @@ void RegisterComponentTypes() {
   ComponentTypes::Register<textFunc>();
   ComponentTypes::Register<store>();
   ComponentTypes::Register<settingsPanel>();
+  ComponentTypes::Register<tapFeedback>();
   ComponentTypes::Register<swimStore>();
   ComponentTypes::Register<Dictionary>();
   ComponentTypes::Register<balloon>();

@@ -21,6 +21,14 @@ bool Button::Click() {
   return true;
 }
 
+bool Button::ClickAt(Vec2 point) {
+  clickPoint = point;
+  hasClickPoint = true;
+  const bool ran = Click();
+  hasClickPoint = false;
+  return ran;
+}
+
 Image* Button::image() const { return HasObject() ? object().GetComponent<Image>() : nullptr; }
 
 }  // namespace engine
