@@ -203,6 +203,7 @@ void store::BuyButtonCliced(int i) {
     }
     if (bought) {
       if (auto* e = engine::Engine::Current()) e->PlayOneShot("buy", 0.8f);
+      flash_[static_cast<size_t>(i)] = kFlashFrames;
       storeStatue[static_cast<size_t>(i)] = s + 1;
       UpdateText();
       Buyable();
@@ -232,7 +233,23 @@ void store::OnFirstFrame() {
   CloseStore();
 }
 
+void store::FlashRows() {
+  for (size_t k = 0; k < flash_.size(); ++k) {
+    if (flash_[k] <= 0 || !storeButton[k] || !storeButton[k]->object().parent()) continue;
+    auto* row = storeButton[k]->object().parent()->GetComponent<engine::Image>();
+    if (!row) continue;
+    if (flash_[k] == kFlashFrames) rowColor_[k] = row->color;
+    --flash_[k];
+    // From a warm light back to the row's own colour.
+    const float t = static_cast<float>(flash_[k]) / kFlashFrames;
+    const engine::Color lit{1, 0.93f, 0.55f, 1};
+    const engine::Color& c = rowColor_[k];
+    row->color = {c.r + (lit.r - c.r) * t, c.g + (lit.g - c.g) * t, c.b + (lit.b - c.b) * t, c.a};
+  }
+}
+
 void store::OnFrame() {
+  FlashRows();
   if (count < INT_MAX) ++count;
   // Half a second after start-up the panel and the marker start following the points.
   if (count < 30) return;

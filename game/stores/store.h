@@ -51,6 +51,8 @@ class store : public engine::Component {
 
   // A completed line's button: gold, shown as an achievement rather than dimmed.
   static constexpr engine::Color kMaxGold{1, 0.8f, 0.25f, 1};
+  // A bought line's row lights up and fades back over this many frames.
+  static constexpr int kFlashFrames = 20;
 
   void OpenStore();
   void CloseStore();
@@ -72,6 +74,9 @@ class store : public engine::Component {
     std::string deniedSound;
   };
   std::array<Look, 5> looks_{};
+  std::array<int, 5> flash_{};
+  std::array<engine::Color, 5> rowColor_{};
+  void FlashRows();
 };
 
 }  // namespace game

@@ -436,3 +436,18 @@ TEST_F(StoreTest, ACompletedLineShowsItsMaxInGoldAndThePanelShowsThePoints) {
   EXPECT_EQ(b->disabledTint, dimmed);
   EXPECT_EQ(b->deniedSound, "denied");
 }
+
+// A purchase lights its row up for a moment; the row then has its own colour again.
+TEST_F(StoreTest, APurchaseFlashesItsRow) {
+  t.engine.Step();
+  st->OpenStore();
+  textFunc::myPoint = 95;
+  st->Buyable();
+  auto* row = t.scene().Find("storeRow3", true)->GetComponent<engine::Image>();
+  const engine::Color own = row->color;
+  ASSERT_TRUE(t.scene().Find("upgradeButton")->GetComponent<engine::Button>()->Click());
+  t.engine.Step();
+  EXPECT_NE(row->color, own);
+  t.engine.Steps(store::kFlashFrames);
+  EXPECT_EQ(row->color, own);
+}
