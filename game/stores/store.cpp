@@ -10,6 +10,7 @@
 #include "platform/engine/NumberText.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasFit.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
 
@@ -110,6 +111,7 @@ std::string store::GetItemInfo(int idx) const {
 }
 
 void store::UpdateText() {
+  MirrorRows();
   int s[kLines];
   for (int k = 0; k < kLines; ++k) s[k] = Level(k);
 
@@ -231,6 +233,15 @@ void store::OnFirstFrame() {
   UpdateText();
   Buyable();
   CloseStore();
+}
+
+void store::MirrorRows() {
+  const auto& sel = engine::Locale().SelectedLocale();
+  const bool rtl = sel && sel->code() == "ar";
+  if (rtl == mirrored_) return;
+  mirrored_ = rtl;
+  for (engine::Button* b : storeButton)
+    if (b && b->object().parent()) engine::MirrorChildren(*b->object().parent());
 }
 
 void store::FlashRows() {

@@ -77,6 +77,9 @@ class store : public engine::Component {
   std::array<int, 5> flash_{};
   std::array<engine::Color, 5> rowColor_{};
   void FlashRows();
+  // Rows read right to left in a right-to-left language: the button on the left.
+  void MirrorRows();
+  bool mirrored_ = false;
 };
 
 }  // namespace game

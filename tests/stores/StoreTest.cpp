@@ -451,3 +451,27 @@ TEST_F(StoreTest, APurchaseFlashesItsRow) {
   t.engine.Steps(store::kFlashFrames);
   EXPECT_EQ(row->color, own);
 }
+
+// In Arabic the rows read right to left: the buy button moves to the row's left, the texts
+// to its right; back in another language the rows are as the scene lays them out.
+TEST_F(StoreTest, RowsAreMirroredInArabic) {
+  auto Select = [&](const char* code) {
+    t.engine.locale.SetSelectedLocale(engine::LocaleId::FromCode(code));
+  };
+  t.engine.Step();
+  auto* button = t.scene().Find("upgradeButton", true);
+  auto* title = t.scene().Find("storeTitleText3", true);
+  const engine::Rect b0 = button->rect, t0 = title->rect;
+  const float rowW = button->parent()->rect.w;
+  Select("ar");
+  st->UpdateText();
+  EXPECT_FLOAT_EQ(button->rect.x, rowW - b0.x - b0.w);
+  EXPECT_FLOAT_EQ(title->rect.x, rowW - t0.x - t0.w);
+  EXPECT_LT(button->rect.x, title->rect.x);
+  st->UpdateText();  // once only
+  EXPECT_FLOAT_EQ(button->rect.x, rowW - b0.x - b0.w);
+  Select("en");
+  st->UpdateText();
+  EXPECT_EQ(button->rect, b0);
+  EXPECT_EQ(title->rect, t0);
+}
