@@ -20,8 +20,14 @@ void AnchorToCentres(SceneObject& o) {
       if (c->rect == Rect{0, 0, o.rect.w, o.rect.h}) {
         a->anchorMax = {1, 1};
       } else {
-        a->anchorMin = a->anchorMax = {0.5f, 0.5f};
-        a->offsetMin = {c->rect.x - o.rect.w / 2, c->rect.y - o.rect.h / 2};
+        // Parked wholly past an edge (a card waiting to slide in): it stays past that edge.
+        // Anything else keeps its offset from the centre.
+        auto side = [](float lo, float size, float parent) {
+          return lo + size <= 0 ? 0.0f : lo >= parent ? 1.0f : 0.5f;
+        };
+        const Vec2 at{side(c->rect.x, c->rect.w, o.rect.w), side(c->rect.y, c->rect.h, o.rect.h)};
+        a->anchorMin = a->anchorMax = at;
+        a->offsetMin = {c->rect.x - o.rect.w * at.x, c->rect.y - o.rect.h * at.y};
         a->offsetMax = {a->offsetMin.x + c->rect.w, a->offsetMin.y + c->rect.h};
       }
       c->anchors = std::move(a);

@@ -59,6 +59,9 @@ TEST_F(WindowShapes, TheInterfaceFollowsTheWindowsEdges) {
     Rect gear = Abs("settingsButton");
     EXPECT_NEAR(gear.x + gear.w, a.x + a.w - 70, 0.01f);
     EXPECT_NEAR(gear.y, store.y, 0.01f);
+    // The trivia notice waits above the top edge, out of sight, whatever the window's height.
+    Rect notice = Abs("PANEL");
+    EXPECT_LE(notice.y + notice.h, a.y);
     Rect panel = Abs("storePanel");
     EXPECT_NEAR(panel.x + panel.w / 2, 540, 0.01f);
     EXPECT_NEAR(panel.y + panel.h / 2, before[4].y + before[4].h / 2, 0.01f);
