@@ -27,6 +27,7 @@ void AnchorToCentres(SceneObject& o) {
         };
         const Vec2 at{side(c->rect.x, c->rect.w, o.rect.w), side(c->rect.y, c->rect.h, o.rect.h)};
         a->anchorMin = a->anchorMax = at;
+        a->reference = {o.rect.w, o.rect.h};
         a->offsetMin = {c->rect.x - o.rect.w * at.x, c->rect.y - o.rect.h * at.y};
         a->offsetMax = {a->offsetMin.x + c->rect.w, a->offsetMin.y + c->rect.h};
       }

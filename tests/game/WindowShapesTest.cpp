@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/render/Animator.h"
 #include "platform/ui/CanvasFit.h"
 #include "tests/support/GameFixture.h"
 
@@ -62,6 +63,18 @@ TEST_F(WindowShapes, TheInterfaceFollowsTheWindowsEdges) {
     // The trivia notice waits above the top edge, out of sight, whatever the window's height.
     Rect notice = Abs("PANEL");
     EXPECT_LE(notice.y + notice.h, a.y);
+    // Its slide-in (an animation of its rect) brings it just below the window's top edge,
+    // centred, and takes it back out of sight.
+    auto* anim = t.scene().Find("PANEL", true)->GetComponent<engine::Animator>();
+    ASSERT_NE(anim, nullptr);
+    anim->speed = 1;
+    t.engine.Steps(40);
+    notice = Abs("PANEL");
+    EXPECT_NEAR(notice.y, a.y + 60, 0.5f);
+    EXPECT_NEAR(notice.x + notice.w / 2, 540, 0.5f);
+    t.engine.Steps(260);  // the clip ends and stops itself
+    notice = Abs("PANEL");
+    EXPECT_LE(notice.y + notice.h, a.y + 0.5f);
     Rect panel = Abs("storePanel");
     EXPECT_NEAR(panel.x + panel.w / 2, 540, 0.01f);
     EXPECT_NEAR(panel.y + panel.h / 2, before[4].y + before[4].h / 2, 0.01f);
