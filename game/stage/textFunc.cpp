@@ -9,6 +9,8 @@
 #include "game/actors/fairy_movement.h"
 #include "game/intro/LocalizeString.h"
 #include "game/intro/Music.h"
+#include "game/services/AskForReview.h"
+#include "game/stage/RaceText.h"
 #include "game/stores/store.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/NumberText.h"
@@ -88,6 +90,7 @@ void textFunc::OnFirstFrame() {
     balloon::msg = Localized("STRING_018");
     engine::Prefs().SetString("endingJustFinished", "false");
     engine::Prefs().Save();
+    if (askForReview) askForReview->Show();
   } else {
     updateScoreText();
     balloon::msg = Localized("STRING_004") + scoreText + Localized("STRING_005");
@@ -209,34 +212,13 @@ void textFunc::OnFrame() {
 
 void textFunc::ButtonClicked() {
   // The label shows the speed before this tap, to two decimals at most.
-  int r = engine::RoundToInt(mySpeed * 100.0f);
-  if (speed_text) speed_text->text = engine::DecimalText(static_cast<float>(r) / 100.0f) + "\xCE\xBCm/sec";
+  if (speed_text) speed_text->text = SpeedLabelText(mySpeed);
   mySpeed = mySpeed + (myMaxSpeed - mySpeed) / 5;
   if (!onFever) feverPoint = engine::WrapAdd(feverPoint, 1);
   totalClick = engine::WrapAdd(totalClick, 1);
 }
 
-void textFunc::updateScoreText() {
-  std::string language = engine::Prefs().GetString("language");
-  if (language == "ko" || language == "ja" || language == "zh" || language == "zh_ch") {
-    // Units of ten thousand; a zero group is left out.
-    scoreText.clear();
-    tempScore = currentScore;
-    if (currentScore >= 100000000) {
-      int64_t q = tempScore / 100000000;
-      scoreText = engine::IntText(q) + Localized("STRING_007");
-      tempScore = tempScore - q * 100000000;
-    }
-    if (tempScore >= 10000) {
-      int64_t q = tempScore / 10000;
-      scoreText += engine::IntText(q) + Localized("STRING_008");
-      tempScore = tempScore - q * 10000;
-    }
-    if (tempScore >= 1) scoreText += engine::IntText(tempScore);
-  } else {
-    scoreText = engine::GroupedText(currentScore);
-  }
-}
+void textFunc::updateScoreText() { scoreText = RacePositionText(currentScore, tempScore); }
 
 void textFunc::updateCamera() {
   // Every map reaches its design maximum at the top level; a level past it (a fever on the top

@@ -105,6 +105,17 @@ void LocalGameServices::ShowAchievements(std::function<void()> closed) {
   });
 }
 
+std::string LocalAppStore::DesktopURL(const std::string& url) const {
+  if (!id_.empty() && !webPage_.empty() && url == "market://details?id=" + id_) return webPage_;
+  return url;
+}
+
+bool LocalAppStore::OpenURL(const std::string& url) {
+  const std::string target = DesktopURL(url);
+  Log::Debug("store: opening " + target);
+  return open_ ? open_(target) : false;
+}
+
 bool LocalGameServices::Save() const {
   if (path_.empty()) return true;
   std::error_code ec;

@@ -62,16 +62,21 @@ class LocalGameServices : public GameServices {
   std::map<std::string, double> progress_;
 };
 
-// The desktop's "store": opening a link goes through the backend (a browser).
+// The desktop's "store": opening a link goes through the backend (a browser). The desktop has
+// no app store, so the store page of this game ("market://details?id=" + its identifier)
+// opens as the game's web page instead, when there is one.
 class LocalAppStore : public AppStore {
  public:
-  LocalAppStore(std::string id, std::function<bool(const std::string&)> open)
-      : id_(std::move(id)), open_(std::move(open)) {}
+  LocalAppStore(std::string id, std::string webPage, std::function<bool(const std::string&)> open)
+      : id_(std::move(id)), webPage_(std::move(webPage)), open_(std::move(open)) {}
   std::string AppIdentifier() const override { return id_; }
-  bool OpenURL(const std::string& url) override { return open_ ? open_(url) : false; }
+  bool OpenURL(const std::string& url) override;
+  // The URL that the desktop opens for `url`.
+  std::string DesktopURL(const std::string& url) const;
 
  private:
   std::string id_;
+  std::string webPage_;
   std::function<bool(const std::string&)> open_;
 };
 
