@@ -19,10 +19,12 @@
 #include "platform/script/ScriptRunner.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneFile.h"
 #include "platform/engine/Utf8.h"
 #include "platform/prefs/PrefsLock.h"
 #include "platform/prefs/SaveTransfer.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
+#include "platform/ui/UiInput.h"
 #include "app/Identity.h"
 #include "app/UiGallery.h"
 
@@ -308,12 +310,14 @@ void SetUpGame(engine::Engine& e, const Options& o, const OpenedPrefs& p) {
   // Achievements live beside the preferences, outside them: a reset of progress keeps them.
   e.SetAchievementsFile(PrefsPath(o) + ".achievements");
   e.log.echoDebug = o.verbose;
+  engine::UiInput::Install(e);
   e.locale.LoadTables(engine::AssetDir() + "/strings");
   // Until the game picks one, texts follow the language saved from the last run.
   const std::string saved = e.prefs().GetString("language");
   for (const auto& id : e.locale.AvailableLocales())
     if (id.code() == saved) e.locale.SetSelectedLocale(id);
   game::RegisterGameScenes(e);
+  RegisterUiGalleryTypes();
   e.RegisterScene("ui-gallery", [](engine::Scene& s) { BuildUiGallery(s); });
 }
 
@@ -430,6 +434,11 @@ int main(int argc, char** argv) {
   }
   OpenedPrefs prefs;
   if (int status = OpenPrefs(o, prefs); status >= 0) return status;
-  if (o.headless) return RunHeadless(o, prefs);
-  return RunWindow(o, prefs);
+  // A scene file that cannot be built stops the game at once, saying where the fault is.
+  try {
+    return o.headless ? RunHeadless(o, prefs) : RunWindow(o, prefs);
+  } catch (const engine::SceneFileError& e) {
+    std::fprintf(stderr, "eggrace: %s\n", e.what());
+    return 3;
+  }
 }

@@ -21,6 +21,7 @@
 #include "game/scenes/GameScenes.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
+#include "platform/ui/UiInput.h"
 #include "platform/engine/Log.h"
 
 namespace {
@@ -156,6 +157,7 @@ void BM_GameFrameOffscreen(benchmark::State& state) {
   }
   engine::Engine e(backend, std::make_unique<engine::Preferences>(std::make_unique<engine::MemoryPrefsStorage>()));
   e.log.echoErrors = false;
+  engine::UiInput::Install(e);
   e.locale.LoadTables(engine::AssetDir() + "/strings");
   game::RegisterGameScenes(e);
   e.LoadScene(game::StartSceneName());

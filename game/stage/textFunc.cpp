@@ -13,6 +13,7 @@
 #include "game/stage/RaceText.h"
 #include "game/stores/store.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/NumberText.h"
 #include "platform/engine/StateRegistry.h"
 #include "platform/render/Camera.h"
@@ -243,9 +244,9 @@ void textFunc::TutorialCheck() {
 }
 
 void textFunc::DestroyEnemy() {
-  // The first of the tag search is the template, which stays to be copied again.
-  auto list = scene().FindAllWithTag("enemy");
-  for (size_t i = 1; i < list.size(); ++i) scene().Destroy(list[i]);
+  // The template stays to be copied again.
+  for (auto* o : scene().FindAllWithTag("enemy"))
+    if (!o->isTemplate) scene().Destroy(o);
   currentEnemyCount = 0;
 }
 
@@ -262,6 +263,32 @@ const engine::HandlerTable* textFunc::Handlers() const {
       engine::Bind("DestroyEnemy", &textFunc::DestroyEnemy),
   };
   return &table;
+}
+
+void textFunc::VisitFields(engine::FieldVisitor& v) {
+  v.Ref("score_text", score_text);
+  v.Ref("point_text", point_text);
+  v.Ref("speed_text", speed_text);
+  v.Ref("overpass_text", overpass_text);
+  v.Ref("feverSlider", feverSlider);
+  v.Ref("feverImage", feverImage);
+  v.Ref("mainCha", mainCha);
+  v.Ref("myCam", myCam);
+  v.Ref("enemy", enemy);
+  v.Ref("virus", virus);
+  v.Ref("fairy", fairy);
+  v.Ref("canvas", canvas);
+  v.Ref("storeOpenButton", storeOpenButton);
+  v.Ref("upgradeButton", upgradeButton);
+  v.Ref("swimStoreOpenButton", swimStoreOpenButton);
+  v.Ref("upgradeButton1", upgradeButton1);
+  v.Ref("upgradeButton2", upgradeButton2);
+  v.Ref("pausePanel", pausePanel);
+  v.Ref("defaultBtn", defaultBtn);
+  v.Ref("DebugPanel", DebugPanel);
+  v.Ref("myHealth", myHealth);
+  v.Ref("lang", lang);
+  v.Field("feverCoolTime", feverCoolTime);
 }
 
 }  // namespace game

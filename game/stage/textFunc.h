@@ -27,6 +27,7 @@ class AskForReview;
 class textFunc : public engine::Component {
   ENGINE_COMPONENT(textFunc)
  public:
+  void VisitFields(engine::FieldVisitor& v) override;
   // ---- Class-level race state ----
   static inline float mySpeed = 0;
   static inline float myAutoSpeed = 0;

@@ -13,7 +13,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiWalk.h"
@@ -40,8 +40,6 @@ Fallbacks& Fallback() {
   static Fallbacks f;
   return f;
 }
-
-constexpr float kDragThreshold = 24;  // canvas units before a press becomes a scroll
 }  // namespace
 
 FrameClock& Time() { return current ? current->clock : Fallback().clock; }
@@ -124,8 +122,7 @@ void Engine::LoadScene(const std::string& name) {
 // `name` is a copy: it may be pendingScene_, which is cleared here.
 void Engine::DoLoadScene(std::string name) {
   pendingScene_.clear();
-  pressed_ = nullptr;
-  dragScroll_ = nullptr;
+  if (router_) router_->SceneChanged();
   // The old scene's objects go first, torn down while their scene is still the current one
   // (their OnDestroy may look at it); class-level fields stay.
   scene_->Unload();
@@ -147,112 +144,20 @@ void Engine::QueueAll(const std::vector<InputEvent>& events) {
   for (auto& e : events) Queue(e);
 }
 
-bool Engine::TapField() {
-  SceneObject* b = scene_->primaryButton;
-  if (!b || !b->ActiveInHierarchy()) return false;
-  auto* btn = b->GetComponent<Button>();
-  return btn && btn->Click();
+bool Engine::HasRouter() {
+  if (router_) return true;
+  if (!warnedNoRouter_) Log::Error("pointer input and field taps need an input router (UiInput::Install); ignored");
+  warnedNoRouter_ = true;
+  return false;
+}
+
+bool Engine::TapField() { return HasRouter() && router_->TapField(); }
+
+void Engine::TapCanvas(float cx, float cy) {
+  if (HasRouter()) router_->TapCanvas(cx, cy);
 }
 
 bool Engine::TapWorld(float wx, float wy) { return engine::TapWorld(*scene_, wx, wy); }
-
-namespace {
-struct UiHit {
-  SceneObject* object = nullptr;
-  Button* button = nullptr;
-  ScrollView* scroll = nullptr;
-  bool blocks = false;
-};
-
-std::vector<std::pair<Canvas*, SceneObject*>> SortedCanvases(const Scene& scene) {
-  std::vector<std::pair<Canvas*, SceneObject*>> out;
-  for (auto* c : scene.FindComponents<Canvas>())
-    if (c->enabled()) out.push_back({c, &c->object()});
-  std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) {
-    if (a.first->behindWorld != b.first->behindWorld) return a.first->behindWorld;
-    return a.first->sortingOrder < b.first->sortingOrder;
-  });
-  return out;
-}
-
-// A canvas nested in another is walked with its parent.
-bool IsRootCanvas(const SceneObject& o) {
-  for (auto* p = o.parent(); p; p = p->parent())
-    if (auto* c = p->GetComponent<Canvas>(); c && c->enabled()) return false;
-  return true;
-}
-
-UiHit HitUi(const Scene& scene, float x, float y) {
-  UiHit hit;
-  for (auto& [canvas, obj] : SortedCanvases(scene)) {
-    if (!IsRootCanvas(*obj)) continue;
-    WalkUi(*obj, [&](SceneObject& o, const Rect& abs, const Rect& clip) {
-      if (!abs.Contains(x, y)) return;
-      if (clip.w > 0 && !clip.Contains(x, y)) return;
-      auto* b = o.GetComponent<Button>();
-      auto* img = o.GetComponent<Image>();
-      auto* sv = o.GetComponent<ScrollView>();
-      bool catches = (b && b->enabled()) || (img && img->enabled() && img->blocksRaycasts) || (sv && sv->enabled());
-      if (!catches) return;
-      // Later in drawing order is on top.
-      ScrollView* enclosing = sv ? sv : nullptr;
-      if (!enclosing)
-        for (auto* p = o.parent(); p; p = p->parent())
-          if (auto* s = p->GetComponent<ScrollView>()) { enclosing = s; break; }
-      hit = {&o, b && b->enabled() ? b : nullptr, enclosing, true};
-    });
-  }
-  return hit;
-}
-}  // namespace
-
-void Engine::PointerDown(float x, float y) {
-  pointerX_ = x;
-  pointerY_ = y;
-  UiHit hit = HitUi(*scene_, x, y);
-  if (hit.button) {
-    pressed_ = hit.button;
-    pressed_->pressed = true;
-  }
-  dragScroll_ = hit.scroll;
-  dragging_ = false;
-  dragStartY_ = dragLastY_ = y;
-  // World colliders (viruses) take taps on the open field, not through panels or buttons.
-  bool onField = !hit.object || hit.object == scene_->primaryButton;
-  if (onField) {
-    Vec2 w = CanvasToWorld(x, y);
-    TapWorld(w.x, w.y);
-  }
-}
-
-void Engine::PointerMove(float x, float y) {
-  pointerX_ = x;
-  pointerY_ = y;
-  if (!dragScroll_) return;
-  if (!dragging_ && std::fabs(y - dragStartY_) > kDragThreshold) {
-    dragging_ = true;
-    if (pressed_) pressed_->pressed = false;
-    pressed_ = nullptr;  // a drag is not a click
-  }
-  if (dragging_) dragScroll_->ScrollBy(dragLastY_ - y);
-  dragLastY_ = y;
-}
-
-void Engine::PointerUp(float x, float y) {
-  Button* b = pressed_;
-  pressed_ = nullptr;
-  dragScroll_ = nullptr;
-  dragging_ = false;
-  if (!b) return;
-  b->pressed = false;
-  UiHit hit = HitUi(*scene_, x, y);
-  if (hit.button == b) b->Click();
-}
-
-void Engine::TapCanvas(float cx, float cy) {
-  PointerDown(cx, cy);
-  PointerUp(cx, cy);
-}
 
 void Engine::ApplyInput() {
   input.BeginFrame();
@@ -264,24 +169,11 @@ void Engine::ApplyInput() {
   auto events = std::move(queue_);
   queue_.clear();
   for (auto& e : events) {
-    switch (e.type) {
-      case InputEvent::Type::PointerDown: PointerDown(e.x, e.y); break;
-      case InputEvent::Type::PointerUp: PointerUp(e.x, e.y); break;
-      case InputEvent::Type::PointerMove: PointerMove(e.x, e.y); break;
-      case InputEvent::Type::Wheel: {
-        UiHit hit = HitUi(*scene_, pointerX_, pointerY_);
-        if (hit.scroll) hit.scroll->ScrollBy(-e.y * 90);
-        break;
-      }
-      case InputEvent::Type::KeyDown:
-        input.Press(e.key);
-        if (std::find(identity_.fieldTapKeys.begin(), identity_.fieldTapKeys.end(), e.key) !=
-            identity_.fieldTapKeys.end())
-          TapField();
-        break;
-      case InputEvent::Type::KeyUp: input.Release(e.key); break;
-      default: break;
-    }
+    if (e.type == InputEvent::Type::KeyDown) input.Press(e.key);
+    if (e.type == InputEvent::Type::KeyUp) input.Release(e.key);
+    // Keys reach Input without a router; pointers have nowhere to go.
+    bool pointer = e.type != InputEvent::Type::KeyDown && e.type != InputEvent::Type::KeyUp;
+    if (pointer ? HasRouter() : router_ != nullptr) router_->Route(e);
   }
 }
 
@@ -380,6 +272,14 @@ Vec2 Engine::WorldToCanvas(float wx, float wy) const { return Camera::Mapping(Ma
 namespace {
 void EmitUi(SceneObject& canvasObj, DrawList& out) {
   WalkUi(canvasObj, [&](SceneObject& o, const Rect& abs, const Rect& clip) {
+    // An open modal panel dims everything drawn before it.
+    if (auto* panel = o.GetComponent<Panel>(); panel && panel->DrawsDim()) {
+      DrawItem d;
+      d.kind = DrawItem::Kind::Rect;
+      d.color = panel->dimColor;
+      d.x = 0, d.y = 0, d.w = kCanvasWidth, d.h = kCanvasHeight;
+      out.items.push_back(std::move(d));
+    }
     auto* btn = o.GetComponent<Button>();
     Color tint{};
     if (btn && btn->enabled()) {

@@ -10,6 +10,7 @@
 #include "platform/engine/FrameClock.h"
 #include "platform/engine/GameIdentity.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/InputRouter.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
@@ -19,7 +20,6 @@
 
 namespace engine {
 
-class Button;
 class Camera;
 struct DrawList;
 
@@ -54,7 +54,11 @@ class Engine {
   // Input arriving between frames; applied at the start of the next step.
   void Queue(const InputEvent& e);
   void QueueAll(const std::vector<InputEvent>& events);
-  // Taps the race field (presses the scene's primary button).
+  // Pointer input, the field tap and the back key go through the router (the UI layer's
+  // UiInput, installed by the app and the test fixtures).
+  void SetInputRouter(std::unique_ptr<InputRouter> router) { router_ = std::move(router); }
+  InputRouter* inputRouter() const { return router_.get(); }
+  // Taps the race field (presses the scene's primary button, unless a panel covers it).
   bool TapField();
   // A tap in world coordinates: hits colliders, topmost first.
   bool TapWorld(float wx, float wy);
@@ -119,9 +123,8 @@ class Engine {
 
  private:
   void ApplyInput();
-  void PointerDown(float x, float y);
-  void PointerUp(float x, float y);
-  void PointerMove(float x, float y);
+  // Whether a router is installed; without one, input is logged once and dropped.
+  bool HasRouter();
   void DoLoadScene(std::string name);
 
   Backend& backend_;
@@ -132,11 +135,8 @@ class Engine {
   std::string pendingScene_;
   std::vector<InputEvent> queue_;
   std::vector<std::function<void()>> posted_;
-  Button* pressed_ = nullptr;
-  bool dragging_ = false;
-  float dragLastY_ = 0, dragStartY_ = 0;
-  float pointerX_ = kCanvasWidth / 2, pointerY_ = kCanvasHeight / 2;
-  class ScrollView* dragScroll_ = nullptr;
+  std::unique_ptr<InputRouter> router_;
+  bool warnedNoRouter_ = false;
   bool quit_ = false;
   std::vector<int> freeVoices_;  // lowest last
   bool warnedVoices_ = false;

@@ -12,6 +12,7 @@
 #include "platform/engine/Utf8.h"
 #include "platform/render/WorldPass.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/TextLabel.h"
 
 namespace engine {
@@ -152,6 +153,9 @@ nlohmann::json ScriptRunner::Dump() {
     labels[key] = t->text;
   }
   j["labels"] = labels;
+  nlohmann::json panels = nlohmann::json::array();
+  for (auto* p : PanelStack::Open(scene)) panels.push_back(p->object().Path());
+  j["panels"] = panels;
   if (!engine_.noticeText().empty()) j["notice"] = engine_.noticeText();
   nlohmann::json prefs = nlohmann::json::object();
   for (auto& [k, v] : engine_.prefs().All()) prefs[k] = PrefJson(v);
@@ -184,7 +188,8 @@ bool ScriptRunner::Execute(const Line& l, std::string& why) {
     double x = 0, y = 0;
     ToDouble(l.words[1], x);
     ToDouble(l.words[2], y);
-    TapWorld(scene, static_cast<float>(x), static_cast<float>(y));
+    // A modal panel's dim covers the field's actors too.
+    if (!PanelStack::TopModal(scene)) TapWorld(scene, static_cast<float>(x), static_cast<float>(y));
   } else if (cmd == "press") {
     SceneObject* o = scene.Find(l.words[1]);
     if (!o) {
@@ -196,7 +201,9 @@ bool ScriptRunner::Execute(const Line& l, std::string& why) {
       why = "object " + Quote(l.words[1]) + " is not a button";
       return false;
     }
-    b->Click();  // does nothing while the button is not interactable, as for a player
+    // Does nothing while the button is not interactable or lies under an open modal panel, as
+    // for a player.
+    if (PanelStack::Reaches(*o)) b->Click();
   } else if (cmd == "call") {
     const std::string& target = l.words[1];
     size_t dot = target.rfind('.');

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ScrollView.h"
@@ -15,6 +16,23 @@ Rect IntersectClip(const Rect& a, const Rect& b) {
   float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
   // An empty intersection still has to clip everything: keep a tiny positive width.
   return {x0, y0, std::max(x1 - x0, 0.0001f), std::max(y1 - y0, 0.0f)};
+}
+
+std::vector<std::pair<Canvas*, SceneObject*>> SortedCanvases(const Scene& scene) {
+  std::vector<std::pair<Canvas*, SceneObject*>> out;
+  for (auto* c : scene.FindComponents<Canvas>())
+    if (c->enabled()) out.push_back({c, &c->object()});
+  std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) {
+    if (a.first->behindWorld != b.first->behindWorld) return a.first->behindWorld;
+    return a.first->sortingOrder < b.first->sortingOrder;
+  });
+  return out;
+}
+
+bool IsRootCanvas(const SceneObject& o) {
+  for (auto* p = o.parent(); p; p = p->parent())
+    if (auto* c = p->GetComponent<Canvas>(); c && c->enabled()) return false;
+  return true;
 }
 
 namespace {

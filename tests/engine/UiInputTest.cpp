@@ -149,4 +149,24 @@ TEST_F(UiInput, DraggingAScrollViewScrollsAndIsNotAClick) {
   EXPECT_EQ(Tally::clicks, (std::vector<int>{4}));
 }
 
+TEST_F(UiInput, AButtonOrScrollViewRemovedWhileHeldIsLetGo) {
+  auto* view = t.scene().Create("view", canvas);
+  view->rect = {0, 400, 1080, 600};
+  auto* sv = view->AddComponent<ScrollView>();
+  auto* content = t.scene().Create("content", view);
+  content->rect = {0, 0, 1080, 2000};
+  sv->content = content;
+  Button(t.scene(), "row", content, {0, 0, 1080, 200}, 4);
+  Press(500, 500, InputEvent::Type::PointerDown);
+  t.engine.Step();
+  t.scene().Destroy(view);  // e.g. its panel closed by the back key in between
+  t.engine.Step();
+  Press(500, 300, InputEvent::Type::PointerMove);
+  Press(500, 500, InputEvent::Type::PointerUp);
+  t.engine.Step();  // nothing is read through the removed objects (ASan/valgrind clean)
+  EXPECT_TRUE(Tally::clicks.empty());
+  Click(800, 1500);
+  EXPECT_EQ(Tally::clicks, (std::vector<int>{1}));
+}
+
 }  // namespace

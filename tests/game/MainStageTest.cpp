@@ -15,6 +15,7 @@
 #include "platform/render/Animator.h"
 #include "platform/render/SpriteDisplay.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/TextLabel.h"
 #include "tests/support/GameFixture.h"
 
@@ -195,6 +196,47 @@ TEST_F(MainStage, TheRaceMovesOverThousandsOfFrames) {
   EXPECT_LE(textFunc::targetEnemyCount, 375);
   EXPECT_EQ(Copies(), static_cast<size_t>(textFunc::currentEnemyCount));
   EXPECT_NE(Label("point_text").find(" point"), std::string::npos);
+}
+
+// The upgrade store is a modal panel: it covers the race, and the back key closes it through
+// the store's own close handler.
+TEST_F(MainStage, TheStorePanelCoversTheRaceAndTheBackKeyClosesIt) {
+  Start();
+  t.engine.Steps(2);
+  engine::Scene& s = t.scene();
+  engine::SceneObject* box = s.Find("storeBox", true);
+  ASSERT_NE(box, nullptr);
+  auto key = [&](const char* name) {
+    engine::InputEvent e;
+    e.type = engine::InputEvent::Type::KeyDown;
+    e.key = name;
+    t.engine.Queue(e);
+    e.type = engine::InputEvent::Type::KeyUp;
+    t.engine.Queue(e);
+    t.engine.Step();
+  };
+  const engine::Rect open = s.Find("storeOpenButton")->AbsoluteRect();
+  t.engine.TapCanvas(open.x + open.w / 2, open.y + open.h / 2);
+  ASSERT_TRUE(box->ActiveInHierarchy());
+  EXPECT_EQ(engine::PanelStack::Top(s), box->GetComponent<engine::Panel>());
+  EXPECT_FALSE(s.Find("navigator")) << "OpenStore hides the menu";
+
+  const int clicks = tf->totalClick;
+  key("Space");
+  key("Return");
+  EXPECT_FALSE(t.engine.TapField());
+  t.engine.TapCanvas(540, 100);  // the field above the panel
+  EXPECT_EQ(tf->totalClick, clicks);
+
+  key("Escape");
+  EXPECT_FALSE(box->activeSelf());
+  EXPECT_NE(s.Find("navigator"), nullptr);  // CloseStore shows the menu again
+  EXPECT_NE(s.Find("buttonOption"), nullptr);
+  EXPECT_EQ(engine::PanelStack::Top(s), nullptr);
+  key("Escape");  // nothing open: nothing happens, the game goes on
+  EXPECT_FALSE(t.engine.quitRequested());
+  key("Space");
+  EXPECT_EQ(tf->totalClick, clicks + 1);
 }
 
 TEST_F(MainStage, TheSwimmersPlayTheirAnimationFiles) {

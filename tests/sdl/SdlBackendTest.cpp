@@ -16,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/UiInput.h"
 #include "tests/sdl/BackendTestSupport.h"
 
 using namespace testsdl;
@@ -419,6 +420,7 @@ TEST_F(SdlBackendTest, KeysArriveByNameAndAltReturnIsItsOwnKey) {
       {SDLK_SPACE, 0, "Space"}, {SDLK_RETURN, 0, "Return"}, {SDLK_ESCAPE, 0, "Escape"},
       {SDLK_F11, 0, "F11"},     {SDLK_w, 0, "W"},           {SDLK_7, 0, "7"},
       {SDLK_LEFT, 0, "Left"},   {SDLK_DOWN, 0, "Down"},     {SDLK_RETURN, KMOD_LALT, "AltReturn"},
+      {SDLK_AC_BACK, 0, "Escape"},  // a phone's back button closes panels as Escape does
   };
   for (auto& c : cases) {
     auto got = Feed(*backend, {Key(SDL_KEYDOWN, c.key, c.mod), Key(SDL_KEYDOWN, c.key, c.mod, 1),
@@ -531,6 +533,7 @@ class SdlSceneTest : public SdlBackendTest {
     eng = std::make_unique<engine::Engine>(
         *backend, std::make_unique<engine::Preferences>(std::make_unique<engine::MemoryPrefsStorage>()));
     eng->log.echoErrors = false;
+    engine::UiInput::Install(*eng);
   }
   void TearDown() override {
     eng.reset();

@@ -4,15 +4,17 @@
 #include "app/Identity.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/engine/Engine.h"
+#include "platform/ui/UiInput.h"
 
-// A headless engine running this game's identity, with a seeded generator and an in-memory
-// preferences store, current for the lifetime of the fixture.
+// A headless engine running this game's identity, with a seeded generator, an in-memory
+// preferences store and the UI's input routing, current for the lifetime of the fixture.
 struct TestEngine {
   explicit TestEngine(uint64_t seed = 1234)
       : data(std::make_shared<std::map<std::string, engine::PrefValue, std::less<>>>()),
         engine(backend, std::make_unique<engine::Preferences>(std::make_unique<engine::MemoryPrefsStorage>(data)), seed) {
     engine.log.echoErrors = false;
     engine.SetIdentity(eggrace::Identity());
+    engine::UiInput::Install(engine);
   }
   engine::HeadlessBackend backend;
   std::shared_ptr<std::map<std::string, engine::PrefValue, std::less<>>> data;
