@@ -6,6 +6,11 @@
 #include "game/actors/MAINCHARACTER.h"
 #include "game/actors/balloon.h"
 #include "game/actors/enemy.h"
+#include "game/actors/enemy_2.h"
+#include "game/actors/maincha_s3.h"
+#include "game/final/CreditsRoll.h"
+#include "game/final/textfunc_s3.h"
+#include "game/services/AskForReview.h"
 #include "game/actors/fairy_movement.h"
 #include "game/intro/LocalizeString.h"
 #include "game/intro/Music.h"
@@ -62,6 +67,12 @@ void RegisterComponentTypes() {
   ComponentTypes::Register<MagicSound>();
   ComponentTypes::Register<ScreenCapture2>();
   ComponentTypes::Register<LocalizeString>();
+  ComponentTypes::Register<textfunc_s3>();
+  ComponentTypes::Register<enemy_2>();
+  ComponentTypes::Register<maincha_s3>();
+  ComponentTypes::Register<CreditsRoll>();
+  ComponentTypes::Register<AskForReview>();
+  ComponentTypes::Register<ATT>();
 }
 
 void RegisterGameScenes(engine::Engine& engine) {
@@ -69,6 +80,9 @@ void RegisterGameScenes(engine::Engine& engine) {
   RegisterComponentTypes();
   engine.RegisterScene("empty", [](engine::Scene&) {});
   engine.RegisterScene("main", [](engine::Scene& s) { BuildMainScene(s); });
+  engine.RegisterScene(kFinalSceneName, [](engine::Scene& s) {
+    engine::SceneFiles::Build(s, engine::SceneFiles::SceneDir() + "/final.json");
+  });
 }
 
 std::string StartSceneName() { return "main"; }
