@@ -316,6 +316,38 @@ TEST_F(FinalStage, TheResetKeepsExactlyFiveKeys) {
   }
 }
 
+// The shipped scene, loaded by name as the main stage's transition loads it.
+TEST_F(GameFixture, TheFinalSceneRunsToTheResetAndAsksForTheNextScene) {
+  t.engine.prefs().SetInt("playTime", 3600);
+  t.engine.prefs().SetString("dicStatue", "2,2,0,0,0,0,0,0,0,0,0,0,0,0,0");
+  t.engine.prefs().SetString("storeStatue", "1,2,3,4,5");
+  t.engine.LoadScene("final");
+  ASSERT_EQ(t.scene().name(), "final");
+  auto* ctl = t.scene().FindComponent<textfunc_s3>();
+  ASSERT_NE(ctl, nullptr);
+  t.engine.Step();
+  EXPECT_EQ(ctl->playTimeText->text, "1h 0m 0s");
+  EXPECT_NE(ctl->maincharacter, nullptr);
+  std::vector<std::string> eggs{ctl->egg->GetComponent<engine::SpriteDisplay>()->sprite};
+  for (int i = 0; i < 20000 && textfunc_s3::endingStage < 8; ++i) {
+    t.engine.Step();
+    const std::string& now = ctl->egg->GetComponent<engine::SpriteDisplay>()->sprite;
+    if (now != eggs.back()) eggs.push_back(now);
+  }
+  ASSERT_EQ(textfunc_s3::endingStage, 8);
+  EXPECT_EQ(eggs, (std::vector<std::string>{"egg_0", "egg_1", "egg_2", "egg_3", "egg_4"}));
+  t.engine.Step();
+  EXPECT_TRUE(game::TranstitionScript::sceneChange);
+  EXPECT_EQ(t.engine.prefs().GetString("dicStatue"), "2,2,0,0,0,0,0,0,0,0,0,0,0,0,0");
+  EXPECT_FALSE(t.engine.prefs().HasKey("storeStatue"));
+  EXPECT_EQ(t.engine.prefs().GetInt("Ending"), 1);
+  // Every competitor copy has left by the end; the template stays.
+  size_t copies = 0;
+  for (auto& o : t.scene().objects()) copies += o->name() == "enemy(Clone)";
+  EXPECT_EQ(copies, 0u);
+  EXPECT_NE(t.scene().Find("enemy"), nullptr);
+}
+
 // Copies of the final-stage competitor, driven by hand.
 struct FinalCrowd : GameFixture {
   engine::SceneObject* tmpl = nullptr;
