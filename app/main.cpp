@@ -24,7 +24,7 @@
 #include "platform/prefs/PrefsLock.h"
 #include "platform/prefs/SaveTransfer.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
-#include "platform/ui/UiInput.h"
+#include "platform/ui/ScenePass.h"
 #include "app/Identity.h"
 #include "app/UiGallery.h"
 
@@ -310,7 +310,7 @@ void SetUpGame(engine::Engine& e, const Options& o, const OpenedPrefs& p) {
   // Achievements live beside the preferences, outside them: a reset of progress keeps them.
   e.SetAchievementsFile(PrefsPath(o) + ".achievements");
   e.log.echoDebug = o.verbose;
-  engine::UiInput::Install(e);
+  engine::InstallUiLayer(e);
   e.locale.LoadTables(engine::AssetDir() + "/strings");
   // Until the game picks one, texts follow the language saved from the last run.
   const std::string saved = e.prefs().GetString("language");
@@ -383,7 +383,7 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
         std::vector<engine::InputEvent> events;
         backend.PollEvents(events);
         e.QueueAll(events);
-        e.BuildDrawList(list);
+        engine::BuildDrawList(e, list);
         backend.Render(list);
       };
       status = runner.RunFile(o.script);

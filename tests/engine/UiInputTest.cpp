@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/ScenePass.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Collider.h"
@@ -118,7 +119,7 @@ TEST_F(UiInput, ADisabledNestedCanvasHidesAndDisablesItsSubtree) {
   Click(600, 600);
   EXPECT_EQ(Tally::clicks, (std::vector<int>{3, 1}));  // the field behind takes it now
   DrawList list;
-  t.engine.BuildDrawList(list);
+  engine::BuildDrawList(t.engine, list);
   for (auto& item : list.items) EXPECT_FALSE(item.x == 500 && item.y == 500) << "inner drawn while hidden";
 }
 
