@@ -10,6 +10,8 @@
 #include "game/actors/maincha_s3.h"
 #include "game/final/CreditsRoll.h"
 #include "game/final/textfunc_s3.h"
+#include "game/services/AchievementsManager.h"
+#include "game/services/AchievementsView.h"
 #include "game/services/AskForReview.h"
 #include "game/actors/fairy_movement.h"
 #include "game/intro/LocalizeString.h"
@@ -73,6 +75,8 @@ void RegisterComponentTypes() {
   ComponentTypes::Register<CreditsRoll>();
   ComponentTypes::Register<AskForReview>();
   ComponentTypes::Register<ATT>();
+  ComponentTypes::Register<AchievementsManager>();
+  ComponentTypes::Register<AchievementsView>();
 }
 
 void RegisterGameScenes(engine::Engine& engine) {

@@ -286,6 +286,7 @@ void textFunc::VisitFields(engine::FieldVisitor& v) {
   v.Ref("pausePanel", pausePanel);
   v.Ref("defaultBtn", defaultBtn);
   v.Ref("DebugPanel", DebugPanel);
+  v.Ref("askForReview", askForReview);
   v.Ref("myHealth", myHealth);
   v.Ref("lang", lang);
   v.Field("feverCoolTime", feverCoolTime);

@@ -95,7 +95,11 @@ void LocalGameServices::ReportProgress(const std::string& achievementId, double 
 }
 
 void LocalGameServices::ShowAchievements(std::function<void()> closed) {
-  // There is no system view on the desktop; the list goes to the log and the view "closes".
+  if (view_) {
+    view_(std::move(closed));
+    return;
+  }
+  // Without a view of the game's, the list goes to the log and the view "closes".
   int done = 0;
   for (auto& [id, p] : progress_)
     if (p >= 100) ++done;

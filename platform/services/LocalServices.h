@@ -50,6 +50,11 @@ class LocalGameServices : public GameServices {
 
   bool available = true;
   const std::map<std::string, double>& progress() const { return progress_; }
+  // The desktop has no system achievements view: the game can show its own. It receives the
+  // callback to run when its view closes. Unset: the list goes to the log.
+  using View = std::function<void(std::function<void()> closed)>;
+  void SetView(View view) { view_ = std::move(view); }
+  bool HasView() const { return static_cast<bool>(view_); }
   int reports = 0;
 
  private:
@@ -60,6 +65,7 @@ class LocalGameServices : public GameServices {
   std::map<int, StatusHandler> handlers_;
   int nextId_ = 1;
   std::map<std::string, double> progress_;
+  View view_;
 };
 
 // The desktop's "store": opening a link goes through the backend (a browser). The desktop has
