@@ -24,6 +24,7 @@
 #include "platform/prefs/PrefsLock.h"
 #include "platform/prefs/SaveTransfer.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
+#include "game/services/BreakCard.h"
 #include "platform/ui/ScenePass.h"
 #include "app/Identity.h"
 #include "app/UiGallery.h"
@@ -45,6 +46,7 @@ const char* kUsage =
     "  --size WxH            window size in pixels (default 540x960)\n"
     "  --fullscreen          start in fullscreen (F11 or Alt+Enter toggles)\n"
     "  --verbose             print debug log lines to stderr\n"
+    "  --ads local|none      rewarded videos: a short in-game break (default), or none\n"
     "  --export-save FILE    write the saved game (race, collection, language) to FILE\n"
     "  --import-save FILE    replace the saved game with FILE (the replaced one is kept as\n"
     "                        the newest backup beside the preferences file)\n"
@@ -60,6 +62,7 @@ struct Options {
   int width = 540, height = 960;
   bool fullscreen = false;
   bool verbose = false;
+  bool ads = true;
 };
 
 // The save file format's name, so that a file of another program is refused by name.
@@ -142,6 +145,14 @@ int ParseOptions(int argc, char** argv, Options& o) {
       o.fullscreen = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--ads") {
+      const char* v = value("local or none");
+      if (!v) return 2;
+      if (std::strcmp(v, "local") != 0 && std::strcmp(v, "none") != 0) {
+        std::fprintf(stderr, "eggrace: --ads takes local or none, not %s\n", engine::Quote(v).c_str());
+        return 2;
+      }
+      o.ads = std::strcmp(v, "local") == 0;
     } else {
       std::fprintf(stderr, "eggrace: unknown option %s\n%s", engine::Quote(a).c_str(), kUsage);
       return 2;
@@ -304,8 +315,13 @@ int ImportSave(const Options& o) {
   return 0;
 }
 
+// Rewarded videos on the desktop: the break card, 5 seconds in the window; headless runs
+// pay out after 60 frames so that scripts stay short.
+void SetUpAds(engine::Engine& e, const Options& o) { game::InstallBreakCardAds(e, o.ads, o.headless ? 60 : 5 * 60); }
+
 void SetUpGame(engine::Engine& e, const Options& o, const OpenedPrefs& p) {
   e.SetIdentity(eggrace::Identity());
+  SetUpAds(e, o);
   if (p.unsaved) e.noticeKey = "SaveUnavailable";
   // Achievements live beside the preferences, outside them: a reset of progress keeps them.
   e.SetAchievementsFile(PrefsPath(o) + ".achievements");
@@ -340,6 +356,7 @@ int RunHeadless(const Options& o, OpenedPrefs& p) {
   e.LoadScene(first);
   if (!o.script.empty()) {
     engine::ScriptRunner runner(e, std::cout, std::cerr);
+    game::AddAdsScriptCommand(runner, e);
     return runner.RunFile(o.script);
   }
   for (int64_t i = 0; i < o.frames && !engine::Engine::signalQuit; ++i) e.Step();
@@ -378,6 +395,7 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
     if (!o.script.empty()) {
       // A script in the window: every frame is drawn, and `screenshot FILE` saves it.
       engine::ScriptRunner runner(e, std::cout, std::cerr);
+      game::AddAdsScriptCommand(runner, e);
       engine::DrawList list;
       runner.afterFrame = [&] {
         std::vector<engine::InputEvent> events;

@@ -9,6 +9,7 @@ namespace game {
 struct TranstitionScript {
   static inline bool sceneChange = false;
   static inline bool goEnd = false;
+  // The fields above by name; their initializers are the start-up values.
   static inline const engine::ClassFields classFields{"TranstitionScript", {
       {"sceneChange", &sceneChange},
       {"goEnd", &goEnd},

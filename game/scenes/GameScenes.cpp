@@ -4,6 +4,7 @@
 
 #include "game/actors/Health.h"
 #include "game/actors/MAINCHARACTER.h"
+#include "game/actors/VirusScript.h"
 #include "game/actors/balloon.h"
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_2.h"
@@ -17,8 +18,10 @@
 #include "game/intro/LocalizeString.h"
 #include "game/intro/Music.h"
 #include "game/intro/ScreenCapture2.h"
+#include "game/services/RewardedAdsManager.h"
 #include "game/stage/textFunc.h"
 #include "game/state/GameState.h"
+#include "game/stores/AdsLearnNewSwim.h"
 #include "game/stores/Dictionary.h"
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
@@ -69,6 +72,9 @@ void RegisterComponentTypes() {
   ComponentTypes::Register<MagicSound>();
   ComponentTypes::Register<ScreenCapture2>();
   ComponentTypes::Register<LocalizeString>();
+  ComponentTypes::Register<VirusScript>();
+  ComponentTypes::Register<AdsLearnNewSwim>();
+  ComponentTypes::Register<RewardedAdsManager>();
   ComponentTypes::Register<textfunc_s3>();
   ComponentTypes::Register<enemy_2>();
   ComponentTypes::Register<maincha_s3>();

@@ -238,8 +238,8 @@ TEST_F(Panels, NothingBeneathAModalPanelTakesInput) {
   Key("Escape");
   Click(100, 100);
   Key("Space");
-  Click(540, 300);
-  EXPECT_EQ(Probe::clicks, (std::vector<int>{101, 101, 1, 1, 1}));
+  Click(540, 300);  // the virus takes the tap; the field behind it does not
+  EXPECT_EQ(Probe::clicks, (std::vector<int>{101, 101, 1, 1}));
   EXPECT_EQ(Probe::taps, 1);
 }
 
