@@ -19,8 +19,9 @@ T* Child(engine::SceneObject* row, const char* name) {
   return nullptr;
 }
 
-const engine::Color kDone{1, 0.86f, 0.35f, 1};
-const engine::Color kNotDone{0.55f, 0.6f, 0.7f, 1};
+const engine::Color kDone{0.82f, 0.5f, 0.02f, 1};  // amber: reads on the light rows
+const engine::Color kNotDone{0.5f, 0.55f, 0.65f, 1};
+const engine::Color kStar{1, 0.86f, 0.35f, 1};
 }  // namespace
 
 void AchievementsView::OnEnable() {
@@ -54,7 +55,7 @@ void AchievementsView::Fill() {
       state->color = done ? kDone : kNotDone;
     }
     if (auto* pic = Child<engine::Image>(row, "picture")) pic->sprite = done ? "dic_thumb_" + engine::IntText(k) : "dic_thumb_locked";
-    if (auto* mark = Child<engine::Image>(row, "mark")) mark->color = done ? kDone : engine::Color{1, 1, 1, 0};
+    if (auto* mark = Child<engine::Image>(row, "mark")) mark->color = done ? kStar : engine::Color{1, 1, 1, 0};
   }
 }
 
