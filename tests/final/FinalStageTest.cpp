@@ -317,7 +317,7 @@ TEST_F(FinalStage, TheResetKeepsExactlyFiveKeys) {
 }
 
 // The shipped scene, loaded by name as the main stage's transition loads it.
-TEST_F(GameFixture, TheFinalSceneRunsToTheResetAndAsksForTheNextScene) {
+TEST_F(GameFixture, TheFinalSceneRunsToTheResetAndOpensTheMainStage) {
   t.engine.prefs().SetInt("playTime", 3600);
   t.engine.prefs().SetString("dicStatue", "2,2,0,0,0,0,0,0,0,0,0,0,0,0,0");
   t.engine.prefs().SetString("storeStatue", "1,2,3,4,5");
@@ -337,7 +337,6 @@ TEST_F(GameFixture, TheFinalSceneRunsToTheResetAndAsksForTheNextScene) {
   ASSERT_EQ(textfunc_s3::endingStage, 8);
   EXPECT_EQ(eggs, (std::vector<std::string>{"egg_0", "egg_1", "egg_2", "egg_3", "egg_4"}));
   t.engine.Step();
-  EXPECT_TRUE(game::TranstitionScript::sceneChange);
   EXPECT_EQ(t.engine.prefs().GetString("dicStatue"), "2,2,0,0,0,0,0,0,0,0,0,0,0,0,0");
   EXPECT_FALSE(t.engine.prefs().HasKey("storeStatue"));
   EXPECT_EQ(t.engine.prefs().GetInt("Ending"), 1);
@@ -346,6 +345,18 @@ TEST_F(GameFixture, TheFinalSceneRunsToTheResetAndAsksForTheNextScene) {
   for (auto& o : t.scene().objects()) copies += o->name() == "enemy(Clone)";
   EXPECT_EQ(copies, 0u);
   EXPECT_NE(t.scene().Find("enemy"), nullptr);
+  // The transition covers the view and, 1.2 s of game time later, opens the main stage,
+  // whose start-up finishes the ending.
+  int frames = 0;
+  while (t.scene().name() == "final" && frames < 200) {
+    t.engine.Step();
+    ++frames;
+  }
+  EXPECT_EQ(t.scene().name(), "main");
+  EXPECT_NEAR(frames, 72, 3);
+  t.engine.Step();
+  EXPECT_EQ(t.engine.prefs().GetInt("Ending"), 2);
+  EXPECT_EQ(t.engine.prefs().GetString("endingJustFinished"), "false");
 }
 
 // Copies of the final-stage competitor, driven by hand.

@@ -54,13 +54,29 @@ else:
 PY
 }
 
+# The stage repeats its reset until the transition replaces the scene, 1.2 s later. To kill it
+# while it repeats on any machine, these runs use the final scene without its transition: the
+# reset then repeats until the kill. (The assets are the shipped ones, only that file differs.)
+src="$2/assets"
+mkdir -p "$tmp/assets/scenes"
+for f in "$src"/*; do [ "$(basename "$f")" = scenes ] || ln -s "$f" "$tmp/assets/"; done
+for f in "$src"/scenes/*; do [ "$(basename "$f")" = final.json ] || ln -s "$f" "$tmp/assets/scenes/"; done
+python3 - "$src/scenes/final.json" "$tmp/assets/scenes/final.json" <<'PY'
+import json, sys
+scene = json.load(open(sys.argv[1]))
+before = len(scene["objects"])
+scene["objects"] = [o for o in scene["objects"] if o["name"] != "Transition"]
+assert len(scene["objects"]) == before - 1, "the final scene has no Transition object"
+json.dump(scene, open(sys.argv[2], "w"))
+PY
+
 resets=0
 for round in 1 2 3 4 5 6 7 8; do
   prefs="$tmp/p$round.sqlite3"
   "$bin" --headless --script "$tmp/race.txt" --prefs "$prefs" > /dev/null || fail "setting up the race"
   [ "$(classify "$prefs")" = "before" ] || fail "the finished race was not stored: $(classify "$prefs")"
   printf 'idle\n' > "$tmp/idle.txt"
-  "$bin" --headless --scene final --script "$tmp/idle.txt" --prefs "$prefs" > /dev/null 2>&1 &
+  EGGRACE_ASSETS="$tmp/assets" "$bin" --headless --scene final --script "$tmp/idle.txt" --prefs "$prefs" > /dev/null 2>&1 &
   pid=$!
   # Wait (on the store itself, whatever the machine's speed) until the reset has been written,
   # then let it repeat a little longer before the kill.
@@ -76,12 +92,12 @@ for round in 1 2 3 4 5 6 7 8; do
   state=$(classify "$prefs")
   case "$state" in
     reset) resets=$((resets + 1)) ;;
-    before | new-race) ;;
+    before) ;;
     *) fail "round $round: $state" ;;
   esac
   # SQLite's own check of the file: a kill mid-write leaves no damage behind.
   [ "$(python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('PRAGMA integrity_check').fetchone()[0])" "$prefs")" = "ok" ] \
     || fail "round $round: the file is damaged"
 done
-[ "$resets" -gt 0 ] || fail "no kill landed while the reset repeats"
-echo "ok: $resets of 8 kills landed while the reset repeated"
+[ "$resets" -eq 8 ] || fail "only $resets of 8 kills landed while the reset repeated"
+echo "ok: 8 kills while the reset repeated"
