@@ -57,12 +57,16 @@ void textfunc_s3::OnCreate() {
   r.Add(p + "endingCount", &endingCount, this);
   r.Add(p + "scoreText", &scoreText, this);
   r.Add(p + "tempScore", &tempScore, this);
+  r.Add(p + "nextSceneRequested", &nextSceneRequested, this);
 }
 
 void textfunc_s3::OnDestroy() { engine::State().RemoveOwner(this); }
 
 void textfunc_s3::OnFirstFrame() {
   engine::Preferences& prefs = engine::Prefs();
+  // A second ending in the same run plays in full: an ending left finished starts over
+  // instead of resetting the new race at once.
+  if (endingStage == 8) classFields.Reset();
   // 1.
   if (bgm) bgm->SetVolume(0.6f);
   if (creditBG) creditBG->SetActive(false);
@@ -227,7 +231,10 @@ void textfunc_s3::ResetForNextRace() {
   prefs.SetInt("Scene", 2);
   prefs.SetString("endingJustFinished", "true");
   prefs.Save();
-  TranstitionScript::sceneChange = true;
+  // Asked once: a request raised again in the frame the next scene loads would outlive this
+  // scene, and the main stage's transition would bring the final stage straight back.
+  if (!nextSceneRequested) TranstitionScript::sceneChange = true;
+  nextSceneRequested = true;
 }
 
 void textfunc_s3::SetEggSprite(size_t i) {

@@ -110,6 +110,8 @@ class textfunc_s3 : public engine::Component {
   float endingCount = 0;
   std::string scoreText;
   int64_t tempScore = 0;
+  // The next scene has been asked for in this visit (the request is raised once).
+  bool nextSceneRequested = false;
 
   // ---- Operations ----
   void ButtonClicked();

@@ -307,11 +307,12 @@ TEST_F(FinalStage, TheResetKeepsExactlyFiveKeys) {
     EXPECT_TRUE(game::TranstitionScript::sceneChange);
     EXPECT_FALSE(game::balloon::showMsg);
     EXPECT_EQ(game::balloon::msg, textfunc_s3::kCongratulation);
-    // Every following frame writes the same again and raises the request again.
+    // Every following frame writes the same again; the next scene is asked for once.
     game::TranstitionScript::sceneChange = false;
+    t.engine.prefs().SetInt("Scene", 7);
     t.engine.Step();
     EXPECT_EQ(*t.data, want);
-    EXPECT_TRUE(game::TranstitionScript::sceneChange);
+    EXPECT_FALSE(game::TranstitionScript::sceneChange);
     EXPECT_EQ(textfunc_s3::endingStage, 8);
   }
 }
@@ -357,6 +358,18 @@ TEST_F(GameFixture, TheFinalSceneRunsToTheResetAndOpensTheMainStage) {
   t.engine.Step();
   EXPECT_EQ(t.engine.prefs().GetInt("Ending"), 2);
   EXPECT_EQ(t.engine.prefs().GetString("endingJustFinished"), "false");
+  // The main stage stays: no request of the final stage outlives it.
+  t.engine.Steps(300);
+  EXPECT_EQ(t.scene().name(), "main");
+  EXPECT_EQ(t.engine.prefs().GetInt("Ending"), 2);
+
+  // A second ending in the same run plays from the sprint again.
+  t.engine.LoadScene("final");
+  t.engine.Step();
+  EXPECT_EQ(textfunc_s3::endingStage, 0);
+  EXPECT_LT(textfunc_s3::currentScore, 10000);
+  EXPECT_GT(textfunc_s3::currentScore, 9990);
+  EXPECT_EQ(t.engine.prefs().GetInt("Ending"), 2);  // nothing was reset
 }
 
 // Copies of the final-stage competitor, driven by hand.
