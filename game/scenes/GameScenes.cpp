@@ -24,7 +24,9 @@
 #include "game/stage/textFunc.h"
 #include "game/state/GameState.h"
 #include "game/stores/AdsLearnNewSwim.h"
+#include "game/stores/DicImage.h"
 #include "game/stores/Dictionary.h"
+#include "game/stores/Panel.h"
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
 #include "platform/audio/SoundPlayer.h"
@@ -62,6 +64,10 @@ void RegisterComponentTypes() {
   ComponentTypes::Register<store>();
   ComponentTypes::Register<swimStore>();
   ComponentTypes::Register<Dictionary>();
+  ComponentTypes::Register<DicImage>();
+  // "game.Panel": the unlock card, not the engine's panel-stack "Panel".
+  ComponentTypes::Register<Panel>();
+  ComponentTypes::Register<AchievementsManager>();
   ComponentTypes::Register<balloon>();
   ComponentTypes::Register<MAINCHARACTER>();
   ComponentTypes::Register<enemy>();
@@ -83,7 +89,6 @@ void RegisterComponentTypes() {
   ComponentTypes::Register<CreditsRoll>();
   ComponentTypes::Register<AskForReview>();
   ComponentTypes::Register<ATT>();
-  ComponentTypes::Register<AchievementsManager>();
   ComponentTypes::Register<AchievementsView>();
 }
 

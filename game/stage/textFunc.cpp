@@ -7,6 +7,7 @@
 #include "game/actors/Health.h"
 #include "game/actors/VirusScript.h"
 #include "game/intro/TranstitionScript.h"
+#include "game/services/AchievementsManager.h"
 #include "game/services/RewardedAdsManager.h"
 #include "game/stores/Dictionary.h"
 #include "game/actors/balloon.h"
@@ -15,6 +16,7 @@
 #include "game/intro/Music.h"
 #include "game/services/AskForReview.h"
 #include "game/stage/RaceText.h"
+#include "game/stores/Panel.h"
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
 #include "platform/engine/Engine.h"
@@ -83,6 +85,7 @@ void textFunc::OnFirstFrame() {
   }
   // 3.
   if (DebugPanel) DebugPanel->SetActive(false);
+  if (auto* p = s.Find("PANEL", true)) myPanel = p->GetComponent<Panel>();
   engine::Time().targetFrameRate = 60;
   // 4.
   currentScore = NewStartPosition();
@@ -152,6 +155,7 @@ void textFunc::OnFrame() {
   if (clock.frameCount >= targetT) {
     targetT = static_cast<int>(clock.frameCount + 30);
     TutorialCheck();
+    DicCheck();
     // 32-bit differences, wrapping like the integers they are.
     int32_t d = engine::WrapSub(currentScore, pastScore);
     int32_t n;
@@ -250,6 +254,8 @@ void textFunc::TutorialCheck() {
   if (canvas)
     if (auto* dic = canvas->GetComponent<Dictionary>()) dicOpen = dic->DicOpen;
   if (tutorial >= 6 && !dicOpen && !onFever && !OnAds) ReleaseViruses();
+  TutorialStep();
+  MoveToFinalStage();
 }
 
 void textFunc::ReleaseViruses() {
@@ -361,8 +367,7 @@ void textFunc::TestButton4() {
 }
 
 void textFunc::TestButton5() {
-  // The achievement report itself goes through the achievements manager, which is not in the
-  // game yet; the index still advances so that the presses line up once it is.
+  if (AchievementsManager::Instance) AchievementsManager::Instance->ReportAchievement(achIdx);
   achIdx = achIdx + 1;
 }
 

@@ -43,8 +43,9 @@ TEST_F(AfterTheEnding, TheMainStageStartsANewRaceKeepsTheCollectionAndAsksForARe
   EXPECT_GE(textFunc::currentScore, 390000000);
   EXPECT_EQ(textFunc::myPoint, 0);
   EXPECT_EQ(game::store::storeStatue, (std::vector<int>{0, 0, 0, 0, 0}));
-  EXPECT_EQ(textFunc::SetString(game::Dictionary::dicStatue), collection);
-  EXPECT_EQ(p.GetString("dicStatue"), collection);
+  // The collection stays; finishing the game unlocks entry 9 on the first check.
+  const std::string withEntry9 = "2,2,0,1,0,0,0,2,0,1,0,0,0,0,0";
+  EXPECT_EQ(textFunc::SetString(game::Dictionary::dicStatue), withEntry9);
   EXPECT_EQ(p.GetString("language"), "en");
   EXPECT_EQ(p.GetInt("Ending"), 2);
   EXPECT_EQ(p.GetString("endingJustFinished"), "false");
@@ -55,6 +56,7 @@ TEST_F(AfterTheEnding, TheMainStageStartsANewRaceKeepsTheCollectionAndAsksForARe
 
   // The next start of the main stage neither resets nor asks again.
   t.engine.Steps(40);  // a save or two
+  EXPECT_EQ(p.GetString("dicStatue"), withEntry9);
   const int score = textFunc::currentScore;
   LoadMain();
   t.engine.Step();

@@ -47,10 +47,13 @@ assert start["labels"]["Canvas/creditText/totalClickRow/totalClickText"] == "424
 assert back["scene"] == "main", back["scene"]
 p = back["prefs"]
 assert p["Ending"] == 2 and p["endingJustFinished"] == "false", p
-assert p["dicStatue"] == collection and p["language"] == "en", p
+# The collection stays; finishing the game unlocks entry 9 ("Ending" 2) on the first check.
+kept = collection.split(",")
+kept[9] = "1"
+assert p["dicStatue"] == ",".join(kept) and p["language"] == "en", p
 assert p["storeStatue"] == "0,0,0,0,0" and p["myPoint"] < 100, p
 assert 390000000 <= back["state"]["textFunc.currentScore"] <= 400000000
-assert back["state"]["Dictionary.dicStatue"] == [int(x) for x in collection.split(",")]
+assert back["state"]["Dictionary.dicStatue"] == [int(x) for x in kept]
 log = [l["text"] for l in review["log"]]
 assert any(l.startswith("store: opening http") for l in log), log
 PY
