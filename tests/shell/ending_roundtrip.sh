@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The whole ending and the way back: a race that has just reached the final stage (as the main
-# stage saves it when it asks for the final stage) runs the sprint, the egg, the statistics and
-# the credits, the reset and the transition, and lands on the main stage with a new race, the
+# The whole ending and the way back, from the race: a saved race with some trivia unlocked is
+# put at position 20 001 and the cell swims on; once the position has fallen to 20 000 the
+# main stage asks for the final stage, which runs the sprint, the egg, the statistics and the
+# credits, the reset and the transition, and lands on the main stage with a new race, the
 # collection and the language kept, "Ending" 2, "endingJustFinished" "false" and the review
 # prompt up; its buttons lead to the store page. A second start asks no more.
 set -euo pipefail
@@ -14,16 +15,24 @@ collection="2,2,0,1,0,0,0,2,0,0,0,0,0,0,0"
 
 cat > "$tmp/ending.txt" <<EOS
 pref Scene int 1
-pref currentScore int 20000
+pref currentScore int 20500
 pref myPoint int 1234
-pref storeStatue text 5,4,3,2,1
+pref storeStatue text 3,0,0,0,0
 pref playTime int 7384
 pref totalClick int 4242
 pref virusKill int 12
 pref deadCount int 3
 pref dicStatue text $collection
 pref language text en
-frames 1
+frames 5
+set textFunc.currentScore 20001
+dump
+tap
+tap
+tap
+tap
+tap
+frames 200
 dump
 frames 7000
 dump
@@ -35,20 +44,26 @@ press closeButton
 frames 2
 dump
 EOS
-"$bin" --headless --scene final --script "$tmp/ending.txt" --prefs "$prefs" > "$tmp/out.jsonl" || fail "the ending run"
+"$bin" --headless --scene main --script "$tmp/ending.txt" --prefs "$prefs" > "$tmp/out.jsonl" || fail "the ending run"
 python3 - "$tmp/out.jsonl" "$collection" <<'PY' || fail "the ending run's dumps"
 import json, sys
 dumps = [json.loads(l) for l in open(sys.argv[1])]
 collection = sys.argv[2]
-start, back, review, closed = dumps
-assert start["scene"] == "final", start["scene"]
-assert start["labels"]["Canvas/creditText/playTimeRow/playTimeText"] == "2h 3m 4s"
-assert start["labels"]["Canvas/creditText/totalClickRow/totalClickText"] == "4242"
+race, final, back, review, closed = dumps
+assert race["scene"] == "main" and race["state"]["textFunc.currentScore"] == 20001, race["scene"]
+assert final["scene"] == "final", final["scene"]
+# The statistics of the race just saved: 7384 s plus the few seconds played, the taps.
+assert final["labels"]["Canvas/creditText/playTimeRow/playTimeText"].startswith("2h 3m "), final["labels"]
+assert int(final["labels"]["Canvas/creditText/totalClickRow/totalClickText"]) > 4242
+assert final["labels"]["Canvas/creditText/virusKillRow/killText"] == "12"
 assert back["scene"] == "main", back["scene"]
 p = back["prefs"]
 assert p["Ending"] == 2 and p["endingJustFinished"] == "false", p
-# The collection stays; finishing the game unlocks entry 9 ("Ending" 2) on the first check.
-kept = collection.split(",")
+# The collection stays as the race left it (which had the saved entries and the race's own
+# unlocks); finishing the game unlocks entry 9 ("Ending" 2) on the first check.
+at_move = final["prefs"]["dicStatue"].split(",")
+assert all(a != "0" for a, b in zip(at_move, collection.split(",")) if b != "0"), at_move
+kept = at_move
 kept[9] = "1"
 assert p["dicStatue"] == ",".join(kept) and p["language"] == "en", p
 assert p["storeStatue"] == "0,0,0,0,0" and p["myPoint"] < 100, p
