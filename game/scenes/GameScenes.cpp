@@ -13,6 +13,7 @@
 #include "game/final/textfunc_s3.h"
 #include "game/services/AchievementsManager.h"
 #include "game/services/AchievementsView.h"
+#include "game/services/ATT.h"
 #include "game/services/AskForReview.h"
 #include "game/actors/fairy_movement.h"
 #include "game/intro/FontChanger.h"

@@ -27,9 +27,4 @@ class AskForReview : public engine::Component {
   const engine::HandlerTable* Handlers() const override;
 };
 
-// Tracking consent: this game tracks nothing, so nothing is asked.
-class ATT : public engine::Component {
-  ENGINE_COMPONENT(ATT)
-};
-
 }  // namespace game
