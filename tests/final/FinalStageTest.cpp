@@ -422,7 +422,10 @@ TEST_F(FinalCrowd, SurplusCopiesLeaveAtTheLeftEdgeWithoutTouchingAnyCount) {
     o->GetComponent<game::enemy_2>()->mySize = 0;
   }
   t.engine.Step();
-  EXPECT_TRUE(copy->destroyed());
+  // The copy is gone at the end of the frame; the template stays.
+  bool copyLeft = false;
+  for (auto& o : t.scene().objects()) copyLeft = copyLeft || o.get() == copy;
+  EXPECT_FALSE(copyLeft);
   EXPECT_FALSE(tmpl->destroyed());
   EXPECT_FLOAT_EQ(tmpl->position().x, 9);  // re-entered at W - 1
   EXPECT_EQ(textfunc_s3::currentEnemyCount, 400);

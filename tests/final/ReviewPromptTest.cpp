@@ -28,15 +28,15 @@ struct ReviewPrompt : GameFixture {
 
 TEST_F(ReviewPrompt, PagesFollowTheButtons) {
   struct Step {
-    void (game::AskForReview::*action)();
+    char action;  // s: Show, y: YesBtnClicked, h: Hide
     const char* state;
-  } steps[] = {{&game::AskForReview::Show, "question"},  {&game::AskForReview::YesBtnClicked, "review"},
-               {&game::AskForReview::Hide, "hidden"},    {&game::AskForReview::Show, "question"},
-               {&game::AskForReview::Hide, "hidden"},    {&game::AskForReview::Show, "question"},
-               {&game::AskForReview::YesBtnClicked, "review"}, {&game::AskForReview::Show, "question"}};
+  } steps[] = {{'s', "question"}, {'y', "review"}, {'h', "hidden"}, {'s', "question"},
+               {'h', "hidden"},   {'s', "question"}, {'y', "review"}, {'s', "question"}};
   int i = 0;
-  for (auto& s : steps) {
-    (prompt->*s.action)();
+  for (const Step& s : steps) {
+    if (s.action == 's') prompt->Show();
+    if (s.action == 'y') prompt->YesBtnClicked();
+    if (s.action == 'h') prompt->Hide();
     EXPECT_EQ(State(), s.state) << "step " << i++;
   }
 }
