@@ -310,3 +310,34 @@ TEST_F(Cli, RefusedImportsLeaveTheSaveUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// An import replaces the save only once the old one is safe in a backup, and says where it is
+// only when there is one.
+TEST_F(Cli, ImportKeepsTheReplacedSaveOrChangesNothing) {
+  const std::string file = dir + "/in.json";
+  WriteAll(file, R"({"format":"eggrace-save","version":1,"keys":{"mark":{"int":5}}})");
+
+  // Into a new file: there is nothing to keep and no backup to name.
+  const std::string fresh = dir + "/fresh.sqlite3";
+  Result first = Run({"--import-save", file, "--prefs", fresh});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out.find("backup"), std::string::npos) << first.out;
+  EXPECT_FALSE(fs::exists(fresh + ".backup1"));
+  EXPECT_EQ(RawInt(fresh, "mark"), 5);
+
+  // The backup cannot be written (its temporary name is taken by a folder that cannot go).
+  ASSERT_EQ(Run({"--headless", "--scene", "main", "--script", Script("s.txt", "pref mark int 9\nquit\n"), "--prefs", prefs}).status, 0);
+  fs::create_directories(prefs + ".backup-new/keep");
+  const std::string before = ReadAll(prefs);
+  Result r = Run({"--import-save", file, "--prefs", prefs});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot import into " + prefs + ": the current save cannot be backed up"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nothing was changed"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(RawInt(prefs, "mark"), 9);
+  EXPECT_EQ(ReadAll(prefs), before);
+}
+
+}  // namespace
