@@ -338,6 +338,10 @@ void textFunc::Resume() {
 
 void textFunc::ReStart() {
   BackToRace(false);
+  // A revive video skipped before its end leaves the ad flag up (no event comes for it); the
+  // new race closes the death panel that asked for it, so nothing is showing any more, and the
+  // flag would otherwise hold the viruses back for the rest of the run.
+  OnAds = false;
   balloon::timer = static_cast<float>(engine::Time().frameCount + 90);
   balloon::showMsg = true;
   updateScoreText();

@@ -220,4 +220,32 @@ TEST_F(StageCommands, ViruesAreReleasedFromTheQueueOnlyFromTutorialStepSixAndNot
   EXPECT_EQ(static_cast<int>(Viruses()) + textFunc::virusCount, 30);
 }
 
+// A revive video skipped before its end pays nothing and leaves the ad flag up; the new race
+// that follows must not keep holding the viruses back for the rest of the run.
+struct StageCommandsOnBreakCard : StageFixture {
+  StageCommandsOnBreakCard() : StageFixture(true) { textFunc::feverGoal = 1000000; }
+};
+
+TEST_F(StageCommandsOnBreakCard, ANewRaceAfterASkippedReviveVideoGetsItsVirusesAgain) {
+  t.engine.Step();
+  health->health = -5;
+  Health::hitPoint = 10;
+  t.engine.Step();
+  ASSERT_TRUE(textFunc::dead);
+  tf->ShowAd();
+  t.engine.Step();
+  auto* card = s().FindComponent<game::BreakCard>();
+  ASSERT_NE(card, nullptr);
+  card->Close();  // skipped: no reward
+  t.engine.Steps(2);
+  EXPECT_TRUE(textFunc::dead);
+  EXPECT_TRUE(tf->OnAds);  // no event for a video closed early
+  tf->ReStart();
+  EXPECT_FALSE(tf->OnAds);
+  textFunc::tutorial = 6;
+  textFunc::virusCount = 30;
+  t.engine.Steps(300);
+  EXPECT_GT(Viruses(), 0u);
+}
+
 }  // namespace
