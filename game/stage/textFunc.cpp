@@ -327,6 +327,10 @@ void textFunc::BackToRace(bool revive) {
   if (myHealth && myHealth->deadPanel) myHealth->deadPanel->SetActive(false);
   TranstitionScript::goEnd = true;
   dead = false;
+  ShowRaceStyles();
+}
+
+void textFunc::ShowRaceStyles() {
   // A new or reloaded race: the cell must not keep wearing a style the race no longer has.
   if (auto* swim = scene().FindComponent<swimStore>(true)) swim->ShowLoadedStates();
 }
@@ -376,6 +380,7 @@ void textFunc::TestButton2() {
 void textFunc::TestButton3() {
   engine::Prefs().SetString("dicStatue", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
   DeleteSaveData();
+  ShowRaceStyles();
 }
 
 void textFunc::TestButton4() {

@@ -194,10 +194,19 @@ TEST_F(StageCommands, DebugButtonsGivePointsResetTheRaceAndLockTheCollection) {
   EXPECT_EQ(Viruses(), 0u);
 
   game::Dictionary::dicStatue = std::vector<int>(15, 2);
+  swim->BuyButtonClicked(0);  // a style the reset takes away
+  ASSERT_EQ(heroAnim->GetInteger("LEVEL"), 1);
+  swimStore::storeStatue = {4, 4, 1, 0, 0, 0, 0, 0, 0, 0};
+  swim->BuyButtonClicked(1);
+  ASSERT_EQ(heroAnim->GetInteger("LEVEL"), 2);
   t.engine.Steps(30);  // saved with the collection
   tf->TestButton3();
   EXPECT_EQ(game::Dictionary::dicStatue, std::vector<int>(15, 0));
   EXPECT_EQ(textFunc::myPoint, 0);
+  // The new race's look, multiplier and rows, not the erased ones.
+  EXPECT_EQ(heroAnim->GetInteger("LEVEL"), 1);
+  EXPECT_EQ(swimStore::multipleier, 1);
+  EXPECT_EQ(swim->storeTitleText[1]->text, "?????");
   EXPECT_EQ(engine::Prefs().GetString("dicStatue"), "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
 
   tf->TestButton5();
