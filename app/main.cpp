@@ -262,10 +262,21 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
 }
 
 int ExportSave(const Options& o) {
+  // A path with no save (a typo, a game never played) is no game to move: an empty export
+  // would, once imported, wipe the save on the other machine.
+  std::error_code ec;
+  if (!std::filesystem::exists(PrefsPath(o), ec)) {
+    std::fprintf(stderr, "eggrace: there is no saved game in %s; nothing was written\n", PrefsPath(o).c_str());
+    return 1;
+  }
   OpenedPrefs p;
   if (int rc = OpenPrefs(o, p); rc >= 0) return rc;
   if (p.unsaved) {
     std::fprintf(stderr, "eggrace: cannot read the saved game in %s\n", PrefsPath(o).c_str());
+    return 1;
+  }
+  if (p.prefs->All().empty()) {
+    std::fprintf(stderr, "eggrace: there is no saved game in %s; nothing was written\n", PrefsPath(o).c_str());
     return 1;
   }
   std::string why;
