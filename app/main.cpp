@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 #include <iostream>
 #include <sstream>
 #include <memory>
@@ -47,6 +49,8 @@ const char* kUsage =
     "  --size WxH            window size in pixels (default 540x960)\n"
     "  --fullscreen          start in fullscreen (F11 or Alt+Enter toggles)\n"
     "  --verbose             print debug log lines to stderr\n"
+    "  --renderer NAME       window: opengles2, opengl or software (default: the fastest)\n"
+    "  --frame-times FILE    window: write each frame's work in ms to FILE (benchmarks)\n"
     "  --ads local|none      rewarded videos: a short in-game break (default), or none\n"
     "  --export-save FILE    write the saved game (race, collection, language) to FILE\n"
     "  --import-save FILE    replace the saved game with FILE (the replaced one is kept as\n"
@@ -55,7 +59,7 @@ const char* kUsage =
 
 struct Options {
   bool headless = false;
-  std::string script, prefs, screenshot, scene, exportSave, importSave;
+  std::string script, prefs, screenshot, scene, frameTimes, renderer, exportSave, importSave;
   uint64_t seed = 0;
   bool seeded = false;
   int64_t frames = 0;
@@ -117,6 +121,14 @@ int ParseOptions(int argc, char** argv, Options& o) {
       const char* v = value("a file");
       if (!v) return 2;
       o.screenshot = v;
+    } else if (a == "--renderer") {
+      const char* v = value("a renderer name");
+      if (!v) return 2;
+      o.renderer = v;
+    } else if (a == "--frame-times") {
+      const char* v = value("a file");
+      if (!v) return 2;
+      o.frameTimes = v;
     } else if (a == "--scene") {
       const char* v = value("a scene name");
       if (!v) return 2;
@@ -162,6 +174,31 @@ int ParseOptions(int argc, char** argv, Options& o) {
   return -1;
 }
 
+// Frame times for the benchmarks: the wall clock when the first frame was on screen (so a
+// launcher can time the cold start), then each frame's work in milliseconds.
+class FrameTimes {
+ public:
+  explicit FrameTimes(std::string path) : path_(std::move(path)) { ms_.reserve(16384); }
+  ~FrameTimes() {
+    if (path_.empty()) return;
+    std::ofstream out(path_);
+    out << "# first_frame_unix_ns " << firstFrameNs_ << '\n';
+    for (double v : ms_) out << v << '\n';
+  }
+  void Add(double seconds) {
+    if (path_.empty()) return;
+    if (firstFrameNs_ == 0)
+      firstFrameNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+    ms_.push_back(seconds * 1000);
+  }
+
+ private:
+  std::string path_;
+  long long firstFrameNs_ = 0;
+  std::vector<double> ms_;
+};
+
 void OnSignal(int) { engine::Engine::signalQuit = true; }
 
 std::string PrefsPath(const Options& o) {
@@ -174,6 +211,8 @@ struct OpenedPrefs {
   std::unique_ptr<engine::Preferences> prefs;
   engine::SqlitePrefsStorage* storage = nullptr;  // owned by prefs; null when none could be used
   bool unsaved = false;  // the default file is unusable: play, and say that nothing is saved
+  bool backedUp = false;  // the file as it was at launch is now the newest backup
+  std::string backupError;  // why a file that held something could not be backed up
 };
 
 // Opens the preferences before anything runs. Returns -1 when the run goes on, else the exit
@@ -227,8 +266,13 @@ int OpenPrefs(const Options& o, OpenedPrefs& out) {
   }
   // The file as it is at launch, known good, becomes the newest backup (an empty new store is
   // not worth pushing the older backups out for).
-  if (!out.prefs->All().empty() && !out.storage->BackUp(&why))
-    engine::Log::Error("could not back up the preferences: " + why);
+  if (!out.prefs->All().empty()) {
+    out.backedUp = out.storage->BackUp(&why);
+    if (!out.backedUp) {
+      out.backupError = why;
+      engine::Log::Error("could not back up the preferences: " + why);
+    }
+  }
   return -1;
 }
 
@@ -255,10 +299,21 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
 }
 
 int ExportSave(const Options& o) {
+  // A path with no save (a typo, a game never played) is no game to move: an empty export
+  // would, once imported, wipe the save on the other machine.
+  std::error_code ec;
+  if (!std::filesystem::exists(PrefsPath(o), ec)) {
+    std::fprintf(stderr, "eggrace: there is no saved game in %s; nothing was written\n", PrefsPath(o).c_str());
+    return 1;
+  }
   OpenedPrefs p;
   if (int rc = OpenPrefs(o, p); rc >= 0) return rc;
   if (p.unsaved) {
     std::fprintf(stderr, "eggrace: cannot read the saved game in %s\n", PrefsPath(o).c_str());
+    return 1;
+  }
+  if (p.prefs->All().empty()) {
+    std::fprintf(stderr, "eggrace: there is no saved game in %s; nothing was written\n", PrefsPath(o).c_str());
     return 1;
   }
   std::string why;
@@ -299,7 +354,13 @@ int ImportSave(const Options& o) {
                  "was changed\n", PrefsPath(o).c_str());
     return 1;
   }
-  // OpenPrefs has just backed up the save being replaced (when it held anything).
+  // OpenPrefs has just backed up the save being replaced (when it held anything); without that
+  // copy the replaced game would be lost for good.
+  if (!p.backupError.empty()) {
+    std::fprintf(stderr, "eggrace: cannot import into %s: the current save cannot be backed up (%s); nothing "
+                 "was changed\n", PrefsPath(o).c_str(), p.backupError.c_str());
+    return 1;
+  }
   p.prefs->DeleteAll();
   for (const auto& [key, value] : values) {
     if (const int* i = std::get_if<int>(&value)) p.prefs->SetInt(key, *i);
@@ -311,8 +372,11 @@ int ImportSave(const Options& o) {
                  PrefsPath(o).c_str());
     return 1;
   }
-  std::printf("eggrace: imported %s into %s; the replaced save is kept as %s\n", o.importSave.c_str(),
-              PrefsPath(o).c_str(), engine::SqlitePrefsStorage::BackupPath(PrefsPath(o), 1).c_str());
+  if (p.backedUp)
+    std::printf("eggrace: imported %s into %s; the replaced save is kept as %s\n", o.importSave.c_str(),
+                PrefsPath(o).c_str(), engine::SqlitePrefsStorage::BackupPath(PrefsPath(o), 1).c_str());
+  else
+    std::printf("eggrace: imported %s into %s\n", o.importSave.c_str(), PrefsPath(o).c_str());
   return 0;
 }
 
@@ -376,6 +440,7 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
   cfg.windowWidth = o.width;
   cfg.windowHeight = o.height;
   cfg.fullscreen = o.fullscreen;
+  cfg.renderer = o.renderer;
   cfg.title = eggrace::Identity().windowTitle;
   cfg.assetDir = engine::AssetDir();
   cfg.soundDir = engine::SoundDir();
@@ -384,6 +449,7 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
     return 1;
   }
   int status = 0;
+  FrameTimes times(o.frameTimes);
   {
     engine::Engine e(backend, std::move(p.prefs), o.seeded ? o.seed : static_cast<uint64_t>(std::time(nullptr)));
     SetUpGame(e, o, p);
@@ -401,17 +467,23 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
       engine::ScriptRunner runner(e, std::cout, std::cerr);
       game::AddAdsScriptCommand(runner, e);
       engine::DrawList list;
+      // A frame's work runs from the end of the previous frame's drawing to the end of its own.
+      double frameStart = backend.NowSeconds();
       runner.afterFrame = [&] {
         std::vector<engine::InputEvent> events;
         backend.PollEvents(events);
         e.QueueAll(events);
         engine::BuildDrawList(e, list);
         backend.Render(list);
+        double now = backend.NowSeconds();
+        times.Add(now - frameStart);
+        frameStart = now;
       };
       status = runner.RunFile(o.script);
       backend.Close();
       return status;
     }
+    e.onFrameWork = [&](double seconds) { times.Add(seconds); };
     e.Run(o.frames);
     if (!o.screenshot.empty() && !backend.SaveScreenshot(o.screenshot, 1)) status = 1;
     e.AppQuit();

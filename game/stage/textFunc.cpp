@@ -315,6 +315,10 @@ void textFunc::BackToRace(bool revive) {
   if (myHealth && myHealth->deadPanel) myHealth->deadPanel->SetActive(false);
   TranstitionScript::goEnd = true;
   dead = false;
+  ShowRaceStyles();
+}
+
+void textFunc::ShowRaceStyles() {
   // A new or reloaded race: the cell must not keep wearing a style the race no longer has.
   if (auto* swim = scene().FindComponent<swimStore>(true)) swim->ShowLoadedStates();
 }
@@ -326,6 +330,10 @@ void textFunc::Resume() {
 
 void textFunc::ReStart() {
   BackToRace(false);
+  // A revive video skipped before its end leaves the ad flag up (no event comes for it); the
+  // new race closes the death panel that asked for it, so nothing is showing any more, and the
+  // flag would otherwise hold the viruses back for the rest of the run.
+  OnAds = false;
   balloon::timer = static_cast<float>(engine::Time().frameCount + 90);
   balloon::showMsg = true;
   updateScoreText();
@@ -360,6 +368,7 @@ void textFunc::TestButton2() {
 void textFunc::TestButton3() {
   engine::Prefs().SetString("dicStatue", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
   DeleteSaveData();
+  ShowRaceStyles();
 }
 
 void textFunc::TestButton4() {
