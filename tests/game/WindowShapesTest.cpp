@@ -27,7 +27,7 @@ TEST_F(WindowShapes, TheInterfaceFollowsTheWindowsEdges) {
   LoadMain();
   t.engine.Step();
   const char* paths[] = {"tapButton", "HUD", "storeOpenButton",
-                         "settingsButton", "storePanel", "bg_fluid"};
+                         "achievementsButton", "storePanel", "bg_fluid"};
   std::vector<Rect> before;
   for (const char* p : paths) before.push_back(Abs(p));
   struct Case {
@@ -57,9 +57,13 @@ TEST_F(WindowShapes, TheInterfaceFollowsTheWindowsEdges) {
     Rect store = Abs("storeOpenButton");
     EXPECT_NEAR(store.x, a.x + 70, 0.01f);
     EXPECT_NEAR(store.y + store.h, a.y + a.h - 50, 0.01f);
+    Rect star = Abs("achievementsButton");
+    EXPECT_NEAR(star.x + star.w, a.x + a.w - 90, 0.01f);
+    EXPECT_NEAR(star.y, store.y, 0.01f);
+    // The pause and settings buttons keep to the bottom right corner, above the bar.
     Rect gear = Abs("settingsButton");
-    EXPECT_NEAR(gear.x + gear.w, a.x + a.w - 70, 0.01f);
-    EXPECT_NEAR(gear.y, store.y, 0.01f);
+    EXPECT_NEAR(gear.x + gear.w, a.x + a.w - 170, 0.01f);
+    EXPECT_NEAR(gear.y, a.y + a.h - 420, 0.01f);
     // The trivia notice waits above the top edge, out of sight, whatever the window's height.
     Rect notice = Abs("PANEL");
     EXPECT_LE(notice.y + notice.h, a.y);
