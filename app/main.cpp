@@ -24,6 +24,7 @@
 #include "platform/engine/SceneFile.h"
 #include "platform/engine/Utf8.h"
 #include "platform/locale/SystemLocale.h"
+#include "platform/prefs/AtomicFile.h"
 #include "platform/prefs/PrefsLock.h"
 #include "platform/prefs/SaveTransfer.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
@@ -211,6 +212,8 @@ struct OpenedPrefs {
   std::unique_ptr<engine::Preferences> prefs;
   engine::SqlitePrefsStorage* storage = nullptr;  // owned by prefs; null when none could be used
   bool unsaved = false;  // the default file is unusable: play, and say that nothing is saved
+  bool backedUp = false;  // the file as it was at launch is now the newest backup
+  std::string backupError;  // why a file that held something could not be backed up
 };
 
 // Opens the preferences before anything runs. Returns -1 when the run goes on, else the exit
@@ -264,42 +267,36 @@ int OpenPrefs(const Options& o, OpenedPrefs& out) {
   }
   // The file as it is at launch, known good, becomes the newest backup (an empty new store is
   // not worth pushing the older backups out for).
-  if (!out.prefs->All().empty() && !out.storage->BackUp(&why))
-    engine::Log::Error("could not back up the preferences: " + why);
+  if (!out.prefs->All().empty()) {
+    out.backedUp = out.storage->BackUp(&why);
+    if (!out.backedUp) {
+      out.backupError = why;
+      engine::Log::Error("could not back up the preferences: " + why);
+    }
+  }
   return -1;
 }
 
-// Writes text to a file through a temporary one, so that the file is whole or untouched.
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& why) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f || !f.write(text.data(), static_cast<std::streamsize>(text.size())) || !f.flush()) {
-      why = "cannot write " + tmp;
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    why = "cannot rename " + tmp + ": " + ec.message();
-    std::filesystem::remove(tmp, ec);
-    return false;
-  }
-  return true;
-}
-
 int ExportSave(const Options& o) {
+  // A path with no save (a typo, a game never played) is no game to move: an empty export
+  // would, once imported, wipe the save on the other machine.
+  std::error_code ec;
+  if (!std::filesystem::exists(PrefsPath(o), ec)) {
+    std::fprintf(stderr, "eggrace: there is no saved game in %s; nothing was written\n", PrefsPath(o).c_str());
+    return 1;
+  }
   OpenedPrefs p;
   if (int rc = OpenPrefs(o, p); rc >= 0) return rc;
   if (p.unsaved) {
     std::fprintf(stderr, "eggrace: cannot read the saved game in %s\n", PrefsPath(o).c_str());
     return 1;
   }
+  if (p.prefs->All().empty()) {
+    std::fprintf(stderr, "eggrace: there is no saved game in %s; nothing was written\n", PrefsPath(o).c_str());
+    return 1;
+  }
   std::string why;
-  if (!WriteFileAtomically(o.exportSave, engine::SaveToJson(p.prefs->All(), kSaveFormat), why)) {
+  if (!engine::WriteFileAtomically(o.exportSave, engine::SaveToJson(p.prefs->All(), kSaveFormat), why)) {
     std::fprintf(stderr, "eggrace: cannot export the save to %s (%s)\n", o.exportSave.c_str(), why.c_str());
     return 1;
   }
@@ -336,7 +333,13 @@ int ImportSave(const Options& o) {
                  "was changed\n", PrefsPath(o).c_str());
     return 1;
   }
-  // OpenPrefs has just backed up the save being replaced (when it held anything).
+  // OpenPrefs has just backed up the save being replaced (when it held anything); without that
+  // copy the replaced game would be lost for good.
+  if (!p.backupError.empty()) {
+    std::fprintf(stderr, "eggrace: cannot import into %s: the current save cannot be backed up (%s); nothing "
+                 "was changed\n", PrefsPath(o).c_str(), p.backupError.c_str());
+    return 1;
+  }
   p.prefs->DeleteAll();
   for (const auto& [key, value] : values) {
     if (const int* i = std::get_if<int>(&value)) p.prefs->SetInt(key, *i);
@@ -348,8 +351,11 @@ int ImportSave(const Options& o) {
                  PrefsPath(o).c_str());
     return 1;
   }
-  std::printf("eggrace: imported %s into %s; the replaced save is kept as %s\n", o.importSave.c_str(),
-              PrefsPath(o).c_str(), engine::SqlitePrefsStorage::BackupPath(PrefsPath(o), 1).c_str());
+  if (p.backedUp)
+    std::printf("eggrace: imported %s into %s; the replaced save is kept as %s\n", o.importSave.c_str(),
+                PrefsPath(o).c_str(), engine::SqlitePrefsStorage::BackupPath(PrefsPath(o), 1).c_str());
+  else
+    std::printf("eggrace: imported %s into %s\n", o.importSave.c_str(), PrefsPath(o).c_str());
   return 0;
 }
 
@@ -363,6 +369,8 @@ void SetUpGame(engine::Engine& e, const Options& o, const OpenedPrefs& p) {
   if (p.unsaved) e.noticeKey = "SaveUnavailable";
   // Achievements live beside the preferences, outside them: a reset of progress keeps them.
   e.SetAchievementsFile(PrefsPath(o) + ".achievements");
+  // So do the settings (volumes, mute): the ending clears every preference, not these.
+  e.SetSettingsFile(PrefsPath(o) + ".settings");
   e.log.echoDebug = o.verbose;
   engine::InstallUiLayer(e);
   e.locale.LoadTables(engine::AssetDir() + "/strings");
@@ -446,8 +454,7 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
         std::vector<engine::InputEvent> events;
         backend.PollEvents(events);
         e.QueueAll(events);
-        engine::BuildDrawList(e, list);
-        backend.Render(list);
+        engine::DrawFrame(e, list);
         double now = backend.NowSeconds();
         times.Add(now - frameStart);
         frameStart = now;

@@ -14,6 +14,8 @@
 #include "game/actors/fairy_movement.h"
 #include "game/intro/LocalizeString.h"
 #include "game/intro/Music.h"
+#include "game/services/AskForReview.h"
+#include "game/stage/RaceText.h"
 #include "game/stores/Panel.h"
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
@@ -85,28 +87,43 @@ void textFunc::OnFirstFrame() {
   if (DebugPanel) DebugPanel->SetActive(false);
   if (auto* p = s.Find("PANEL", true)) myPanel = p->GetComponent<Panel>();
   engine::Time().targetFrameRate = 60;
-  // 4.
+  // 4. The first rate reading compares with this position, not with the 0 of a fresh launch.
   currentScore = NewStartPosition();
+  pastScore = currentScore;
   // 5. The greeting shows about 30 frames later.
   balloon::timer = static_cast<float>(engine::Time().frameCount + 30);
   balloon::showMsg = true;
   // 6.
   updateScoreText();
   // 7.
-  if (engine::Prefs().GetString("endingJustFinished") == "true") {
+  const bool endingGreeting = engine::Prefs().GetString("endingJustFinished") == "true";
+  if (endingGreeting) {
     balloon::msg = Localized("STRING_018");
     engine::Prefs().SetString("endingJustFinished", "false");
     engine::Prefs().Save();
+    if (askForReview) askForReview->Show();
   } else {
     updateScoreText();
     balloon::msg = Localized("STRING_004") + scoreText + Localized("STRING_005");
   }
   // 8. Fills the speed label and counts as a tap.
   ButtonClicked();
-  // 9. A race in progress continues.
-  if (engine::Prefs().GetInt("Scene") == 1) LoadData();
+  // 9. A race in progress continues; its greeting names the loaded position.
+  if (engine::Prefs().GetInt("Scene") == 1) {
+    LoadData();
+    if (!endingGreeting) {
+      updateScoreText();
+      balloon::msg = Localized("STRING_004") + scoreText + Localized("STRING_005");
+    }
+  }
   // 10.
   loaded = true;
+}
+
+void textFunc::ShowRateArrow(bool gaining) {
+  if (!overpass_arrow) return;
+  overpass_arrow->sprite = gaining ? "icon_rate_up" : "icon_rate_down";
+  overpass_arrow->color = gaining ? rateBlue : rateRed;
 }
 
 void textFunc::OnFrame() {
@@ -158,9 +175,11 @@ void textFunc::OnFrame() {
     int32_t n;
     if (d <= 0) {
       if (overpass_text) overpass_text->color = rateBlue;
+      ShowRateArrow(true);
       n = engine::WrapSub(pastScore, currentScore);
     } else {
       if (overpass_text) overpass_text->color = rateRed;
+      ShowRateArrow(false);
       n = d;
     }
     // A 32-bit product (it wraps like the integer it is), then widened.
@@ -212,6 +231,7 @@ void textFunc::OnFrame() {
       onFever = true;
       targetSwimLevel = targetSwimLevel + 1;
       BGM_FEVER::play = true;
+      engine::Engine::Current()->PlayOneShot("fever_start", 0.9f);
       BGM_NORMAL::stop = true;
     }
   }
@@ -219,34 +239,13 @@ void textFunc::OnFrame() {
 
 void textFunc::ButtonClicked() {
   // The label shows the speed before this tap, to two decimals at most.
-  int r = engine::RoundToInt(mySpeed * 100.0f);
-  if (speed_text) speed_text->text = engine::DecimalText(static_cast<float>(r) / 100.0f) + "\xCE\xBCm/sec";
+  if (speed_text) speed_text->text = SpeedLabelText(mySpeed);
   mySpeed = mySpeed + (myMaxSpeed - mySpeed) / 5;
   if (!onFever) feverPoint = engine::WrapAdd(feverPoint, 1);
   totalClick = engine::WrapAdd(totalClick, 1);
 }
 
-void textFunc::updateScoreText() {
-  std::string language = engine::Prefs().GetString("language");
-  if (language == "ko" || language == "ja" || language == "zh" || language == "zh_ch") {
-    // Units of ten thousand; a zero group is left out.
-    scoreText.clear();
-    tempScore = currentScore;
-    if (currentScore >= 100000000) {
-      int64_t q = tempScore / 100000000;
-      scoreText = engine::IntText(q) + Localized("STRING_007");
-      tempScore = tempScore - q * 100000000;
-    }
-    if (tempScore >= 10000) {
-      int64_t q = tempScore / 10000;
-      scoreText += engine::IntText(q) + Localized("STRING_008");
-      tempScore = tempScore - q * 10000;
-    }
-    if (tempScore >= 1) scoreText += engine::IntText(tempScore);
-  } else {
-    scoreText = engine::GroupedText(currentScore);
-  }
-}
+void textFunc::updateScoreText() { scoreText = RacePositionText(currentScore, tempScore); }
 
 void textFunc::updateCamera() {
   // Every map reaches its design maximum at the top level; a level past it (a fever on the top
@@ -333,6 +332,10 @@ void textFunc::BackToRace(bool revive) {
   if (myHealth && myHealth->deadPanel) myHealth->deadPanel->SetActive(false);
   TranstitionScript::goEnd = true;
   dead = false;
+  ShowRaceStyles();
+}
+
+void textFunc::ShowRaceStyles() {
   // A new or reloaded race: the cell must not keep wearing a style the race no longer has.
   if (auto* swim = scene().FindComponent<swimStore>(true)) swim->ShowLoadedStates();
 }
@@ -344,6 +347,10 @@ void textFunc::Resume() {
 
 void textFunc::ReStart() {
   BackToRace(false);
+  // A revive video skipped before its end leaves the ad flag up (no event comes for it); the
+  // new race closes the death panel that asked for it, so nothing is showing any more, and the
+  // flag would otherwise hold the viruses back for the rest of the run.
+  OnAds = false;
   balloon::timer = static_cast<float>(engine::Time().frameCount + 90);
   balloon::showMsg = true;
   updateScoreText();
@@ -378,6 +385,7 @@ void textFunc::TestButton2() {
 void textFunc::TestButton3() {
   engine::Prefs().SetString("dicStatue", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
   DeleteSaveData();
+  ShowRaceStyles();
 }
 
 void textFunc::TestButton4() {
@@ -428,6 +436,7 @@ void textFunc::VisitFields(engine::FieldVisitor& v) {
   v.Ref("point_text", point_text);
   v.Ref("speed_text", speed_text);
   v.Ref("overpass_text", overpass_text);
+  v.Ref("overpass_arrow", overpass_arrow);
   v.Ref("feverSlider", feverSlider);
   v.Ref("feverImage", feverImage);
   v.Ref("mainCha", mainCha);
@@ -444,6 +453,7 @@ void textFunc::VisitFields(engine::FieldVisitor& v) {
   v.Ref("pausePanel", pausePanel);
   v.Ref("defaultBtn", defaultBtn);
   v.Ref("DebugPanel", DebugPanel);
+  v.Ref("askForReview", askForReview);
   v.Ref("myHealth", myHealth);
   v.Ref("lang", lang);
   v.Field("feverCoolTime", feverCoolTime);
