@@ -50,10 +50,10 @@ bool WriteFile(const std::filesystem::path& path, const std::string& text, std::
   return true;
 }
 
-// A position text for the chart's axis: 400 M, 20 k, 1.
+// A power of ten for the chart's axis: 100 M, 10 k, 1.
 std::string ShortCount(double v) {
-  if (v >= 1e6) return Fixed(v / 1e6, v >= 1e7 ? 0 : 1) + " M";
-  if (v >= 1e3) return Fixed(v / 1e3, v >= 1e4 ? 0 : 1) + " k";
+  if (v >= 1e6) return Fixed(v / 1e6, 0) + " M";
+  if (v >= 1e3) return Fixed(v / 1e3, 0) + " k";
   return Fixed(v, 0);
 }
 
@@ -158,14 +158,9 @@ std::string Report::Svg() const {
   const double pw = W - left - right, ph = H - top - bottom;
   double tMax = std::max(playSeconds, 1.0);
   for (const auto& [t, p] : positions) tMax = std::max(tMax, t);
-  // A log axis from a power of ten under the lowest position to one above the start.
-  int lo = 400000000, hi = 1;
-  for (const auto& [t, p] : positions) {
-    lo = std::min(lo, std::max(p, 1));
-    hi = std::max(hi, p);
-  }
-  if (positions.empty()) lo = 1, hi = 400000000;
-  const double dLo = std::floor(std::log10(static_cast<double>(lo))), dHi = std::max(dLo + 1, std::ceil(std::log10(static_cast<double>(hi) * 1.0001)));
+  // The whole road on a log axis, from the start (about 400 M) down to first place, so the
+  // distance still to go shows at a glance.
+  const double dLo = 0, dHi = 9;
   auto X = [&](double t) { return left + pw * t / tMax; };
   auto Y = [&](double p) {
     double l = std::log10(std::max(p, 1.0));
@@ -205,12 +200,17 @@ std::string Report::Svg() const {
     << "\" fill=\"none\" stroke=\"#888\"/>\n";
   s << "<text x=\"" << left + pw / 2 << "\" y=\"" << H - 14 << "\" text-anchor=\"middle\">play time (h:mm:ss)</text>\n";
   s << "<text transform=\"translate(18," << top + ph / 2 << ") rotate(-90)\" text-anchor=\"middle\">race position (log scale)</text>\n";
-  // Milestones: a dashed line each, labelled down the line.
+  // Milestones: a dashed line and a dot on the race line each, labelled up the line from the bottom; labels
+  // of milestones close together step aside so they stay readable.
+  double lastLabelX = -1e9;
   for (const auto& m : milestones) {
     const double x = X(m.playSeconds);
+    const double lx = std::max(x + 3, lastLabelX + 11);
+    lastLabelX = lx;
     s << "<line x1=\"" << Fixed(x, 1) << "\" y1=\"" << top << "\" x2=\"" << Fixed(x, 1) << "\" y2=\"" << top + ph
-      << "\" stroke=\"#e08020\" stroke-dasharray=\"4 3\" stroke-width=\"1\"/>\n";
-    s << "<text transform=\"translate(" << Fixed(x + 3, 1) << "," << top + 6 << ") rotate(90)\" fill=\"#b05000\" font-size=\"10\">"
+      << "\" stroke=\"#e08020\" stroke-dasharray=\"4 3\" stroke-width=\"1\" opacity=\"0.6\"/>\n";
+    s << "<circle cx=\"" << Fixed(x, 1) << "\" cy=\"" << Fixed(Y(m.position), 1) << "\" r=\"3\" fill=\"#e08020\"/>\n";
+    s << "<text transform=\"translate(" << Fixed(lx + 8, 1) << "," << top + ph - 6 << ") rotate(-90)\" fill=\"#b05000\" font-size=\"10\">"
       << XmlEscape(m.label) << "</text>\n";
   }
   // The position line, thinned to about 1500 points.
