@@ -81,6 +81,15 @@ engine::SceneObject* Child(engine::SceneObject* o, const std::string& name) {
 
 bool Shown(engine::SceneObject* o) { return o && o->ActiveInHierarchy(); }
 
+// The red mark on a menu button that says something there can be bought.
+bool MarkShown(engine::SceneObject* button) {
+  if (!Shown(button)) return false;
+  for (auto* c : button->children())
+    if (auto* img = c->GetComponent<engine::Image>(); img && c->ActiveInHierarchy() && img->sprite == "icon_buyable")
+      return true;
+  return false;
+}
+
 // The price on a buy button's label ("1,210point"): its digits; -1 without any (MAX).
 int64_t PriceOf(const std::string& text) {
   int64_t v = 0;
@@ -443,7 +452,7 @@ void PlayBot::Look() {
   if (f >= nextGlance_) {
     nextGlance_ = f + Between(t_.glanceMin, t_.glanceMax);
     engine::SceneObject* open = s.Find("storeOpenButton");
-    if (Shown(Child(open, "buyableIcon")) && TapObject(open)) {
+    if (MarkShown(open) && TapObject(open)) {
       Busy(t_.pressMin, t_.pressMax);
       return;
     }
@@ -451,7 +460,7 @@ void PlayBot::Look() {
   if (f >= nextSwimGlance_) {
     nextSwimGlance_ = f + Between(t_.glanceMin, t_.glanceMax);
     engine::SceneObject* open = s.Find("swimStoreOpenButton");
-    if (Shown(Child(open, "buyableIcon")) && TapObject(open)) {
+    if (MarkShown(open) && TapObject(open)) {
       Busy(t_.pressMin, t_.pressMax);
       return;
     }
