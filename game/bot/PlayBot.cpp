@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <ostream>
 
@@ -243,6 +244,7 @@ bool PlayBot::TapObject(engine::SceneObject* o) {
   e_.Queue(down);
   e_.Queue(up);
   ++report_.presses;
+  engine::Log::Debug("bot: press " + o->name());
   return true;
 }
 
@@ -266,20 +268,21 @@ bool PlayBot::HandleStore(engine::Scene& s) {
   // left to buy). Equal prices: tail power, auto swim, fever bonus, fever time.
   static const int kOrder[5] = {3, 0, 1, 2, 4};
   int best = -1;
-  int64_t bestPrice = 0;
+  int64_t bestPrice = 0, cheapestWanted = -1;
   bool othersLeft = false;
   for (int line = 0; line < 4; ++line)
     if (StoreLevel(line) < LastLevel(line)) othersLeft = true;
   for (int line : kOrder) {
     engine::SceneObject* o = s.Find(kStoreButtons[line]);
     if (!Shown(o)) continue;
-    auto* b = o->GetComponent<engine::Button>();
-    if (!b || !b->interactable) continue;
     if (line == 4 && !virusSeen_ && othersLeft) continue;
     int64_t price = -1;
     if (auto* label = Child(o, "storeButtonText" + std::to_string(line)))
       if (auto* t = label->GetComponent<engine::TextLabel>()) price = PriceOf(t->text);
-    if (price < 0) continue;
+    if (price < 0) continue;  // at its top level
+    if (cheapestWanted < 0 || price < cheapestWanted) cheapestWanted = price;
+    auto* b = o->GetComponent<engine::Button>();
+    if (!b || !b->interactable) continue;
     if (best < 0 || price < bestPrice) {
       best = line;
       bestPrice = price;
@@ -289,23 +292,42 @@ bool PlayBot::HandleStore(engine::Scene& s) {
     Busy(t_.pressMin, t_.pressMax);
     return true;
   }
+  // Nothing wanted is affordable: come back once the points on the plate reach the cheapest.
+  storeWantPoints_ = cheapestWanted < 0 ? INT64_MAX : cheapestWanted;
   TapButton("storeCloseButton");
   Busy(t_.pressMin, t_.pressMax);
   return true;
 }
 
 bool PlayBot::HandleSwimStore(engine::Scene& s) {
-  // Styles are bought in their order: the first one offered is the cheapest.
+  // Styles come in their order, so the first one with a price is the cheapest. A style offered
+  // for a video (its button painted yellow) is taken when nothing can be bought.
+  int64_t cheapest = -1;
+  engine::SceneObject* offer = nullptr;
   for (int k = 0; k < kSwimStyles; ++k) {
     engine::SceneObject* o = s.Find("swimButton" + std::to_string(k));
-    if (!Shown(o)) continue;
+    if (!o) continue;
     auto* b = o->GetComponent<engine::Button>();
-    if (!b || !b->interactable) continue;
-    if (TapObject(o)) {
+    if (!b) continue;
+    int64_t price = -1;
+    if (auto* label = Child(o, "swimButtonText" + std::to_string(k)))
+      if (auto* t = label->GetComponent<engine::TextLabel>()) price = PriceOf(t->text);
+    auto* face = b->image();
+    if (price < 0) {
+      if (!offer && b->interactable && face && SameColor(face->color, textFunc::highlightYellow)) offer = o;
+      continue;
+    }
+    if (cheapest < 0) cheapest = price;
+    if (b->interactable && price <= textFunc::myPoint && TapObject(o)) {
       Busy(t_.pressMin, t_.pressMax);
       return true;
     }
   }
+  if (offer && TapObject(offer)) {
+    Busy(t_.pressMin, t_.pressMax);
+    return true;
+  }
+  swimWantPoints_ = cheapest < 0 ? INT64_MAX : cheapest;
   if (!TapButton("swimStoreCloseButton")) BackKey();
   Busy(t_.pressMin, t_.pressMax);
   return true;
@@ -365,6 +387,7 @@ bool PlayBot::HandleViruses(engine::Scene& s) {
   std::map<uint64_t, int64_t> still;
   for (engine::SceneObject* v : s.FindAllByName("Virus(Clone)")) {
     if (!v->ActiveInHierarchy()) continue;
+    if (!virusSeen_) storeWantPoints_ = 0;  // health is wanted from now on
     virusSeen_ = true;
     auto it = virusFirstSeen_.find(v->id());
     const int64_t seen = it == virusFirstSeen_.end() ? f : it->second;
@@ -452,7 +475,7 @@ void PlayBot::Look() {
   if (f >= nextGlance_) {
     nextGlance_ = f + Between(t_.glanceMin, t_.glanceMax);
     engine::SceneObject* open = s.Find("storeOpenButton");
-    if (MarkShown(open) && TapObject(open)) {
+    if (MarkShown(open) && textFunc::myPoint >= storeWantPoints_ && TapObject(open)) {
       Busy(t_.pressMin, t_.pressMax);
       return;
     }
@@ -460,7 +483,10 @@ void PlayBot::Look() {
   if (f >= nextSwimGlance_) {
     nextSwimGlance_ = f + Between(t_.glanceMin, t_.glanceMax);
     engine::SceneObject* open = s.Find("swimStoreOpenButton");
-    if (MarkShown(open) && TapObject(open)) {
+    // The swim store also offers styles for a video, without a mark: a look now and then.
+    const bool look = MarkShown(open) ? textFunc::myPoint >= swimWantPoints_ : f >= nextSwimVisit_;
+    if (look && TapObject(open)) {
+      nextSwimVisit_ = f + 10 * Between(t_.glanceMin, t_.glanceMax);
       Busy(t_.pressMin, t_.pressMax);
       return;
     }

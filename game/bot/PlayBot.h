@@ -106,6 +106,9 @@ class PlayBot {
   int64_t busyUntil_ = 0;
   int64_t nextGlance_ = 0;
   int64_t nextSwimGlance_ = 0;
+  int64_t nextSwimVisit_ = 0;
+  int64_t storeWantPoints_ = 0;  // points at which a store visit is worth it again
+  int64_t swimWantPoints_ = 0;
   int64_t balloonSeen_ = -1;
   int64_t panelSeen_ = -1;
   std::string panelName_;
