@@ -422,17 +422,17 @@ bool PlayBot::HandleViruses(engine::Scene& s) {
 }
 
 bool PlayBot::HandleTutorialHighlight(engine::Scene& s) {
-  // The tutorial paints the button to press next in yellow: press it (once in a while, so a
-  // highlight that stays does not hold the bot).
-  const int64_t f = e_.clock.frameCount;
+  // The tutorial paints the buttons to press next in yellow: each is pressed once per step (a
+  // highlight that stays does not hold the bot). The swim store's video offer is yellow too;
+  // the swim store itself decides about it.
+  const std::string step = std::to_string(textFunc::tutorial);
   for (auto* b : s.FindComponents<engine::Button>()) {
     auto* img = b->image();
     if (!img || !b->interactable || !SameColor(img->color, textFunc::highlightYellow)) continue;
-    const std::string& name = b->object().name();
-    auto it = highlightPressed_.find(name);
-    if (it != highlightPressed_.end() && f - it->second < 10 * 60) continue;
+    const std::string key = b->object().name() + "@" + step;
+    if (highlightPressed_.count(key)) continue;
     if (TapObject(&b->object())) {
-      highlightPressed_[name] = f;
+      highlightPressed_.insert(key);
       Busy(t_.pressMin, t_.pressMax);
       return true;
     }

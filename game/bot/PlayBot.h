@@ -118,7 +118,7 @@ class PlayBot {
   bool virusSeen_ = false;
   std::map<uint64_t, int64_t> virusFirstSeen_;  // object id -> frame it was first seen
   std::map<uint64_t, int> virusTapsGiven_;
-  std::map<std::string, int64_t> highlightPressed_;  // button name -> frame pressed
+  std::set<std::string> highlightPressed_;  // "button@tutorial step" once pressed
 
   // Milestone tracking.
   std::set<int> tutorialSteps_;
