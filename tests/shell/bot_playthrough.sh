@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# End to end: the focused bot plays a fresh install with a fixed seed as far as the game goes
+# today, through the screen only. The report must hold every milestone in the order the game
+# meets them, the log no error, and the preferences must be a whole store that holds what the
+# bot bought.
+set -euo pipefail
+bin="$1"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# How far the game goes today, and the milestones met on the way, in their order.
+until_milestone="tutorial-2"
+expected="first-fever tutorial-1 tutorial-2"
+
+"$bin" --headless --bot --bot-style focused --seed 16 --bot-until "$until_milestone" \
+  --prefs "$tmp/p.sqlite3" --report "$tmp/report" > "$tmp/out.txt"
+grep -q "^bot: play " "$tmp/out.txt"  # the progress line
+for f in report.md report.json position.svg; do test -s "$tmp/report/$f"; done
+"$bin" --export-save "$tmp/save.json" --prefs "$tmp/p.sqlite3" > /dev/null
+
+python3 - "$tmp" "$until_milestone" "$expected" <<'PY'
+import json, sqlite3, sys
+tmp, until, expected = sys.argv[1], sys.argv[2], sys.argv[3].split()
+r = json.load(open(tmp + "/report/report.json"))
+assert r["reachedUntil"] and r["endReason"] == "milestone", (r["reachedUntil"], r["endReason"])
+ids = [m["id"] for m in r["milestones"]]
+assert ids[-1] == until, ids
+frames = [m["frame"] for m in r["milestones"]]
+assert frames == sorted(frames), frames
+missing = [m for m in expected if m not in ids]
+assert not missing, ("not reached", missing, ids)
+order = [ids.index(m) for m in expected]
+assert order == sorted(order), ("out of order", [ids[i] for i in sorted(order)])
+assert r["errors"] == [], r["errors"]
+end = r["end"]
+assert end["taps"] > 0 and end["position"] < r["milestones"][0]["position"] + 1, end
+
+# The store: a readable SQLite file whose saved upgrades are the bot's.
+db = sqlite3.connect(tmp + "/p.sqlite3")
+assert db.execute("pragma integrity_check").fetchone()[0] == "ok"
+db.close()
+keys = json.load(open(tmp + "/save.json"))["keys"]
+saved = {
+    "storeStatue": keys["storeStatue"]["text"],
+    "swimStoreStatue": keys["swimStoreStatue"]["text"],
+    "currentScore": keys["currentScore"]["int"],
+    "myPoint": keys["myPoint"]["int"],
+}
+seen = {
+    "storeStatue": ",".join(str(v) for v in end["storeLevels"]),
+    "swimStoreStatue": ",".join(str(v) for v in end["swimStates"]),
+    "currentScore": end["position"],
+    "myPoint": end["points"],
+}
+assert saved == seen, (saved, seen)
+print("bot playthrough: %d milestones, last %s at %s of play, %d taps, %.0f frames/s" % (
+    len(ids), until, r["milestones"][-1]["playSeconds"], end["taps"], r["wall"]["framesPerSecond"]))
+PY
