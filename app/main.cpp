@@ -20,11 +20,13 @@
 #include "platform/script/ScriptRunner.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneFile.h"
 #include "platform/engine/Utf8.h"
 #include "platform/prefs/PrefsLock.h"
 #include "platform/prefs/SaveTransfer.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
-#include "platform/ui/UiInput.h"
+#include "game/services/BreakCard.h"
+#include "platform/ui/ScenePass.h"
 #include "app/Identity.h"
 #include "app/UiGallery.h"
 
@@ -45,6 +47,7 @@ const char* kUsage =
     "  --size WxH            window size in pixels (default 540x960)\n"
     "  --fullscreen          start in fullscreen (F11 or Alt+Enter toggles)\n"
     "  --verbose             print debug log lines to stderr\n"
+    "  --ads local|none      rewarded videos: a short in-game break (default), or none\n"
     "  --export-save FILE    write the saved game (race, collection, language) to FILE\n"
     "  --import-save FILE    replace the saved game with FILE (the replaced one is kept as\n"
     "                        the newest backup beside the preferences file)\n"
@@ -60,6 +63,7 @@ struct Options {
   int width = 540, height = 960;
   bool fullscreen = false;
   bool verbose = false;
+  bool ads = true;
   game::bot::CommandLine bot;
 };
 
@@ -144,6 +148,14 @@ int ParseOptions(int argc, char** argv, Options& o) {
       o.fullscreen = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--ads") {
+      const char* v = value("local or none");
+      if (!v) return 2;
+      if (std::strcmp(v, "local") != 0 && std::strcmp(v, "none") != 0) {
+        std::fprintf(stderr, "eggrace: --ads takes local or none, not %s\n", engine::Quote(v).c_str());
+        return 2;
+      }
+      o.ads = std::strcmp(v, "local") == 0;
     } else if (bool ok; game::bot::ParseOption(a, [&] { return value("a value"); }, o.bot, ok)) {
       if (!ok) return 2;
     } else {
@@ -308,19 +320,25 @@ int ImportSave(const Options& o) {
   return 0;
 }
 
+// Rewarded videos on the desktop: the break card, 5 seconds in the window; headless runs
+// pay out after 60 frames so that scripts stay short.
+void SetUpAds(engine::Engine& e, const Options& o) { game::InstallBreakCardAds(e, o.ads, o.headless ? 60 : 5 * 60); }
+
 void SetUpGame(engine::Engine& e, const Options& o, const OpenedPrefs& p) {
   e.SetIdentity(eggrace::Identity());
+  SetUpAds(e, o);
   if (p.unsaved) e.noticeKey = "SaveUnavailable";
   // Achievements live beside the preferences, outside them: a reset of progress keeps them.
   e.SetAchievementsFile(PrefsPath(o) + ".achievements");
   e.log.echoDebug = o.verbose;
-  engine::UiInput::Install(e);
+  engine::InstallUiLayer(e);
   e.locale.LoadTables(engine::AssetDir() + "/strings");
   // Until the game picks one, texts follow the language saved from the last run.
   const std::string saved = e.prefs().GetString("language");
   for (const auto& id : e.locale.AvailableLocales())
     if (id.code() == saved) e.locale.SetSelectedLocale(id);
   game::RegisterGameScenes(e);
+  RegisterUiGalleryTypes();
   e.RegisterScene("ui-gallery", [](engine::Scene& s) { BuildUiGallery(s); });
 }
 
@@ -344,6 +362,7 @@ int RunHeadless(const Options& o, OpenedPrefs& p) {
   if (o.bot.on) return game::bot::Play(e, o.bot, o.seeded ? o.seed : 0x5eed, o.frames);
   if (!o.script.empty()) {
     engine::ScriptRunner runner(e, std::cout, std::cerr);
+    game::AddAdsScriptCommand(runner, e);
     return runner.RunFile(o.script);
   }
   for (int64_t i = 0; i < o.frames && !engine::Engine::signalQuit; ++i) e.Step();
@@ -382,12 +401,13 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
     if (!o.script.empty()) {
       // A script in the window: every frame is drawn, and `screenshot FILE` saves it.
       engine::ScriptRunner runner(e, std::cout, std::cerr);
+      game::AddAdsScriptCommand(runner, e);
       engine::DrawList list;
       runner.afterFrame = [&] {
         std::vector<engine::InputEvent> events;
         backend.PollEvents(events);
         e.QueueAll(events);
-        e.BuildDrawList(list);
+        engine::BuildDrawList(e, list);
         backend.Render(list);
       };
       status = runner.RunFile(o.script);
@@ -442,6 +462,11 @@ int main(int argc, char** argv) {
   }
   OpenedPrefs prefs;
   if (int status = OpenPrefs(o, prefs); status >= 0) return status;
-  if (o.headless) return RunHeadless(o, prefs);
-  return RunWindow(o, prefs);
+  // A scene file that cannot be built stops the game at once, saying where the fault is.
+  try {
+    return o.headless ? RunHeadless(o, prefs) : RunWindow(o, prefs);
+  } catch (const engine::SceneFileError& e) {
+    std::fprintf(stderr, "eggrace: %s\n", e.what());
+    return 3;
+  }
 }

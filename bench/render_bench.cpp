@@ -21,7 +21,7 @@
 #include "game/scenes/GameScenes.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
-#include "platform/ui/UiInput.h"
+#include "platform/ui/ScenePass.h"
 #include "platform/engine/Log.h"
 
 namespace {
@@ -157,7 +157,7 @@ void BM_GameFrameOffscreen(benchmark::State& state) {
   }
   engine::Engine e(backend, std::make_unique<engine::Preferences>(std::make_unique<engine::MemoryPrefsStorage>()));
   e.log.echoErrors = false;
-  engine::UiInput::Install(e);
+  engine::InstallUiLayer(e);
   e.locale.LoadTables(engine::AssetDir() + "/strings");
   game::RegisterGameScenes(e);
   e.LoadScene(game::StartSceneName());
@@ -166,11 +166,11 @@ void BM_GameFrameOffscreen(benchmark::State& state) {
     if (i % 3 == 0) e.TapField();
     e.Step();
   }
-  e.BuildDrawList(list);
+  engine::BuildDrawList(e, list);
   backend.Render(list);
   for (auto _ : state) {
     e.Step();
-    e.BuildDrawList(list);
+    engine::BuildDrawList(e, list);
     backend.Render(list);
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

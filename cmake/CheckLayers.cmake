@@ -17,16 +17,9 @@ set(allowed_backend  engine render)
 set(allowed_default  engine prefs locale services render ui audio backend/Backend.h)
 
 # Exceptions, each one file and the headers it still needs, with the reason:
-# Engine.cpp still holds the UI drawing (and calls the world pass from BuildDrawList) until it
-# moves to platform/ui; the UI input routing is already there (ui/UiInput, behind
-# engine/InputRouter.h).
 set(exception_files
-  "platform/engine/Engine.cpp"
   # The animator's colour and alpha tracks also drive ui Images and TextLabels.
   "platform/render/Animator.cpp")
-set(exception_platform/engine/Engine.cpp
-  render/Camera.h render/DrawList.h render/WorldPass.h ui/Button.h ui/Canvas.h ui/Image.h
-  ui/Panel.h ui/Slider.h ui/TextLabel.h ui/UiWalk.h)
 set(exception_platform/render/Animator.cpp ui/Image.h ui/TextLabel.h)
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp)

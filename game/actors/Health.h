@@ -2,10 +2,17 @@
 #include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 
+namespace engine {
+class SceneObject;
+class Slider;
+}  // namespace engine
+
 namespace game {
 
-// The health bar's shared state: limits from the upgrade store and damage waiting to be
-// applied. (The bar itself comes with the viruses.)
+// The cell's health bar (the slider on its own object). Viruses add their damage to the
+// pending `hitPoint`; the bar drains it in halving steps, regenerates per second, follows the
+// cell across the field, fades out once full, and opens the death panel when the health has
+// run out while damage is still arriving.
 class Health : public engine::Component {
   ENGINE_COMPONENT(Health)
  public:
@@ -22,6 +29,31 @@ class Health : public engine::Component {
       {"hitPoint", &hitPoint},
       {"resetHealth", &resetHealth},
   }};
+
+  engine::SceneObject* MainCha = nullptr;
+  // The bar's two fill images (an Image, or a Slider whose colours fade).
+  engine::SceneObject* fill1 = nullptr;
+  engine::SceneObject* fill2 = nullptr;
+  engine::SceneObject* deadPanel = nullptr;
+  float health = 0;
+  bool hide = false;
+  // Canvas units between the cell's canvas x and the bar's left edge (the bar's x is
+  // recomputed every frame; its y stays where the scene put it).
+  float trackOffset = 0;
+
+  void Hit();
+  void Dead();
+
+  void VisitFields(engine::FieldVisitor& v) override;
+  void OnCreate() override;
+  void OnDestroy() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
+  const engine::HandlerTable* Handlers() const override;
+
+ private:
+  void SetFillOpacity(float a);
+  engine::Slider* slider_ = nullptr;
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "game/stage/textFunc.h"
 #include "game/stores/store.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/NumberText.h"
 #include "platform/engine/SceneObject.h"
@@ -37,6 +38,11 @@ void MAINCHARACTER::ChangeLevel(int levelTo) {
 const engine::HandlerTable* MAINCHARACTER::Handlers() const {
   static const engine::HandlerTable table{engine::Bind("ChangeLevel", &MAINCHARACTER::ChangeLevel)};
   return &table;
+}
+
+void MAINCHARACTER::VisitFields(engine::FieldVisitor& v) {
+  v.Ref("cha_animation", cha_animation);
+  v.Field("currentLevel", currentLevel);
 }
 
 }  // namespace game

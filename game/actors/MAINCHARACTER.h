@@ -12,6 +12,7 @@ namespace game {
 class MAINCHARACTER : public engine::Component {
   ENGINE_COMPONENT(MAINCHARACTER)
  public:
+  void VisitFields(engine::FieldVisitor& v) override;
   engine::Animator* cha_animation = nullptr;
   int currentLevel = 0;
 

@@ -1,6 +1,7 @@
 #include "game/actors/balloon.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/TextLabel.h"
 
@@ -29,6 +30,11 @@ void balloon::Exit() {
 const engine::HandlerTable* balloon::Handlers() const {
   static const engine::HandlerTable table{engine::Bind("Exit", &balloon::Exit)};
   return &table;
+}
+
+void balloon::VisitFields(engine::FieldVisitor& v) {
+  v.Ref("balloonText", balloonText);
+  v.Ref("balloonCanvas", balloonCanvas);
 }
 
 }  // namespace game

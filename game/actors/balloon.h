@@ -16,6 +16,7 @@ namespace game {
 class balloon : public engine::Component {
   ENGINE_COMPONENT(balloon)
  public:
+  void VisitFields(engine::FieldVisitor& v) override;
   static inline bool showMsg = false;
   static inline std::string msg;
   static inline float timer = 0;

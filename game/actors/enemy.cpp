@@ -3,6 +3,7 @@
 #include "game/stage/textFunc.h"
 #include "game/stores/swimStore.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/NumberText.h"
 #include "platform/render/Animator.h"
 #include "platform/render/SpriteDisplay.h"
@@ -67,6 +68,11 @@ void enemy::Reset() {
   object().SetPosition({p.x, rnd.Range(-textFunc::enemyBoxHeight, textFunc::enemyBoxHeight), p.z});
   ApplyScale();
   if (sprite) sprite->sortingOrder = engine::RoundToInt(engine::Map(mySize, -0.1f, 0.6f, 9, 0));
+}
+
+void enemy::VisitFields(engine::FieldVisitor& v) {
+  v.Ref("sprite", sprite);
+  v.Ref("anim", anim);
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
 #include "platform/render/SpriteDisplay.h"
 
 namespace game {
@@ -96,6 +97,25 @@ void MovingUFO::OnFrame() {
   phase += mySpeed * engine::Time().deltaTime;
   engine::Vec3 t = target ? target->position() : engine::Vec3{};
   object().SetPosition({t.x + std::sin(phase) * diameter, t.y + std::cos(phase) * diameter, 0});
+}
+
+void fairy_movement::VisitFields(engine::FieldVisitor& v) {
+  v.Ref("player", player);
+  v.Ref("heart", heart);
+  v.Field("accel", accel);
+  v.Field("tolerance", tolerance);
+  v.Field("maxVelocity", maxVelocity);
+  v.Field("minimumVelocity", minimumVelocity);
+  v.Field("interval", interval);
+}
+
+void heartMovement::VisitFields(engine::FieldVisitor& v) { v.Ref("ColorControl", ColorControl); }
+
+void MovingUFO::VisitFields(engine::FieldVisitor& v) {
+  v.Field("mySpeed", mySpeed);
+  v.Field("diameter", diameter);
+  v.Field("phase", phase);
+  v.Ref("target", target);
 }
 
 }  // namespace game

@@ -13,6 +13,7 @@ namespace game {
 class fairy_movement : public engine::Component {
   ENGINE_COMPONENT(fairy_movement)
  public:
+  void VisitFields(engine::FieldVisitor& v) override;
   engine::SceneObject* player = nullptr;
   engine::SceneObject* heart = nullptr;
   float distance = 0;
@@ -40,6 +41,7 @@ class fairy_movement : public engine::Component {
 class heartMovement : public engine::Component {
   ENGINE_COMPONENT(heartMovement)
  public:
+  void VisitFields(engine::FieldVisitor& v) override;
   engine::SpriteDisplay* ColorControl = nullptr;
   int phase = 0;
   void OnFirstFrame() override;
@@ -50,6 +52,7 @@ class heartMovement : public engine::Component {
 class MovingUFO : public engine::Component {
   ENGINE_COMPONENT(MovingUFO)
  public:
+  void VisitFields(engine::FieldVisitor& v) override;
   float mySpeed = 3.5f;   // radians per second
   float diameter = 2;     // the distance kept from the target
   float phase = 0;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 
 namespace game {
 
@@ -10,6 +11,7 @@ class LocalizeString : public engine::Component {
   ENGINE_COMPONENT(LocalizeString)
  public:
   std::string currentLanguage = "en";
+  void VisitFields(engine::FieldVisitor& v) override { v.Field("currentLanguage", currentLanguage); }
 };
 
 }  // namespace game

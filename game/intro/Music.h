@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/audio/SoundPlayer.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/SceneObject.h"
 
 namespace engine {
@@ -16,6 +17,7 @@ template <class Self>
 class MusicPlayer : public engine::Component {
  public:
   engine::SoundPlayer* audioData = nullptr;
+  void VisitFields(engine::FieldVisitor& v) override { v.Ref("audioData", audioData); }
   void OnFirstFrame() override { audioData = this->object().template GetComponent<engine::SoundPlayer>(); }
   void OnFrame() override {
     if (Self::play) {
@@ -49,6 +51,7 @@ class MagicSound : public engine::Component {
  public:
   static inline bool play = false;
   engine::SoundPlayer* audioData = nullptr;
+  void VisitFields(engine::FieldVisitor& v) override { v.Ref("audioData", audioData); }
   void OnFirstFrame() override { audioData = object().GetComponent<engine::SoundPlayer>(); }
   void OnFrame() override {
     if (!play) return;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/NumberText.h"
 
 namespace game {
@@ -22,5 +23,7 @@ void ScreenCapture2::OnFrame() {
   }
   idx += 1;  // counts frames, not pictures
 }
+
+void ScreenCapture2::VisitFields(engine::FieldVisitor& v) { v.Field("folder", folder); }
 
 }  // namespace game

@@ -1,14 +1,78 @@
 #include "game/scenes/GameScenes.h"
 
-#include "game/scenes/MainScene.h"
+#include <filesystem>
+
+#include "game/actors/Health.h"
+#include "game/actors/MAINCHARACTER.h"
+#include "game/actors/VirusScript.h"
+#include "game/actors/balloon.h"
+#include "game/actors/enemy.h"
+#include "game/actors/fairy_movement.h"
+#include "game/intro/LocalizeString.h"
+#include "game/intro/Music.h"
+#include "game/intro/ScreenCapture2.h"
+#include "game/services/RewardedAdsManager.h"
+#include "game/stage/textFunc.h"
 #include "game/state/GameState.h"
+#include "game/stores/AdsLearnNewSwim.h"
+#include "game/stores/Dictionary.h"
+#include "game/stores/store.h"
+#include "game/stores/swimStore.h"
+#include "platform/audio/SoundPlayer.h"
+#include "platform/engine/ComponentTypes.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneFile.h"
 #include "platform/engine/StateRegistry.h"
+#include "platform/prefs/Preferences.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/ui/UiComponents.h"
 
 namespace game {
 
+namespace {
+
+// Screenshots of the W key go beside the preferences, in screenshots/.
+std::string ScreenshotFolder() {
+  return (std::filesystem::path(engine::DefaultPrefsPath()).parent_path() / "screenshots").string();
+}
+
+void BuildMainScene(engine::Scene& s) {
+  engine::SceneFiles::Build(s, engine::SceneFiles::SceneDir() + "/main.json");
+  // Where the player's data lives is known only at run time.
+  if (auto* cap = s.FindComponent<ScreenCapture2>(true)) cap->folder = ScreenshotFolder();
+}
+
+}  // namespace
+
+void RegisterComponentTypes() {
+  engine::RegisterRenderComponents();
+  engine::RegisterUiComponents();
+  engine::RegisterAudioComponents();
+  using engine::ComponentTypes;
+  ComponentTypes::Register<textFunc>();
+  ComponentTypes::Register<store>();
+  ComponentTypes::Register<swimStore>();
+  ComponentTypes::Register<Dictionary>();
+  ComponentTypes::Register<balloon>();
+  ComponentTypes::Register<MAINCHARACTER>();
+  ComponentTypes::Register<enemy>();
+  ComponentTypes::Register<fairy_movement>();
+  ComponentTypes::Register<heartMovement>();
+  ComponentTypes::Register<MovingUFO>();
+  ComponentTypes::Register<Health>();
+  ComponentTypes::Register<BGM_NORMAL>();
+  ComponentTypes::Register<BGM_FEVER>();
+  ComponentTypes::Register<MagicSound>();
+  ComponentTypes::Register<ScreenCapture2>();
+  ComponentTypes::Register<LocalizeString>();
+  ComponentTypes::Register<VirusScript>();
+  ComponentTypes::Register<AdsLearnNewSwim>();
+  ComponentTypes::Register<RewardedAdsManager>();
+}
+
 void RegisterGameScenes(engine::Engine& engine) {
   RegisterClassFields(engine::State());
+  RegisterComponentTypes();
   engine.RegisterScene("empty", [](engine::Scene&) {});
   engine.RegisterScene("main", [](engine::Scene& s) { BuildMainScene(s); });
 }

@@ -10,6 +10,8 @@ namespace game {
 // Registers every scene of the game with the engine, and the game's class-level fields with
 // the state registry.
 void RegisterGameScenes(engine::Engine& engine);
+// Registers the engine's and the game's component types by name, for scene files.
+void RegisterComponentTypes();
 // The scene the game starts in.
 std::string StartSceneName();
 

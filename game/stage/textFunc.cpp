@@ -5,12 +5,18 @@
 #include <cstdint>
 
 #include "game/actors/Health.h"
+#include "game/actors/VirusScript.h"
+#include "game/intro/TranstitionScript.h"
+#include "game/services/RewardedAdsManager.h"
+#include "game/stores/Dictionary.h"
 #include "game/actors/balloon.h"
 #include "game/actors/fairy_movement.h"
 #include "game/intro/LocalizeString.h"
 #include "game/intro/Music.h"
 #include "game/stores/store.h"
+#include "game/stores/swimStore.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/NumberText.h"
 #include "platform/engine/StateRegistry.h"
 #include "platform/render/Camera.h"
@@ -258,12 +264,130 @@ void textFunc::updateCamera() {
 void textFunc::TutorialCheck() {
   if (gamePaused) return;
   if (!dead) SaveData();
+  bool dicOpen = false;
+  if (canvas)
+    if (auto* dic = canvas->GetComponent<Dictionary>()) dicOpen = dic->DicOpen;
+  if (tutorial >= 6 && !dicOpen && !onFever && !OnAds) ReleaseViruses();
+}
+
+void textFunc::ReleaseViruses() {
+  engine::Random& rnd = engine::Rand();
+  const float r = rnd.Range(0.0f, 1.0f);
+  if (r <= 1.0f / (static_cast<float>(virusPer) + 0.01f) && virusCount <= 5)
+    virusCount = virusCount + engine::RoundToInt(rnd.Range(static_cast<float>(virusAddCount) / 5.0f,
+                                                           static_cast<float>(virusAddCount)));
+  if (virusCount < 1 || !virus) return;
+  for (int i = 0; i < engine::RoundToInt(static_cast<float>(virusCount) / 3.0f); ++i) {
+    if (rnd.Range(0.0f, 1.0f) > 0.66f) {
+      scene().Copy(*virus);
+      virusCount -= 1;
+    }
+  }
+  if (virusCount >= 1 && rnd.Range(0.0f, 1.0f) > 0.66f) {
+    scene().Copy(*virus);
+    virusCount -= 1;
+  }
+}
+
+void textFunc::SetFairyPause(bool on) {
+  if (!fairy) return;
+  if (auto* fm = fairy->GetComponent<fairy_movement>()) fm->fairyPause = on;
+}
+
+void textFunc::PauseGame() {
+  SetFairyPause(true);
+  engine::Time().timeScale = 0;
+  gamePaused = true;
+  if (pausePanel) pausePanel->SetActive(true);
+}
+
+void textFunc::ResumeGame() {
+  SetFairyPause(false);
+  engine::Time().timeScale = 1;
+  gamePaused = false;
+  if (pausePanel) pausePanel->SetActive(false);
+}
+
+void textFunc::ShowAd() {
+  if (RewardedAdsManager::Instance) RewardedAdsManager::Instance->ShowAds(false);
+}
+
+void textFunc::BackToRace(bool revive) {
+  DeleteAllVirus();
+  Health::resetHealth = true;
+  MagicSound::play = true;
+  BGM_FEVER::stop = true;
+  BGM_NORMAL::play = true;
+  // A revival takes the race of the last periodic check before the death (saving stops at
+  // death); a restart writes a new race.
+  if (revive)
+    LoadData();
+  else
+    DeleteSaveData();
+  if (myHealth && myHealth->deadPanel) myHealth->deadPanel->SetActive(false);
+  TranstitionScript::goEnd = true;
+  dead = false;
+  // A new or reloaded race: the cell must not keep wearing a style the race no longer has.
+  if (auto* swim = scene().FindComponent<swimStore>(true)) swim->ShowLoadedStates();
+}
+
+void textFunc::Resume() {
+  BackToRace(true);
+  deadCount = deadCount + 1;
+}
+
+void textFunc::ReStart() {
+  BackToRace(false);
+  balloon::timer = static_cast<float>(engine::Time().frameCount + 90);
+  balloon::showMsg = true;
+  updateScoreText();
+  balloon::msg = Localized("STRING_004") + scoreText + Localized("STRING_005");
+  tutorial = 0;
+  ButtonClicked();
+}
+
+void textFunc::ShowSwimAds() {
+  if (RewardedAdsManager::Instance) RewardedAdsManager::Instance->ShowAds(true);
+  DeleteAllVirus();
+}
+
+void textFunc::DeleteAllVirus() {
+  for (engine::SceneObject* o : scene().FindAllByName(VirusScript::kCopyName))
+    if (o->ActiveInHierarchy()) scene().Destroy(o);
+}
+
+void textFunc::TestButton() {
+  DebugBtnCount = DebugBtnCount + 1;
+  if (DebugBtnCount >= 10) {
+    if (DebugPanel) DebugPanel->SetActive(true);
+    DebugBtnCount = 0;
+  }
+}
+
+void textFunc::TestButton2() {
+  myPoint = myPoint + 100000;
+  DeleteAllVirus();
+}
+
+void textFunc::TestButton3() {
+  engine::Prefs().SetString("dicStatue", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
+  DeleteSaveData();
+}
+
+void textFunc::TestButton4() {
+  if (DebugPanel) DebugPanel->SetActive(false);
+}
+
+void textFunc::TestButton5() {
+  // The achievement report itself goes through the achievements manager, which is not in the
+  // game yet; the index still advances so that the presses line up once it is.
+  achIdx = achIdx + 1;
 }
 
 void textFunc::DestroyEnemy() {
-  // The first of the tag search is the template, which stays to be copied again.
-  auto list = scene().FindAllWithTag("enemy");
-  for (size_t i = 1; i < list.size(); ++i) scene().Destroy(list[i]);
+  // The template stays to be copied again.
+  for (auto* o : scene().FindAllWithTag("enemy"))
+    if (!o->isTemplate) scene().Destroy(o);
   currentEnemyCount = 0;
 }
 
@@ -278,8 +402,46 @@ const engine::HandlerTable* textFunc::Handlers() const {
       engine::Bind("LoadData", &textFunc::LoadData),
       engine::Bind("DeleteSaveData", &textFunc::DeleteSaveData),
       engine::Bind("DestroyEnemy", &textFunc::DestroyEnemy),
+      engine::Bind("PauseGame", &textFunc::PauseGame),
+      engine::Bind("ResumeGame", &textFunc::ResumeGame),
+      engine::Bind("ShowAd", &textFunc::ShowAd),
+      engine::Bind("Resume", &textFunc::Resume),
+      engine::Bind("ReStart", &textFunc::ReStart),
+      engine::Bind("ShowSwimAds", &textFunc::ShowSwimAds),
+      engine::Bind("DeleteAllVirus", &textFunc::DeleteAllVirus),
+      engine::Bind("TestButton", &textFunc::TestButton),
+      engine::Bind("TestButton2", &textFunc::TestButton2),
+      engine::Bind("TestButton3", &textFunc::TestButton3),
+      engine::Bind("TestButton4", &textFunc::TestButton4),
+      engine::Bind("TestButton5", &textFunc::TestButton5),
   };
   return &table;
+}
+
+void textFunc::VisitFields(engine::FieldVisitor& v) {
+  v.Ref("score_text", score_text);
+  v.Ref("point_text", point_text);
+  v.Ref("speed_text", speed_text);
+  v.Ref("overpass_text", overpass_text);
+  v.Ref("feverSlider", feverSlider);
+  v.Ref("feverImage", feverImage);
+  v.Ref("mainCha", mainCha);
+  v.Ref("myCam", myCam);
+  v.Ref("enemy", enemy);
+  v.Ref("virus", virus);
+  v.Ref("fairy", fairy);
+  v.Ref("canvas", canvas);
+  v.Ref("storeOpenButton", storeOpenButton);
+  v.Ref("upgradeButton", upgradeButton);
+  v.Ref("swimStoreOpenButton", swimStoreOpenButton);
+  v.Ref("upgradeButton1", upgradeButton1);
+  v.Ref("upgradeButton2", upgradeButton2);
+  v.Ref("pausePanel", pausePanel);
+  v.Ref("defaultBtn", defaultBtn);
+  v.Ref("DebugPanel", DebugPanel);
+  v.Ref("myHealth", myHealth);
+  v.Ref("lang", lang);
+  v.Field("feverCoolTime", feverCoolTime);
 }
 
 }  // namespace game

@@ -27,6 +27,7 @@ class AskForReview;
 class textFunc : public engine::Component {
   ENGINE_COMPONENT(textFunc)
  public:
+  void VisitFields(engine::FieldVisitor& v) override;
   // ---- Class-level race state ----
   static inline float mySpeed = 0;
   static inline float myAutoSpeed = 0;
@@ -170,6 +171,19 @@ class textFunc : public engine::Component {
   void LoadData();
   void DeleteSaveData();
   void DestroyEnemy();
+  // Pause, death and revival, ads, clean-up and the hidden debug panel.
+  void PauseGame();
+  void ResumeGame();
+  void ShowAd();
+  void Resume();
+  void ReStart();
+  void ShowSwimAds();
+  void DeleteAllVirus();
+  void TestButton();
+  void TestButton2();
+  void TestButton3();
+  void TestButton4();
+  void TestButton5();
 
   void OnCreate() override;
   void OnFirstFrame() override;
@@ -192,6 +206,12 @@ class textFunc : public engine::Component {
 
  private:
   void TutorialCheck();
+  // Virus release of the periodic check: batches join the queue `virusCount`, and about a
+  // third of the queue comes out per check.
+  void ReleaseViruses();
+  void SetFairyPause(bool on);
+  // The way out of death shared by revival and restart.
+  void BackToRace(bool revive);
   std::string Localized(const char* key) const;
 };
 

@@ -1,6 +1,7 @@
 #include "game/state/GameState.h"
 
 #include "game/intro/Music.h"
+#include "game/services/RewardedAdsManager.h"
 #include "platform/engine/ClassFields.h"
 
 namespace game {
@@ -9,6 +10,7 @@ namespace game {
 void ResetClassFields() {
   engine::ClassFields::ResetAll();
   ResetMusicFlags();
+  RewardedAdsManager::Instance = nullptr;
 }
 
 void RegisterClassFields(engine::StateRegistry& r) {

@@ -3,6 +3,7 @@
 
 #include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
 
 namespace game {
 
@@ -11,6 +12,7 @@ namespace game {
 class Dictionary : public engine::Component {
   ENGINE_COMPONENT(Dictionary)
  public:
+  void VisitFields(engine::FieldVisitor& v) override { v.Field("DicOpen", DicOpen); }
   static inline std::vector<int> dicStatue = std::vector<int>(15, 0);
   // The field above by name; its initializer is the first launch's value. A new race keeps
   // the collection.

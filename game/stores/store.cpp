@@ -6,6 +6,7 @@
 #include "game/actors/Health.h"
 #include "game/stage/textFunc.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
 #include "platform/engine/NumberText.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Button.h"
@@ -225,6 +226,32 @@ const engine::HandlerTable* store::Handlers() const {
       engine::Bind("Buyable", &store::Buyable),
   };
   return &table;
+}
+
+namespace {
+// A list of paths filling a fixed array of component references in order.
+template <class T, size_t N>
+void RefArray(engine::FieldVisitor& v, std::string_view name, std::array<T*, N>& a) {
+  v.ComponentRefList(name, &a, T::kTypeName, [](engine::SceneObject& o, void* slot) {
+    auto& arr = *static_cast<std::array<T*, N>*>(slot);
+    T* c = o.GetComponent<T>();
+    for (auto& p : arr)
+      if (c && !p) return (p = c) != nullptr;
+    return false;  // no such component, or more paths than the store has lines
+  });
+}
+}  // namespace
+
+void store::VisitFields(engine::FieldVisitor& v) {
+  v.Ref("buyableIcon", buyableIcon);
+  RefArray(v, "storeTitleText", storeTitleText);
+  RefArray(v, "storeSubitleText", storeSubitleText);
+  RefArray(v, "storeButtonText", storeButtonText);
+  RefArray(v, "storeButton", storeButton);
+  v.Ref("storeBox", storeBox);
+  v.Ref("swimStoreBox", swimStoreBox);
+  v.Ref("navigator", navigator);
+  v.Ref("buttonOption", buttonOption);
 }
 
 }  // namespace game

@@ -19,6 +19,7 @@ namespace game {
 class store : public engine::Component {
   ENGINE_COMPONENT(store)
  public:
+  void VisitFields(engine::FieldVisitor& v) override;
   // Level of each line: 0 auto swim, 1 fever bonus, 2 fever time, 3 tail power, 4 health.
   static inline std::vector<int> storeStatue = {0, 0, 0, 0, 0};
   static inline bool buyable = false;

@@ -1,5 +1,16 @@
 #include "game/stores/swimStore.h"
 
+#include "game/actors/MAINCHARACTER.h"
+#include "game/stage/textFunc.h"
+#include "game/stores/AdsLearnNewSwim.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/NumberText.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/TextLabel.h"
+
 namespace game {
 
 const float swimStore::storeValue[10][3][2] = {
@@ -15,17 +26,191 @@ const float swimStore::storeValue[10][3][2] = {
     {{128.52f, 160670}, {136.78f, 186100}, {159.51f, 215560}},
 };
 
+namespace {
+
+constexpr engine::Color kWhite{1, 1, 1, 1};
+
+template <class T>
+T* At(const std::vector<T*>& list, int i) {
+  return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : nullptr;
+}
+
+void SetText(engine::TextLabel* label, const std::string& text) {
+  if (label) label->text = text;
+}
+
+void Show(engine::SceneObject* o, bool on) {
+  if (o) o->SetActive(on);
+}
+
+std::string Localized(const std::string& key) { return engine::Locale().GetLocalizedString(key); }
+
+}  // namespace
+
+int swimStore::State(int i) {
+  return i >= 0 && static_cast<size_t>(i) < storeStatue.size() ? storeStatue[static_cast<size_t>(i)] : 0;
+}
+
+std::string swimStore::GetStoreName(int i) const { return Localized("storeName_" + engine::IntText(i)); }
+std::string swimStore::GetStoreInfo(int i) const { return Localized("storeInfo_" + engine::IntText(i)); }
+std::string swimStore::GetStoreSubitleText() const { return Localized("GetStoreSubitleText"); }
+std::string swimStore::ads() const { return Localized("ads"); }
+
 void swimStore::MultiplierCalc() {
   multipleier = 1;
-  for (size_t i = 0; i < 10 && i < storeStatue.size(); ++i) {
-    int s = storeStatue[i];
+  for (int i = 0; i < kStyles; ++i) {
+    const int s = State(i);
     // Single-precision additions in exactly this order.
     if (s >= 2) multipleier += storeValue[i][0][0];
     if (s >= 3) multipleier += storeValue[i][1][0];
     if (s >= 4) multipleier += storeValue[i][2][0];
   }
+  SetText(multipleuer, "X " + engine::DecimalText(multipleier));
 }
 
-void swimStore::OnFirstFrame() { MultiplierCalc(); }
+void swimStore::Buyable() {
+  buyable = false;
+  const float points = static_cast<float>(textFunc::myPoint);
+  for (int i = 0; i < kStyles; ++i) {
+    const int s = State(i);
+    engine::TextLabel* title = At(storeTitleText, i);
+    engine::TextLabel* subtitle = At(storeSubitleText, i);
+    engine::TextLabel* label = At(storeButtonText, i);
+    engine::Button* button = At(storeButton, i);
+    engine::SceneObject* iconObj = At(icon, i);
+    engine::Image* iconImage = iconObj ? iconObj->GetComponent<engine::Image>() : nullptr;
+    const size_t picture = s == 0 ? 0 : static_cast<size_t>(i) + 1;
+    if (iconImage && picture < img.size()) iconImage->sprite = img[picture];
+
+    if (s >= 4) {
+      SetText(title, GetStoreName(i) + " Lv.Max");
+      SetText(label, "Max");
+      SetText(subtitle, GetStoreInfo(i));
+    } else if (s >= 1) {
+      SetText(title, GetStoreName(i) + " lv." + engine::IntText(s));
+      SetText(label, engine::DecimalText(storeValue[i][s - 1][1]) + "point");
+      SetText(subtitle, GetStoreInfo(i));
+    } else {
+      SetText(title, "?????");
+      SetText(label, "?????");
+      SetText(subtitle, GetStoreSubitleText());
+    }
+
+    engine::Image* face = button ? button->image() : nullptr;
+    if (face) face->color = kWhite;
+    bool interactable = false;
+    if (s <= 0) {
+      // The hidden style right after a revealed one is on offer for an ad.
+      if (i >= 1 && State(i - 1) >= 1) {
+        if (face) face->color = textFunc::highlightYellow;
+        SetText(label, ads());
+        interactable = true;
+      }
+    } else if (s >= 4) {
+      interactable = true;
+    } else if (!(storeValue[i][s - 1][1] > points)) {
+      interactable = true;
+      buyable = true;
+    }
+    if (button) button->interactable = interactable;
+  }
+}
+
+void swimStore::BuyButtonClicked(int i) {
+  if (i < 0 || i >= kStyles) return;
+  const int s = State(i);
+  if (s >= 4) {
+    // A complete style is selected: its look, and the view of its level.
+    if (maincharacter) maincharacter->ChangeLevel(i + 1);
+    textFunc::targetSwimLevel = static_cast<float>(i);
+  } else if (s <= 0) {
+    if (i >= 1 && State(i - 1) >= 1 && AdsPanel) {
+      AdsPanel->SetActive(true);
+      if (auto* offer = AdsPanel->GetComponent<AdsLearnNewSwim>()) offer->LoadInfo(i);
+    }
+  } else {
+    const int price = engine::RoundToInt(storeValue[i][s - 1][1]);
+    if (textFunc::myPoint < price) return;
+    textFunc::myPoint -= price;
+    SwimPurchased(i);
+  }
+}
+
+void swimStore::SwimPurchased(int i) {
+  if (i < 0 || i >= kStyles) return;
+  // A short list set by a script gets the missing styles as hidden ones first.
+  if (storeStatue.size() < static_cast<size_t>(kStyles)) storeStatue.resize(kStyles, 0);
+  const size_t k = static_cast<size_t>(i);
+  // Complete is the last state; a raise beyond it would leave a state no row knows.
+  if (storeStatue[k] < 4) storeStatue[k] += 1;
+  if (i <= 8 && storeStatue[k] == 4 && storeStatue[k + 1] == 0) storeStatue[k + 1] = 1;
+  if (maincharacter) maincharacter->ChangeLevel(i + 1);
+  textFunc::targetSwimLevel = static_cast<float>(i + 1);
+  MultiplierCalc();
+  Buyable();
+}
+
+void swimStore::OpenStore() {
+  Show(storeBox, true);
+  Show(navigator, false);
+  Show(buttonOption, false);
+  Buyable();
+}
+
+void swimStore::CloseStore() {
+  Show(navigator, true);
+  Show(storeBox, false);
+  Show(buttonOption, true);
+}
+
+void swimStore::OnFirstFrame() {
+  if (auto* o = scene().Find("MainCharacter")) maincharacter = o->GetComponent<MAINCHARACTER>();
+  CloseStore();
+  ShowLoadedStates();
+}
+
+void swimStore::ShowLoadedStates() {
+  MultiplierCalc();
+  Buyable();
+  Max = 0;
+  for (int i = 0; i < kStyles; ++i)
+    if (State(i) >= 2) Max = i;
+  if (maincharacter) maincharacter->ChangeLevel(Max + 1);
+}
+
+void swimStore::OnFrame() {
+  count += 1;
+  if (count < 30) return;
+  Buyable();
+  if (buyableIcon && buyableIcon->activeSelf() != buyable) buyableIcon->SetActive(buyable);
+  count = 0;
+}
+
+void swimStore::VisitFields(engine::FieldVisitor& v) {
+  v.Ref("storeTitleText", storeTitleText);
+  v.Ref("storeSubitleText", storeSubitleText);
+  v.Ref("storeButtonText", storeButtonText);
+  v.Ref("storeButton", storeButton);
+  v.Ref("icon", icon);
+  v.Field("img", img);
+  v.Ref("multipleuer", multipleuer);
+  v.Ref("buyableIcon", buyableIcon);
+  v.Ref("AdsPanel", AdsPanel);
+  v.Ref("storeBox", storeBox);
+  v.Ref("navigator", navigator);
+  v.Ref("buttonOption", buttonOption);
+}
+
+const engine::HandlerTable* swimStore::Handlers() const {
+  static const engine::HandlerTable table{
+      engine::Bind("OpenStore", &swimStore::OpenStore),
+      engine::Bind("CloseStore", &swimStore::CloseStore),
+      engine::Bind("BuyButtonClicked", &swimStore::BuyButtonClicked),
+      engine::Bind("SwimPurchased", &swimStore::SwimPurchased),
+      engine::Bind("Buyable", &swimStore::Buyable),
+      engine::Bind("MultiplierCalc", &swimStore::MultiplierCalc),
+  };
+  return &table;
+}
 
 }  // namespace game

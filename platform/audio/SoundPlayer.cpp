@@ -1,6 +1,8 @@
 #include "platform/audio/SoundPlayer.h"
 
+#include "platform/engine/ComponentTypes.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
 
 namespace engine {
 
@@ -67,5 +69,14 @@ bool SoundPlayer::isPlaying() const {
 }
 
 void SoundPlayer::OnDestroy() { Stop(); }
+
+void SoundPlayer::VisitFields(FieldVisitor& v) {
+  v.Field("clip", clip);
+  v.Field("volume", volume);
+  v.Field("loop", loop);
+  v.Field("playOnStart", playOnStart);
+}
+
+void RegisterAudioComponents() { ComponentTypes::Register<SoundPlayer>(); }
 
 }  // namespace engine

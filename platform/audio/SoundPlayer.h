@@ -9,6 +9,7 @@ namespace engine {
 class SoundPlayer : public Component {
   ENGINE_COMPONENT(SoundPlayer)
  public:
+  void VisitFields(FieldVisitor& v) override;
   std::string clip;
   float volume = 1;
   bool loop = false;
@@ -31,5 +32,8 @@ class SoundPlayer : public Component {
   int voice_ = -1;
   bool paused_ = false;
 };
+
+// Registers SoundPlayer by name for scene files.
+void RegisterAudioComponents();
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "platform/engine/GameIdentity.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/InputRouter.h"
+#include "platform/engine/Presenter.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
@@ -20,8 +21,6 @@
 
 namespace engine {
 
-class Camera;
-struct DrawList;
 
 // Owns the services of one run (clock, random numbers, log, input, preferences, localization,
 // the backend) and the loaded scene, and steps the game. Game code reaches it through the
@@ -50,6 +49,7 @@ class Engine {
   // scene's objects are destroyed; class-level fields survive.
   void LoadScene(const std::string& name);
   Scene& scene() { return *scene_; }
+  const Scene& scene() const { return *scene_; }
 
   // Input arriving between frames; applied at the start of the next step.
   void Queue(const InputEvent& e);
@@ -60,8 +60,6 @@ class Engine {
   InputRouter* inputRouter() const { return router_.get(); }
   // Taps the race field (presses the scene's primary button, unless a panel covers it).
   bool TapField();
-  // A tap in world coordinates: hits colliders, topmost first.
-  bool TapWorld(float wx, float wy);
   // A tap in canvas coordinates: the topmost UI button under it, and colliders under it.
   void TapCanvas(float cx, float cy);
 
@@ -82,12 +80,9 @@ class Engine {
   void AppPause(bool paused);
   void AppQuit();  // OnAppQuit to the scene, then saves the preferences
 
-  // Drawing.
-  void BuildDrawList(DrawList& out) const;
-  Camera* MainCamera() const;
-  // Canvas <-> world through the main camera.
-  Vec2 CanvasToWorld(float cx, float cy) const;
-  Vec2 WorldToCanvas(float wx, float wy) const;
+  // Draws a frame of the loaded scene, once per display frame of Run. The UI layer provides it
+  // (platform/ui/ScenePass), so the engine knows no drawing types.
+  void SetPresenter(std::unique_ptr<Presenter> presenter) { presenter_ = std::move(presenter); }
 
   FrameClock clock;
   Random random;
@@ -136,6 +131,7 @@ class Engine {
   std::vector<InputEvent> queue_;
   std::vector<std::function<void()>> posted_;
   std::unique_ptr<InputRouter> router_;
+  std::unique_ptr<Presenter> presenter_;
   bool warnedNoRouter_ = false;
   bool quit_ = false;
   std::vector<int> freeVoices_;  // lowest last

@@ -30,6 +30,7 @@ std::unique_ptr<SceneObject> Scene::DeepCopy(const SceneObject& src, SceneObject
   o->localScale = src.localScale;
   o->localRotation = src.localRotation;
   o->rect = src.rect;
+  if (src.anchors) o->anchors = std::make_unique<SceneObject::Anchors>(*src.anchors);
   o->parent_ = parent;
   if (parent) parent->children_.push_back(o.get());
   for (auto& c : src.components_) {
@@ -87,6 +88,22 @@ SceneObject* Scene::Find(std::string_view name, bool includeInactive) const {
     return found == nullptr;
   });
   return found;
+}
+
+SceneObject* Scene::FindTemplate(std::string_view name) const {
+  SceneObject* found = nullptr;
+  Each([&](SceneObject& o) {
+    if (!o.isTemplate || o.destroyed_ || o.name() != name) return true;
+    found = &o;
+    return false;
+  });
+  return found;
+}
+
+SceneObject* Scene::CopyTemplate(std::string_view name, SceneObject* parent) {
+  SceneObject* t = FindTemplate(name);
+  if (!t) return nullptr;
+  return Copy(*t, parent ? parent : t->parent());
 }
 
 SceneObject* Scene::FindWithTag(std::string_view tag) const {

@@ -31,6 +31,10 @@ class Scene {
   // References to other objects are copied as they are.
   SceneObject* Copy(const SceneObject& tmpl);
   SceneObject* Copy(const SceneObject& tmpl, SceneObject* parent);
+  // The object marked as the template of that name (active or not), and a copy of it (under
+  // the template's parent unless given); nullptr when there is no such template.
+  SceneObject* FindTemplate(std::string_view name) const;
+  SceneObject* CopyTemplate(std::string_view name, SceneObject* parent = nullptr);
   // Marks the object and its children; they are removed at the end of the frame.
   void Destroy(SceneObject* obj);
 

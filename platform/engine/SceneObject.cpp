@@ -54,6 +54,14 @@ void SceneObject::SetParent(SceneObject* p) {
   PropagateActive(was);
 }
 
+void SceneObject::ApplyAnchors(float parentWidth, float parentHeight) {
+  if (!anchors) return;
+  const Anchors& a = *anchors;
+  const float x0 = parentWidth * a.anchorMin.x + a.offsetMin.x, y0 = parentHeight * a.anchorMin.y + a.offsetMin.y;
+  const float x1 = parentWidth * a.anchorMax.x + a.offsetMax.x, y1 = parentHeight * a.anchorMax.y + a.offsetMax.y;
+  rect = {x0, y0, x1 - x0, y1 - y0};
+}
+
 std::string SceneObject::Path() const {
   if (!parent_) return name_;
   return parent_->Path() + "/" + name_;

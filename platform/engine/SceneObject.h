@@ -26,6 +26,9 @@ class SceneObject {
   void SetName(std::string n) { name_ = std::move(n); }
   std::string tag;
   uint64_t id() const { return id_; }
+  // A template is the original that copies are made from (Scene::CopyTemplate); code that
+  // clears copies away keeps it by this mark. Copies are never templates.
+  bool isTemplate = false;
 
   // Active flags.
   bool activeSelf() const { return active_; }
@@ -53,6 +56,17 @@ class SceneObject {
   // UI placement (see class comment).
   Rect rect{};
   Rect AbsoluteRect() const;
+  // Where `rect` comes from when it is anchored (scene files): the top-left corner sits at
+  // anchorMin (fractions of the parent's width and height) plus offsetMin, the bottom-right at
+  // anchorMax plus offsetMax, in canvas units. Equal anchors keep a fixed size; anchors 0 and 1
+  // stretch with the parent. `pivot` is the point of the rect that a file's `position` places.
+  struct Anchors {
+    Vec2 anchorMin{}, anchorMax{}, offsetMin{}, offsetMax{}, pivot{};
+  };
+  // Null for objects placed by `rect` alone (world objects, copies made by code).
+  std::unique_ptr<Anchors> anchors;
+  // Recomputes `rect` from the anchors for a parent rect of the given size.
+  void ApplyAnchors(float parentWidth, float parentHeight);
 
   // Components.
   template <class T, class... Args>

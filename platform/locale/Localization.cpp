@@ -48,6 +48,7 @@ bool Localization::LoadTables(const std::string& dir) {
   namespace fs = std::filesystem;
   // Texts may change, so a key missing before may be found now.
   reportedMissing_.clear();
+  ++generation_;
   bool englishUi = false;
   for (const std::string& code : Codes()) {
     const fs::path folder = fs::path(dir) / code;
@@ -103,6 +104,7 @@ bool Localization::LoadTables(const std::string& dir) {
 void Localization::SetEntry(std::string_view code, std::string_view table, std::string_view key,
                             std::string_view text) {
   tables_[std::string(code)][std::string(table)][std::string(key)] = std::string(text);
+  ++generation_;
 }
 
 std::string Localization::Get(std::string_view table, std::string_view key) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -31,8 +32,17 @@ class Localization {
   Localization();
   const std::vector<LocaleId>& AvailableLocales() const { return locales_; }
   const std::optional<LocaleId>& SelectedLocale() const { return selected_; }
-  void SetSelectedLocale(const LocaleId& id) { selected_ = id; }
-  void ClearSelectedLocale() { selected_.reset(); }
+  void SetSelectedLocale(const LocaleId& id) {
+    selected_ = id;
+    ++generation_;
+  }
+  void ClearSelectedLocale() {
+    selected_.reset();
+    ++generation_;
+  }
+  // Counts changes of the selected locale and of the tables: a text read at one generation
+  // is current while the count stays the same.
+  uint64_t generation() const { return generation_; }
 
   // Loads every table file found under dir/<code>/. Returns false (error logged) when the
   // English UI table is missing. A file that does not parse is logged and skipped.
@@ -55,6 +65,7 @@ class Localization {
   std::optional<LocaleId> selected_;
   std::map<std::string, std::map<std::string, Table, std::less<>>, std::less<>> tables_;  // code -> table -> entries
   std::set<std::string, std::less<>> reportedMissing_;
+  uint64_t generation_ = 1;
 };
 
 // Facade over the current engine's localization.

@@ -83,6 +83,18 @@ bool ScriptRunner::Parse(const std::string& text, std::vector<Line>& out, std::s
 
 bool ScriptRunner::Check(const Line& l, std::string& why) const {
   const std::string& cmd = l.words[0];
+  if (auto ex = extra_.find(cmd); ex != extra_.end()) {
+    const std::vector<std::string> args(l.words.begin() + 1, l.words.end());
+    const Command& c = ex->second;
+    if (args.size() < c.minArgs || args.size() > c.maxArgs) {
+      why = "'" + cmd + "' takes " +
+            (c.minArgs == c.maxArgs ? std::to_string(c.minArgs)
+                                    : std::to_string(c.minArgs) + " to " + std::to_string(c.maxArgs)) +
+            " argument(s)";
+      return false;
+    }
+    return !c.check || c.check(args, why);
+  }
   auto it = Arity().find(cmd);
   if (it == Arity().end()) {
     why = "unknown command " + Quote(cmd);
@@ -170,6 +182,10 @@ nlohmann::json ScriptRunner::Dump() {
 bool ScriptRunner::Execute(const Line& l, std::string& why) {
   const std::string& cmd = l.words[0];
   Scene& scene = engine_.scene();
+  if (auto ex = extra_.find(cmd); ex != extra_.end()) {
+    const std::vector<std::string> args(l.words.begin() + 1, l.words.end());
+    return !ex->second.run || ex->second.run(args, why);
+  }
   if (cmd == "frames" || cmd == "idle") {
     // idle: frames until the app is stopped from outside (a signal, a closed window, a kill).
     int64_t n = INT64_MAX;

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ class Engine;
 //   frames N | tap | tap-at X Y | press NAME | call Class.Handler [INT] | set Class.field VALUE
 //   key NAME | background | foreground | quit | dump | pref KEY int|float|text VALUE | seed N
 //   screenshot FILE (a window only) | idle (frames until the app is stopped from outside)
+// and the commands the app adds (AddCommand).
 // Every `dump` prints one JSON object on one line. A bad line stops the run: its line number
 // and the reason go to the error stream, and Run returns 2 without saving anything further.
 class ScriptRunner {
@@ -30,6 +32,16 @@ class ScriptRunner {
   bool quit() const { return quit_; }
   // Called after every frame step (a window renders here).
   std::function<void()> afterFrame;
+
+  // A command added by the app for a service it set up. `check` looks at the words after the
+  // command when the script is read (a refusal stops the script before it runs), `run`
+  // carries it out; both return false with a reason.
+  struct Command {
+    size_t minArgs = 0, maxArgs = 0;
+    std::function<bool(const std::vector<std::string>& args, std::string& why)> check;
+    std::function<bool(const std::vector<std::string>& args, std::string& why)> run;
+  };
+  void AddCommand(const std::string& name, Command command) { extra_[name] = std::move(command); }
 
  private:
   struct Line {
@@ -49,6 +61,7 @@ class ScriptRunner {
   std::ostream& err_;
   std::string name_;
   bool quit_ = false;
+  std::map<std::string, Command> extra_;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@ class SceneObject;
 class ScrollView : public Component {
   ENGINE_COMPONENT(ScrollView)
  public:
+  void VisitFields(FieldVisitor& v) override;
   SceneObject* content = nullptr;
   float offset = 0;  // canvas units scrolled down, 0..MaxOffset()
   float MaxOffset() const;

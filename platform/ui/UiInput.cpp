@@ -127,7 +127,11 @@ void UiInput::PointerDown(float x, float y) {
   bool onField = !hit.object || hit.object == scene.primaryButton;
   if (onField) {
     Vec2 w = Camera::Mapping(MainCamera(scene)).ToWorld(x, y);
-    TapWorld(scene, w.x, w.y);
+    // A tap that lands on an actor is the actor's, not the field's.
+    if (TapWorld(scene, w.x, w.y) && pressed_) {
+      pressed_->pressed = false;
+      pressed_ = nullptr;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ScenePass.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
@@ -237,8 +238,8 @@ TEST_F(Panels, NothingBeneathAModalPanelTakesInput) {
   Key("Escape");
   Click(100, 100);
   Key("Space");
-  Click(540, 300);
-  EXPECT_EQ(Probe::clicks, (std::vector<int>{101, 101, 1, 1, 1}));
+  Click(540, 300);  // the virus takes the tap; the field behind it does not
+  EXPECT_EQ(Probe::clicks, (std::vector<int>{101, 101, 1, 1}));
   EXPECT_EQ(Probe::taps, 1);
 }
 
@@ -269,10 +270,10 @@ TEST_F(Panels, AModalPanelDrawsItsDimJustBeneathItself) {
   auto* a = MakePanel("a", 1);
   a->GetComponent<Panel>()->dimColor = {0, 0, 0.1f, 0.5f};
   DrawList list;
-  t.engine.BuildDrawList(list);
+  engine::BuildDrawList(t.engine, list);
   const size_t closed = list.items.size();
   a->SetActive(true);
-  t.engine.BuildDrawList(list);
+  engine::BuildDrawList(t.engine, list);
   size_t dim = list.items.size();
   for (size_t i = 0; i < list.items.size(); ++i) {
     const DrawItem& d = list.items[i];
@@ -283,7 +284,7 @@ TEST_F(Panels, AModalPanelDrawsItsDimJustBeneathItself) {
   EXPECT_EQ(list.items.size(), closed + 3);
   EXPECT_EQ(dim, closed);
   a->GetComponent<Panel>()->dimColor.a = 0;  // the panel draws its own backdrop
-  t.engine.BuildDrawList(list);
+  engine::BuildDrawList(t.engine, list);
   EXPECT_EQ(list.items.size(), closed + 2);
 }
 

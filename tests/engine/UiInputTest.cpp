@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/ScenePass.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Collider.h"
@@ -85,9 +86,11 @@ TEST_F(UiInput, AClickNeedsTheReleaseInsideAndAnInteractableButton) {
   EXPECT_TRUE(Tally::clicks.empty());
 }
 
-TEST_F(UiInput, CollidersTakeFieldTapsButNotTapsOnOtherButtons) {
+TEST_F(UiInput, CollidersTakeFieldTapsFromTheFieldButNotTapsOnOtherButtons) {
   Click(kCanvasWidth / 2, kCanvasHeight / 2);  // the world origin, inside the collider
   EXPECT_EQ(Tally::taps, 1);
+  EXPECT_TRUE(Tally::clicks.empty());  // the actor's tap, not the field's
+  Click(800, 1500);                    // the field away from the collider
   EXPECT_EQ(Tally::clicks, (std::vector<int>{1}));
   t.scene().Find("virus")->localPosition = {-6.6f, 14.4f, 0};  // under "small" (y up)
   Click(150, 150);
@@ -118,7 +121,7 @@ TEST_F(UiInput, ADisabledNestedCanvasHidesAndDisablesItsSubtree) {
   Click(600, 600);
   EXPECT_EQ(Tally::clicks, (std::vector<int>{3, 1}));  // the field behind takes it now
   DrawList list;
-  t.engine.BuildDrawList(list);
+  engine::BuildDrawList(t.engine, list);
   for (auto& item : list.items) EXPECT_FALSE(item.x == 500 && item.y == 500) << "inner drawn while hidden";
 }
 

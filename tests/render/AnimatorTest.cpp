@@ -493,13 +493,18 @@ TEST(AnimationFiles, EveryShippedFileLoads) {
     ++controllers;
   }
   EXPECT_GT(controllers, 0);
-  for (const char* name : {"enemy_swim", "hero_swim", "fairy"}) {
+  for (const char* name : {"enemy_swim", "fairy"}) {
     auto c = LoadAnimatorController(name, nullptr);
     ASSERT_TRUE(c) << name;
     ASSERT_EQ(c->states.size(), 1u);
     EXPECT_TRUE(c->states[0].loop);
   }
-  EXPECT_EQ(LoadAnimatorController("hero_swim", nullptr)->FindParameter("LEVEL"), 0);
+  // The cell: one looping state per swim style, chosen by LEVEL.
+  auto hero = LoadAnimatorController("hero_swim", nullptr);
+  ASSERT_TRUE(hero);
+  ASSERT_EQ(hero->states.size(), 10u);
+  for (const auto& st : hero->states) EXPECT_TRUE(st.loop) << st.name;
+  EXPECT_EQ(hero->FindParameter("LEVEL"), 0);
 }
 
 }  // namespace

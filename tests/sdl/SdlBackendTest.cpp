@@ -16,7 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/UiInput.h"
+#include "platform/ui/ScenePass.h"
 #include "tests/sdl/BackendTestSupport.h"
 
 using namespace testsdl;
@@ -533,7 +533,7 @@ class SdlSceneTest : public SdlBackendTest {
     eng = std::make_unique<engine::Engine>(
         *backend, std::make_unique<engine::Preferences>(std::make_unique<engine::MemoryPrefsStorage>()));
     eng->log.echoErrors = false;
-    engine::UiInput::Install(*eng);
+    engine::InstallUiLayer(*eng);
   }
   void TearDown() override {
     eng.reset();
@@ -558,7 +558,7 @@ class SdlSceneTest : public SdlBackendTest {
   }
   SDL_Surface* RenderScene() {
     DrawList list;
-    eng->BuildDrawList(list);
+    engine::BuildDrawList(*eng, list);
     backend->Render(list);
     return backend->Surface();
   }

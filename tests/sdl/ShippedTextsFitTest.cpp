@@ -11,6 +11,7 @@
 #include "game/scenes/GameScenes.h"
 #include "game/state/GameState.h"
 #include "game/stores/store.h"
+#include "platform/ui/ScenePass.h"
 #include "platform/backend/sdl/TextFonts.h"
 #include "platform/backend/sdl/TextLayout.h"
 #include "platform/ui/TextLabel.h"
@@ -101,7 +102,7 @@ TEST(ShippedTextsFitTest, ShippedTextsFitTheirLabels) {
       if (!l) continue;
       l->text = text;
       DrawList list;
-      t.engine.BuildDrawList(list);
+      engine::BuildDrawList(t.engine, list);
       const DrawItem* d = ItemOf(list, l->object());
       ASSERT_NE(d, nullptr) << name << " is not drawn";
       EXPECT_EQ(Misfit(*d), "") << name << ": " << text;

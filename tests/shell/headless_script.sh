@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The headless runner end to end: frames and dump, script errors, a damaged preferences file.
+# The headless runner end to end: frames and dump, script errors, a damaged preferences file,
+# a broken scene file.
 set -euo pipefail
 bin="$1"
 tmp=$(mktemp -d)
@@ -27,4 +28,17 @@ head -c 3000 /dev/urandom > "$tmp/bad.sqlite3"
 ls "$tmp"/bad.sqlite3.corrupt-* >/dev/null 2>&1 || fail "garbage file not moved aside"
 grep -q 'moved it to' "$tmp/err3.txt" || fail "no error line naming the moved file: $(cat "$tmp/err3.txt")"
 grep -q '"frame":120' "$tmp/out3.txt" || fail "run after moving the garbage aside"
+# A scene file that cannot be built stops the game at start-up, naming file, node and field.
+src="$2"
+mkdir -p "$tmp/assets"
+cp -r "$src/assets/." "$tmp/assets/"
+sed -i 's/"fontSize": 84/"fontSize": "big"/' "$tmp/assets/scenes/main.json"
+set +e
+EGGRACE_ASSETS="$tmp/assets" "$bin" --headless --script "$tmp/s1.txt" --prefs "$tmp/p4.sqlite3" > "$tmp/out4.txt" 2> "$tmp/err4.txt"
+rc=$?
+set -e
+[ $rc -eq 3 ] || fail "broken scene file exit status $rc"
+grep -q 'scenes/main.json: Canvas/HUD/score_text: TextLabel.fontSize: expected a number' "$tmp/err4.txt" \
+  || fail "broken scene message: $(cat "$tmp/err4.txt")"
+[ ! -s "$tmp/out4.txt" ] || fail "a broken scene ran: $(cat "$tmp/out4.txt")"
 echo "headless script: ok"

@@ -219,13 +219,18 @@ TEST_F(SavedProgress, TapsAccumulateOverSaves) {
 
 TEST_F(SavedProgress, DeleteStartsANewGameAndKeepsTheOtherKeys) {
   engine::Scene& s = t.scene();
-  auto* tmpl = s.Create("enemy");
-  tmpl->tag = "enemy";
+  // A copy comes first in the object list: the template is kept by its mark, not its place.
   std::vector<engine::SceneObject*> copies;
-  for (int i = 0; i < 3; ++i) {
+  auto copy = [&] {
     copies.push_back(s.Create("enemy(Clone)"));
     copies.back()->tag = "enemy";
-  }
+  };
+  copy();
+  auto* tmpl = s.Create("enemy");
+  tmpl->tag = "enemy";
+  tmpl->isTemplate = true;
+  copy();
+  copy();
   FillProgress(*tf);
   tf->SaveData();
   prefs().SetString("language", "ko");

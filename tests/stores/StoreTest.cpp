@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "game/actors/Health.h"
-#include "game/scenes/SceneKit.h"
-#include "game/scenes/StorePanel.h"
+#include "game/scenes/GameScenes.h"
 #include "game/stage/textFunc.h"
 #include "game/state/GameState.h"
 #include "game/stores/store.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneFile.h"
 #include "platform/engine/StateRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -33,16 +33,20 @@ struct StoreTest : ::testing::Test {
     const char* texts[] = {"", "Auto", "Bonus", "Time", "Tail", "Health", "auto-sub",
                            "bonus x", " in fever", "lasts ", " s", "power ", "health-sub"};
     for (int i = 1; i <= 12; ++i) loc.SetEntry("en", "UI", "GetItem_" + std::to_string(i), texts[i]);
+    game::RegisterComponentTypes();
     engine::Scene& s = t.scene();
-    canvas = game::UiObject(s, "Canvas", nullptr, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight});
-    canvas->AddComponent<engine::Canvas>();
-    navigator = game::UiObject(s, "navigator", canvas, {0, 1640, 1080, 240});
-    icon = game::UiObject(s, "buyableIcon", navigator, {0, 0, 72, 72});
-    options = game::UiObject(s, "buttonOption", canvas, {780, 1500, 300, 120});
-    st = game::BuildStorePanel(s, canvas);
-    st->buyableIcon = icon;
-    st->navigator = navigator;
-    st->buttonOption = options;
+    engine::SceneFiles::BuildText(s, R"({"objects": [{"name": "Canvas", "rect": [0, 0, 1080, 1920],
+      "components": [{"type": "Canvas"}], "children": [
+        {"name": "navigator", "rect": [0, 1640, 1080, 240], "children": [{"name": "buyableIcon", "rect": [0, 0, 72, 72]}]},
+        {"name": "buttonOption", "rect": [780, 1500, 300, 120]},
+        {"name": "store", "include": "store_panel", "components": [{"type": "store",
+          "buyableIcon": "Canvas/navigator/buyableIcon", "navigator": "Canvas/navigator", "buttonOption": "Canvas/buttonOption"}]}
+      ]}]})", "store-test");
+    canvas = s.Find("Canvas");
+    navigator = s.Find("navigator");
+    icon = s.Find("buyableIcon");
+    options = s.Find("buttonOption");
+    st = s.FindComponent<store>(true);
   }
   ~StoreTest() override { game::ResetClassFields(); }
 

@@ -4,7 +4,7 @@
 #include "app/Identity.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/engine/Engine.h"
-#include "platform/ui/UiInput.h"
+#include "platform/ui/ScenePass.h"
 
 // A headless engine running this game's identity, with a seeded generator, an in-memory
 // preferences store and the UI's input routing, current for the lifetime of the fixture.
@@ -14,7 +14,7 @@ struct TestEngine {
         engine(backend, std::make_unique<engine::Preferences>(std::make_unique<engine::MemoryPrefsStorage>(data)), seed) {
     engine.log.echoErrors = false;
     engine.SetIdentity(eggrace::Identity());
-    engine::UiInput::Install(engine);
+    engine::InstallUiLayer(engine);
   }
   engine::HeadlessBackend backend;
   std::shared_ptr<std::map<std::string, engine::PrefValue, std::less<>>> data;

@@ -1,0 +1,112 @@
+#include "game/actors/Health.h"
+
+#include "game/intro/Music.h"
+#include "game/stage/textFunc.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/StateRegistry.h"
+#include "platform/render/Camera.h"
+#include "platform/render/WorldPass.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
+
+namespace game {
+
+void Health::OnCreate() {
+  auto& r = engine::State();
+  r.Add("Health.health", &health, this);
+  r.Add("Health.hide", &hide, this);
+}
+
+void Health::OnDestroy() { engine::State().RemoveOwner(this); }
+
+void Health::OnFirstFrame() {
+  slider_ = object().GetComponent<engine::Slider>();
+  maxHealth = 300;
+  healPoint = 50;
+  health = 300;
+  if (deadPanel) deadPanel->SetActive(false);
+}
+
+void Health::SetFillOpacity(float a) {
+  for (engine::SceneObject* o : {fill1, fill2}) {
+    if (!o) continue;
+    if (auto* img = o->GetComponent<engine::Image>()) img->color.a = a;
+    if (auto* s = o->GetComponent<engine::Slider>()) {
+      s->fillColor.a = a;
+      s->backgroundColor.a = a;
+    }
+  }
+}
+
+void Health::Hit() {
+  SetFillOpacity(1);
+  hide = false;
+  if (health <= 0) Dead();
+}
+
+void Health::Dead() {
+  if (deadPanel) deadPanel->SetActive(true);
+  textFunc::dead = true;
+  BGM_FEVER::stop = true;
+  BGM_NORMAL::stop = true;
+}
+
+void Health::OnFrame() {
+  const float maxH = static_cast<float>(maxHealth);
+  // 1, 2.
+  if (health > maxH) health = maxH;
+  if (resetHealth) {
+    health = maxH;
+    resetHealth = false;
+  }
+  // 3. Pending damage arrives in halving steps; death is judged before each step.
+  if (hitPoint >= 0.1f) {
+    Hit();
+    float a = hitPoint * 0.5f;
+    health -= a;
+    hitPoint = a;
+  }
+  // 4. The bar follows the cell across the field.
+  if (MainCha) {
+    const engine::Vec3 p = MainCha->position();
+    const float parentX = object().parent() ? object().parent()->AbsoluteRect().x : 0;
+    const engine::CameraMapping view = engine::Camera::Mapping(engine::MainCamera(scene()));
+    object().rect.x = view.ToCanvas(p.x, p.y).x + trackOffset - parentX;
+  }
+  // 5. Regeneration; there is no lower clamp.
+  if (health < maxH) {
+    health += engine::Time().deltaTime * static_cast<float>(healPoint);
+    if (slider_) slider_->value = maxH != 0 ? health / maxH : 0;
+  }
+  // 6. A full bar fades out.
+  if (health >= maxH && !hide) {
+    if (slider_) slider_->value = 1;
+    hide = true;
+    alpha = 255;
+  }
+  if (!hide) return;
+  if (alpha >= 1) {
+    alpha -= 5;
+    SetFillOpacity(static_cast<float>(alpha) / 255.0f);
+  }
+}
+
+void Health::VisitFields(engine::FieldVisitor& v) {
+  v.Ref("MainCha", MainCha);
+  v.Ref("fill1", fill1);
+  v.Ref("fill2", fill2);
+  v.Ref("deadPanel", deadPanel);
+  v.Field("trackOffset", trackOffset);
+}
+
+const engine::HandlerTable* Health::Handlers() const {
+  static const engine::HandlerTable table{
+      engine::Bind("Hit", &Health::Hit),
+      engine::Bind("Dead", &Health::Dead),
+  };
+  return &table;
+}
+
+}  // namespace game

@@ -1,0 +1,48 @@
+#pragma once
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/services/BreakCardAds.h"
+
+namespace engine {
+class Engine;
+class Scene;
+class SceneObject;
+class ScriptRunner;
+class TextLabel;
+}  // namespace engine
+
+namespace game {
+
+// The desktop's rewarded video on screen: a full-screen card over the game with a bobbing
+// swimmer, a trivia teaser and a countdown in real time (it runs while the game is paused).
+// At zero it reports the reward and closes; its close button ends it without reward.
+class BreakCard : public engine::Component {
+  ENGINE_COMPONENT(BreakCard)
+ public:
+  // Builds the card in `scene` (between frames) for the provider's request.
+  static BreakCard* Open(engine::Scene& scene, engine::BreakCardAds& provider, const engine::BreakCardAds::Card& card);
+
+  engine::BreakCardAds* provider = nullptr;
+  int framesLeft = 0;
+  int closeInFrames = 0;  // > 0: a scripted early close
+  engine::TextLabel* countdown = nullptr;
+  engine::SceneObject* swimmer = nullptr;
+
+  void Close();
+  void OnFrame() override;
+  void OnDestroy() override;
+  const engine::HandlerTable* Handlers() const override;
+
+ private:
+  void End(bool rewarded);
+  bool ended_ = false;
+  int frame_ = 0;
+};
+
+// Makes the break card the engine's rewarded-video service; enabled false is "no video".
+engine::BreakCardAds& InstallBreakCardAds(engine::Engine& e, bool enabled, int countdownFrames);
+// The script command `ads reward|unavailable|fail|close`: how the next video ends.
+void AddAdsScriptCommand(engine::ScriptRunner& runner, engine::Engine& e);
+
+}  // namespace game

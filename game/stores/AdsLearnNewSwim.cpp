@@ -1,0 +1,78 @@
+#include "game/stores/AdsLearnNewSwim.h"
+
+#include "game/stage/textFunc.h"
+#include "game/stores/swimStore.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/NumberText.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/render/Animator.h"
+#include "platform/ui/TextLabel.h"
+
+namespace game {
+
+namespace {
+void SetText(engine::SceneObject* o, const std::string& text) {
+  if (!o) return;
+  if (auto* l = o->GetComponent<engine::TextLabel>()) l->text = text;
+}
+}  // namespace
+
+std::string AdsLearnNewSwim::SwimSpeed() const { return engine::Locale().GetLocalizedString("SwimSpeed"); }
+
+void AdsLearnNewSwim::LoadInfo(int i) {
+  if (i < 0 || i >= swimStore::kStyles) return;
+  if (textFunc) textFunc->OnAds = true;
+  currentIdx = i;
+  if (Img)
+    if (auto* a = Img->GetComponent<engine::Animator>()) a->SetInteger("state", i + 1);
+  if (swim) {
+    SetText(Title, swim->GetStoreName(i));
+    SetText(Description, swim->GetStoreInfo(i));
+  }
+  SetText(Speed, SwimSpeed() + " X " + engine::DecimalText(swimStore::storeValue[i][0][0]));
+}
+
+void AdsLearnNewSwim::WatchAds() {
+  if (textFunc) textFunc->ShowSwimAds();
+}
+
+void AdsLearnNewSwim::ExitAdsPanel() {
+  if (textFunc) textFunc->OnAds = false;
+  object().SetActive(false);
+}
+
+void AdsLearnNewSwim::AdsWatched() {
+  engine::Log::Debug("ads swim watched");
+  if (textFunc) textFunc->OnAds = false;
+  // Revealed and its first level bought, for no points.
+  if (swim) {
+    swim->SwimPurchased(currentIdx);
+    swim->SwimPurchased(currentIdx);
+  }
+  object().SetActive(false);
+}
+
+void AdsLearnNewSwim::OnFirstFrame() { object().SetActive(false); }
+
+void AdsLearnNewSwim::VisitFields(engine::FieldVisitor& v) {
+  v.Ref("swim", swim);
+  v.Ref("textFunc", textFunc);
+  v.Ref("Img", Img);
+  v.Ref("Title", Title);
+  v.Ref("Description", Description);
+  v.Ref("Speed", Speed);
+}
+
+const engine::HandlerTable* AdsLearnNewSwim::Handlers() const {
+  static const engine::HandlerTable table{
+      engine::Bind("LoadInfo", &AdsLearnNewSwim::LoadInfo),
+      engine::Bind("WatchAds", &AdsLearnNewSwim::WatchAds),
+      engine::Bind("ExitAdsPanel", &AdsLearnNewSwim::ExitAdsPanel),
+      engine::Bind("AdsWatched", &AdsLearnNewSwim::AdsWatched),
+  };
+  return &table;
+}
+
+}  // namespace game

@@ -1,0 +1,36 @@
+#include "platform/render/RenderComponents.h"
+
+#include "platform/engine/ComponentTypes.h"
+#include "platform/engine/Fields.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Collider.h"
+#include "platform/render/SpriteDisplay.h"
+
+namespace engine {
+
+void SpriteDisplay::VisitFields(FieldVisitor& v) {
+  v.Field("sprite", sprite);
+  v.Field("color", color);
+  v.Field("sortingOrder", sortingOrder);
+  v.Field("size", size);
+}
+
+void Camera::VisitFields(FieldVisitor& v) {
+  v.Field("orthographicSize", orthographicSize);
+  v.Field("background", background);
+}
+
+void Collider::VisitFields(FieldVisitor& v) {
+  v.Field("radius", radius);
+  v.Field("offset", offset);
+}
+
+void RegisterRenderComponents() {
+  ComponentTypes::Register<SpriteDisplay>();
+  ComponentTypes::Register<Camera>();
+  ComponentTypes::Register<Collider>();
+  ComponentTypes::Register<Animator>();
+}
+
+}  // namespace engine
