@@ -443,7 +443,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (o.headless && o.script.empty() && o.frames == 0 && !o.bot.on) {
-    std::fprintf(stderr, "eggrace: --headless needs --script FILE, --frames N or --bot\n");
+    std::fprintf(stderr, "eggrace: --headless needs --script FILE or --frames N\n");
     return 2;
   }
   if (!o.script.empty()) {

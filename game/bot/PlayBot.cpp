@@ -12,6 +12,8 @@
 #include "game/stores/swimStore.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/render/Camera.h"
+#include "platform/render/WorldPass.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -302,6 +304,7 @@ bool PlayBot::HandleStore(engine::Scene& s) {
 bool PlayBot::HandleSwimStore(engine::Scene& s) {
   // Styles come in their order, so the first one with a price is the cheapest. A style offered
   // for a video (its button painted yellow) is taken when nothing can be bought.
+  const int64_t f = e_.clock.frameCount;
   int64_t cheapest = -1;
   engine::SceneObject* offer = nullptr;
   for (int k = 0; k < kSwimStyles; ++k) {
@@ -323,7 +326,7 @@ bool PlayBot::HandleSwimStore(engine::Scene& s) {
       return true;
     }
   }
-  if (offer && TapObject(offer)) {
+  if (offer && f >= noVideoUntil_ && TapObject(offer)) {
     Busy(t_.pressMin, t_.pressMax);
     return true;
   }
@@ -368,8 +371,16 @@ bool PlayBot::HandleMainPanels(engine::Scene& s) {
     return true;
   }
   if (name == "AdsPanel") {
-    // A style offered for a video: take it.
-    if (!TapButton("adsWatchButton")) TapButton("adsCloseButton");
+    // A style offered for a video: take it. When no video comes, close the offer and leave
+    // offers alone for a while.
+    if (adsTried_ < panelSeen_ && f < noVideoUntil_) {
+      TapButton("adsCloseButton");
+    } else if (adsTried_ < panelSeen_ && TapButton("adsWatchButton")) {
+      adsTried_ = f;
+    } else {
+      noVideoUntil_ = f + 5 * 60 * 60;
+      if (!TapButton("adsCloseButton")) BackKey();
+    }
     Busy(2 * 60, 2 * 60);
     return true;
   }
@@ -398,7 +409,7 @@ bool PlayBot::HandleViruses(engine::Scene& s) {
     const int64_t due = seen + t_.reactMin + (given > 0 ? 30 * given : 0);
     if (f < due || given >= 3) continue;
     engine::Vec3 p = v->position();
-    engine::Vec2 c = e_.WorldToCanvas(p.x, p.y);
+    engine::Vec2 c = engine::Camera::Mapping(engine::MainCamera(s)).ToCanvas(p.x, p.y);
     if (c.x < 0 || c.y < 0 || c.x > engine::kCanvasWidth || c.y > engine::kCanvasHeight) continue;
     engine::UiHit hit = engine::HitUi(s, c.x, c.y);
     if (hit.object && hit.object != s.primaryButton) continue;  // behind a button: wait

@@ -113,6 +113,8 @@ class PlayBot {
   int64_t panelSeen_ = -1;
   std::string panelName_;
   int64_t deadSeen_ = -1;
+  int64_t adsTried_ = -1;       // frame the last video offer was taken
+  int64_t noVideoUntil_ = 0;    // no video came: offers wait until then
   bool reviveTried_ = false;
   bool restartPressed_ = false;
   bool virusSeen_ = false;

@@ -3,6 +3,7 @@
 #include "game/bot/BotReport.h"
 #include "game/bot/PlayBot.h"
 #include "game/scenes/GameScenes.h"
+#include "game/services/BreakCard.h"
 #include "game/state/GameState.h"
 #include "game/stores/store.h"
 #include "tests/support/TestEngine.h"
@@ -14,13 +15,15 @@ using game::bot::Style;
 
 namespace {
 
-// A fresh install played by the bot for `frames` frames.
-Report Play(uint64_t seed, Style style, int64_t frames) {
+// A fresh install played by the bot for `frames` frames, with the desktop's videos (the break
+// card) as in a headless run of the app, or without any video.
+Report Play(uint64_t seed, Style style, int64_t frames, bool videos = true) {
   game::ResetClassFields();
   Report r;
   {
     TestEngine t(seed);
     t.engine.locale.LoadTables(engine::AssetDir() + "/strings");
+    game::InstallBreakCardAds(t.engine, videos, 60);
     game::RegisterGameScenes(t.engine);
     t.engine.LoadScene("main");
     game::bot::Options o;
@@ -53,6 +56,16 @@ TEST(PlayBot, TheSameSeedPlaysTheSameGameAndAnotherSeedAnother) {
   EXPECT_EQ(WithoutWallClock(a), WithoutWallClock(b));
   const Report c = Play(8, Style::Focused, 3 * 60 * 60);
   EXPECT_NE(WithoutWallClock(a).dump(), WithoutWallClock(c).dump());
+}
+
+TEST(PlayBot, TakesOfferedStylesThroughTheVideoAndGoesOnWithoutOne) {
+  // The swim store offers the hidden style after a shown one for a video.
+  const Report with = Play(4, Style::Focused, 2 * 60 * 60);
+  EXPECT_TRUE(with.Has("swim-style-1")) << with.Markdown();
+  const Report without = Play(4, Style::Focused, 5 * 60 * 60, false);
+  EXPECT_FALSE(without.Has("swim-style-1"));
+  EXPECT_TRUE(without.Has("first-fever"));  // the offer without a video does not hold the bot
+  EXPECT_GT(TapsPerSecond(without), 4.0);
 }
 
 TEST(PlayBot, EachStyleTapsAtItsRateAndBuysThroughTheStore) {
