@@ -22,6 +22,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/engine/Utf8.h"
+#include "platform/locale/SystemLocale.h"
 #include "platform/prefs/PrefsLock.h"
 #include "platform/prefs/SaveTransfer.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
@@ -333,8 +334,11 @@ void SetUpGame(engine::Engine& e, const Options& o, const OpenedPrefs& p) {
   e.log.echoDebug = o.verbose;
   engine::InstallUiLayer(e);
   e.locale.LoadTables(engine::AssetDir() + "/strings");
-  // Until the game picks one, texts follow the language saved from the last run.
-  const std::string saved = e.prefs().GetString("language");
+  // Until the game picks one, texts follow the language saved from the last run; on a first
+  // launch in the window, the desktop's language (the language panel starts with it marked).
+  // Headless runs start with none, so that scripts do not depend on the machine's locale.
+  std::string saved = e.prefs().GetString("language");
+  if (saved.empty() && !o.headless) saved = engine::SystemLanguageCode(std::getenv);
   for (const auto& id : e.locale.AvailableLocales())
     if (id.code() == saved) e.locale.SetSelectedLocale(id);
   game::RegisterGameScenes(e);

@@ -8,6 +8,8 @@
 #include "game/actors/balloon.h"
 #include "game/actors/enemy.h"
 #include "game/actors/fairy_movement.h"
+#include "game/intro/FontChanger.h"
+#include "game/intro/IntroComponents.h"
 #include "game/intro/LocalizeString.h"
 #include "game/intro/Music.h"
 #include "game/intro/ScreenCapture2.h"
@@ -73,10 +75,15 @@ void RegisterComponentTypes() {
 void RegisterGameScenes(engine::Engine& engine) {
   RegisterClassFields(engine::State());
   RegisterComponentTypes();
+  RegisterIntroComponentTypes();
+  engine.beforeStep = FollowStoredLanguage;
   engine.RegisterScene("empty", [](engine::Scene&) {});
   engine.RegisterScene("main", [](engine::Scene& s) { BuildMainScene(s); });
+  engine.RegisterScene("intro", [](engine::Scene& s) {
+    engine::SceneFiles::Build(s, engine::SceneFiles::SceneDir() + "/intro.json");
+  });
 }
 
-std::string StartSceneName() { return "main"; }
+std::string StartSceneName() { return "intro"; }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/engine/NumberText.h"
 #include "platform/engine/StateRegistry.h"
 #include "platform/engine/Utf8.h"
 #include "platform/services/LocalServices.h"
@@ -70,6 +71,7 @@ Engine::Engine(Backend& backend, std::unique_ptr<Preferences> prefs, uint64_t se
   previous_ = current;
   current = this;
   Log::SetSink(&log);
+  NumberFormat::Current() = NumberFormat{};  // no locale is selected yet
   scene_->Start();
 }
 
@@ -168,6 +170,7 @@ void Engine::ApplyInput() {
 
 void Engine::Step() {
   ApplyInput();
+  if (beforeStep) beforeStep();
   clock.Advance();
   scene_->RunFrame(clock.deltaTime);
   if (afterStep) afterStep();

@@ -108,6 +108,8 @@ class Engine {
   // Returns the voice it plays on.
   int PlayOneShot(const std::string& clip, float volume = 1);
 
+  // Called once per frame before the scene's frame step (after input is applied).
+  std::function<void()> beforeStep;
   // Called once per frame after the scene's frame step (e.g. fullscreen keys in the app).
   std::function<void()> afterStep;
 

@@ -48,6 +48,19 @@ NumberFormat& NumberFormat::Current() {
   return format;
 }
 
+NumberFormat NumberFormat::ForCode(std::string_view code) {
+  static constexpr const char* kNarrowNoBreakSpace = "\xE2\x80\xAF";  // U+202F
+  NumberFormat f;
+  if (code == "de" || code == "es" || code == "pt") {
+    f.groupSeparator = ".";
+    f.decimalSeparator = ",";
+  } else if (code == "fr" || code == "ru") {
+    f.groupSeparator = kNarrowNoBreakSpace;
+    f.decimalSeparator = ",";
+  }
+  return f;
+}
+
 std::string IntText(int64_t v) {
   char buf[24];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);

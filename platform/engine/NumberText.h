@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -16,6 +17,10 @@ struct NumberFormat {
   std::string decimalSeparator = ".";
   std::string groupSeparator = ",";
   static NumberFormat& Current();
+  // The common convention of a language code, with Latin digits ("de": "." groups and ","
+  // decimals; "fr", "ru": narrow no-break space groups and "," decimals). Unknown codes get
+  // the invariant form.
+  static NumberFormat ForCode(std::string_view code);
 };
 
 // Plain decimal form with a leading minus for negatives.

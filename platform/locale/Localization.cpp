@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/NumberText.h"
 
 namespace engine {
 
@@ -42,6 +43,18 @@ const std::vector<std::string>& Localization::Codes() {
 Localization::Localization() {
   locales_.reserve(Codes().size());
   for (const std::string& c : Codes()) locales_.push_back(LocaleId::FromCode(c));
+}
+
+void Localization::SetSelectedLocale(const LocaleId& id) {
+  selected_ = id;
+  ++generation_;
+  NumberFormat::Current() = NumberFormat::ForCode(id.code());
+}
+
+void Localization::ClearSelectedLocale() {
+  selected_.reset();
+  ++generation_;
+  NumberFormat::Current() = NumberFormat{};
 }
 
 bool Localization::LoadTables(const std::string& dir) {

@@ -32,14 +32,9 @@ class Localization {
   Localization();
   const std::vector<LocaleId>& AvailableLocales() const { return locales_; }
   const std::optional<LocaleId>& SelectedLocale() const { return selected_; }
-  void SetSelectedLocale(const LocaleId& id) {
-    selected_ = id;
-    ++generation_;
-  }
-  void ClearSelectedLocale() {
-    selected_.reset();
-    ++generation_;
-  }
+  // Numbers follow the selected locale's format (NumberFormat::Current).
+  void SetSelectedLocale(const LocaleId& id);
+  void ClearSelectedLocale();
   // Counts changes of the selected locale and of the tables: a text read at one generation
   // is current while the count stays the same.
   uint64_t generation() const { return generation_; }

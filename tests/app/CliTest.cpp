@@ -161,12 +161,12 @@ TEST_F(Cli, RefusesBadArgumentsBeforeAnythingRuns) {
 // lock goes with the process that held it, a killed one included.
 TEST_F(Cli, ASecondCopyOnOneFileRefusesToStart) {
   const std::string s = Script("s.txt", "pref mark int 1\nquit\n");
-  ASSERT_EQ(Run({"--headless", "--script", s, "--prefs", prefs}).status, 0);
+  ASSERT_EQ(Run({"--headless", "--scene", "main", "--script", s, "--prefs", prefs}).status, 0);
   const std::string before = ReadAll(prefs);
   {
     engine::PrefsFileLock held;  // the first copy
     ASSERT_EQ(held.Acquire(prefs), engine::PrefsFileLock::Result::Locked);
-    Result r = Run({"--headless", "--script", Script("t.txt", "pref mark int 2\nquit\n"), "--prefs", prefs});
+    Result r = Run({"--headless", "--scene", "main", "--script", Script("t.txt", "pref mark int 2\nquit\n"), "--prefs", prefs});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "eggrace: the preferences file " + prefs + " is in use by another copy of the game\n");
     EXPECT_EQ(ReadAll(prefs), before);
@@ -194,21 +194,21 @@ TEST_F(Cli, ASecondCopyOnOneFileRefusesToStart) {
   close(ready[1]);
   EXPECT_EQ(probe.Acquire(prefs), engine::PrefsFileLock::Result::Locked);
   probe.Release();
-  EXPECT_EQ(Run({"--headless", "--script", Script("u.txt", "pref mark int 3\nquit\n"), "--prefs", prefs}).status, 0);
+  EXPECT_EQ(Run({"--headless", "--scene", "main", "--script", Script("u.txt", "pref mark int 3\nquit\n"), "--prefs", prefs}).status, 0);
   EXPECT_EQ(RawInt(prefs, "mark"), 3);
 }
 
 // The default save location unusable: the game plays and says so on screen.
 TEST_F(Cli, UnusableDefaultLocationPlaysAndSaysProgressIsNotSaved) {
   WriteAll(dir + "/afile", "x");
-  Result r = Run({"--headless", "--script", Script("d.txt", "frames 3\ndump\n")},
+  Result r = Run({"--headless", "--scene", "main", "--script", Script("d.txt", "frames 3\ndump\n")},
                  {{"XDG_DATA_HOME", dir + "/afile"}, {"HOME", dir + "/afile"}});
   ASSERT_EQ(r.status, 0) << r.err;
   auto d = LastDump(r);
   EXPECT_EQ(d["frame"], 3);
   EXPECT_EQ(d.value("notice", ""), "Progress cannot be saved on this device");
   // An explicit file that works shows no such line.
-  Result ok = Run({"--headless", "--script", Script("e.txt", "frames 3\ndump\n"), "--prefs", prefs});
+  Result ok = Run({"--headless", "--scene", "main", "--script", Script("e.txt", "frames 3\ndump\n"), "--prefs", prefs});
   ASSERT_EQ(ok.status, 0) << ok.err;
   EXPECT_FALSE(LastDump(ok).contains("notice"));
 }
@@ -216,7 +216,7 @@ TEST_F(Cli, UnusableDefaultLocationPlaysAndSaysProgressIsNotSaved) {
 // Each launch keeps the file as it was as the newest backup; three are kept.
 TEST_F(Cli, LaunchesKeepTheLastThreeGoodFilesAsBackups) {
   for (int mark = 1; mark <= 5; ++mark) {
-    Result r = Run({"--headless", "--script", Script("m.txt", "pref mark int " + std::to_string(mark) + "\nquit\n"),
+    Result r = Run({"--headless", "--scene", "main", "--script", Script("m.txt", "pref mark int " + std::to_string(mark) + "\nquit\n"),
                     "--prefs", prefs});
     ASSERT_EQ(r.status, 0) << r.err;
     if (mark == 1) {
@@ -239,7 +239,7 @@ TEST_F(Cli, ExportAndImportRoundTripAGameInProgress) {
                                   "call store.BuyButtonCliced 0\ncall store.BuyButtonCliced 3\n"
                                   "set Dictionary.dicStatue 1,0,2,0,0,0,0,0,0,0,0,0,0,0,1\n"
                                   "pref language text ja\ntap\nframes 40\nquit\n");
-  ASSERT_EQ(Run({"--headless", "--script", play, "--prefs", prefs}).status, 0);
+  ASSERT_EQ(Run({"--headless", "--scene", "main", "--script", play, "--prefs", prefs}).status, 0);
   const std::string file = dir + "/my save.json";
   Result ex = Run({"--export-save", file, "--prefs", prefs});
   ASSERT_EQ(ex.status, 0) << ex.err;
@@ -251,7 +251,7 @@ TEST_F(Cli, ExportAndImportRoundTripAGameInProgress) {
 
   // Another device with a different game of its own.
   const std::string other = dir + "/other.sqlite3";
-  ASSERT_EQ(Run({"--headless", "--script", Script("o.txt", "frames 1\nset textFunc.myPoint 7\nquit\n"), "--prefs", other}).status, 0);
+  ASSERT_EQ(Run({"--headless", "--scene", "main", "--script", Script("o.txt", "frames 1\nset textFunc.myPoint 7\nquit\n"), "--prefs", other}).status, 0);
   const int64_t replacedPoints = RawInt(other, "myPoint");
   Result im = Run({"--import-save", file, "--prefs", other});
   ASSERT_EQ(im.status, 0) << im.err;
@@ -260,8 +260,8 @@ TEST_F(Cli, ExportAndImportRoundTripAGameInProgress) {
 
   // Both resume the same race.
   const std::string look = Script("look.txt", "frames 1\ncall store.OpenStore\ndump\n");
-  auto a = LastDump(Run({"--headless", "--script", look, "--prefs", prefs}));
-  auto b = LastDump(Run({"--headless", "--script", look, "--prefs", other}));
+  auto a = LastDump(Run({"--headless", "--scene", "main", "--script", look, "--prefs", prefs}));
+  auto b = LastDump(Run({"--headless", "--scene", "main", "--script", look, "--prefs", other}));
   for (const char* field : {"textFunc.myPoint", "textFunc.autoSpeed", "textFunc.tailPowerBonus", "store.storeStatue",
                             "Dictionary.dicStatue", "textFunc.virusKill", "textFunc.currentScore"}) {
     EXPECT_EQ(a["state"][field], b["state"][field]) << field;
@@ -273,7 +273,7 @@ TEST_F(Cli, ExportAndImportRoundTripAGameInProgress) {
 
 // A damaged or foreign file is refused with one line, and the save stays as it was.
 TEST_F(Cli, RefusedImportsLeaveTheSaveUnchanged) {
-  ASSERT_EQ(Run({"--headless", "--script", Script("s.txt", "pref mark int 9\nquit\n"), "--prefs", prefs}).status, 0);
+  ASSERT_EQ(Run({"--headless", "--scene", "main", "--script", Script("s.txt", "pref mark int 9\nquit\n"), "--prefs", prefs}).status, 0);
   ASSERT_EQ(Run({"--headless", "--frames", "1", "--prefs", prefs}).status, 0);  // one backup exists
   const std::string before = ReadAll(prefs), backup = ReadAll(prefs + ".backup1");
   struct Case {

@@ -168,3 +168,31 @@ TEST_F(NumberTextTest, CurrentFormatIsInvariantByDefault) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(NumberTextTest, EachLocaleGroupsAndSeparatesDecimalsItsOwnWay) {
+  const std::string nnbsp = "\xE2\x80\xAF";
+  struct Case {
+    const char* code;
+    std::string grouped, decimal;
+  };
+  const Case cases[] = {
+      {"en", "398,661,052", "7.33"},  {"ja", "398,661,052", "7.33"}, {"ko", "398,661,052", "7.33"},
+      {"zh", "398,661,052", "7.33"},  {"zh-TW", "398,661,052", "7.33"}, {"ar", "398,661,052", "7.33"},
+      {"de", "398.661.052", "7,33"},  {"es", "398.661.052", "7,33"}, {"pt", "398.661.052", "7,33"},
+      {"fr", "398" + nnbsp + "661" + nnbsp + "052", "7,33"},
+      {"ru", "398" + nnbsp + "661" + nnbsp + "052", "7,33"},
+      {"xx", "398,661,052", "7.33"},
+  };
+  for (const Case& c : cases) {
+    NumberFormat::Current() = NumberFormat::ForCode(c.code);
+    EXPECT_EQ(GroupedText(398661052), c.grouped) << c.code;
+    EXPECT_EQ(DecimalText(7.33f), c.decimal) << c.code;
+    EXPECT_EQ(IntText(398661052), "398661052") << c.code;
+  }
+}
+
+}  // namespace
+}  // namespace engine

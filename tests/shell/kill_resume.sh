@@ -36,7 +36,7 @@ with open(sys.argv[1], "w") as f:
     for level in range(150):
         f.write(f"set store.storeStatue 29,0,0,{level},0\ncall store.UpdateText\ndump\n")
 EOF
-"$bin" --headless --script "$tmp/prices.txt" --prefs "$tmp/prices.sqlite3" > "$tmp/prices.jsonl" \
+"$bin" --headless --scene main --script "$tmp/prices.txt" --prefs "$tmp/prices.sqlite3" > "$tmp/prices.jsonl" \
   || fail "price listing run"
 python3 - "$tmp/prices.jsonl" "$tmp/table.json" <<'EOF' || fail "price listing"
 import json, sys
@@ -59,7 +59,7 @@ start_total=420000000
 printf '%s\n' 'frames 1' 'set textFunc.currentScore 390000000' 'set textFunc.myPoint 30000000' \
   'set store.storeStatue 29,0,0,0,0' 'call store.UpdateText' 'set textFunc.virusKill 0' 'set textFunc.deadCount 0' \
   'set Dictionary.dicStatue 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0' 'quit' > "$tmp/setup.txt"
-"$bin" --headless --script "$tmp/setup.txt" --prefs "$prefs" > /dev/null || fail "setup run"
+"$bin" --headless --scene main --script "$tmp/setup.txt" --prefs "$prefs" > /dev/null || fail "setup run"
 
 # Reads the saved progress straight from the file (as the next launch will), checks that it
 # is one save with the expected total ($1: what the launches so far added at start-up), and
@@ -150,7 +150,7 @@ last_time=$time0
 total=$total0
 for delay in 0.3 0.8 0.15 1.3 0.5 2.0; do
   long_script $((step + 1)) "$tmp/long.txt"
-  "$bin" --headless --script "$tmp/long.txt" --prefs "$prefs" > "$tmp/long.jsonl" 2> "$tmp/long.err" &
+  "$bin" --headless --scene main --script "$tmp/long.txt" --prefs "$prefs" > "$tmp/long.jsonl" 2> "$tmp/long.err" &
   pid=$!
   sleep "$delay"
   kill -9 "$pid" 2>/dev/null || fail "the race ended before the kill after ${delay}s: $(cat "$tmp/long.err")"
@@ -170,7 +170,7 @@ for delay in 0.3 0.8 0.15 1.3 0.5 2.0; do
 
   # Resume: the saved progress loads and the store opens on it.
   printf '%s\n' 'frames 1' 'call store.OpenStore' 'dump' > "$tmp/resume.txt"
-  "$bin" --headless --script "$tmp/resume.txt" --prefs "$prefs" > "$tmp/resume.json" 2> "$tmp/resume.err" \
+  "$bin" --headless --scene main --script "$tmp/resume.txt" --prefs "$prefs" > "$tmp/resume.json" 2> "$tmp/resume.err" \
     || fail "resume after the kill at ${delay}s: $(cat "$tmp/resume.err")"
   added=$((added + $(added_by "$tmp/resume.json" "$total")))
   python3 - "$tmp/resume.json" "$saved_step" "$level" "$points" <<'EOF' || fail "resumed state after the kill at ${delay}s"

@@ -12,7 +12,7 @@ trap 'rm -rf "$tmp"' EXIT
   for i in $(seq 100); do echo "tap"; echo "frames 6"; done
   echo "dump"
 } > "$tmp/race.txt"
-"$bin" --headless --script "$tmp/race.txt" --prefs "$tmp/p.sqlite3" --seed 11 > "$tmp/out.txt"
+"$bin" --headless --scene main --script "$tmp/race.txt" --prefs "$tmp/p.sqlite3" --seed 11 > "$tmp/out.txt"
 python3 - "$tmp/out.txt" <<'PY'
 import json, sys
 a, b = [json.loads(l) for l in open(sys.argv[1])]

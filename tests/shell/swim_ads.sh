@@ -9,7 +9,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 run() {  # run NAME [options...]: the script $tmp/NAME.txt on a fresh game, dumps to NAME.jsonl
   local name="$1"
   shift
-  "$bin" --headless --script "$tmp/$name.txt" --prefs "$tmp/$name.sqlite3" "$@" > "$tmp/$name.jsonl" \
+  "$bin" --headless --scene main --script "$tmp/$name.txt" --prefs "$tmp/$name.sqlite3" "$@" > "$tmp/$name.jsonl" \
     2> "$tmp/$name.err" || fail "$name: $(cat "$tmp/$name.err")"
 }
 

@@ -1,0 +1,44 @@
+#include "game/intro/TranstitionScript.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/Log.h"
+#include "platform/render/Animator.h"
+
+namespace game {
+
+void TranstitionScript::OnFirstFrame() { goEnd = false; }
+
+void TranstitionScript::OnFrame() {
+  if (sceneChange) {
+    engine::Engine* e = engine::Engine::Current();
+    if (e && e->HasScene(sceneName)) {
+      LoadSceneSequence();
+      sceneChange = false;
+    } else if (!reportedMissing_) {
+      // The next scene is not part of this build yet: the request stays raised and this
+      // scene stays, uncovered, instead of fading into nothing.
+      reportedMissing_ = true;
+      engine::Log::Error("transition: no scene named '" + sceneName + "'");
+    }
+  }
+  if (goEnd) {
+    goEnd = false;
+    if (transitionAnim) transitionAnim->SetTrigger("start");
+  }
+}
+
+void TranstitionScript::LoadSceneSequence() {
+  if (transitionAnim) transitionAnim->SetTrigger("end");
+  const std::string name = sceneName;
+  scene().After(this, kCoverSeconds, [name] {
+    if (engine::Engine* e = engine::Engine::Current()) e->LoadScene(name);
+  });
+}
+
+void TranstitionScript::VisitFields(engine::FieldVisitor& v) {
+  v.Ref("transitionAnim", transitionAnim);
+  v.Field("sceneName", sceneName);
+}
+
+}  // namespace game
