@@ -132,6 +132,7 @@ const StyleTiming& TimingOf(Style s) {
 const std::vector<std::string>& MilestoneIds() {
   static const std::vector<std::string> ids = [] {
     std::vector<std::string> v;
+    v.push_back("race-start");
     for (int k = 1; k <= 10; ++k) v.push_back("tutorial-" + std::to_string(k));
     v.push_back("first-fever");
     for (const char* id : kLineIds) v.push_back(id);
@@ -139,9 +140,9 @@ const std::vector<std::string>& MilestoneIds() {
     v.push_back("first-virus-kill");
     v.push_back("first-death");
     v.push_back("first-revival");
-    for (int k = 0; k < 10; ++k) v.push_back("swim-style-" + std::to_string(k));
+    for (int k = 1; k <= 10; ++k) v.push_back("swim-style-" + std::to_string(k));
     v.push_back("all-swim-styles");
-    for (int k = 0; k < 15; ++k) v.push_back("trivia-" + std::to_string(k));
+    for (int k = 1; k <= 15; ++k) v.push_back("trivia-" + std::to_string(k));
     for (const auto& p : kPositions) v.push_back(p.id);
     v.push_back("final-stage");
     v.push_back("credits");
@@ -452,12 +453,19 @@ bool PlayBot::HandleTutorialHighlight(engine::Scene& s) {
 }
 
 bool PlayBot::HandleOtherScene(engine::Scene& s) {
-  // Outside the race (an opening, the last stage, the credits): whatever the screen offers to
-  // go on, tapping the field when there is one.
-  static const char* const kGoOn[] = {"startButton", "skipButton", "SkipButton", "nextButton", "okButton"};
+  // Outside the race: the opening (a language to choose on a first launch, the start button,
+  // the tap on the room), the last stage and the credits. Whatever the screen offers to go on.
+  if (Shown(s.Find("LangPanel"))) {
+    // English, then confirm.
+    if (!languagePicked_ && TapButton("lang_en")) languagePicked_ = true;
+    else TapButton("confirmButton");
+    Busy(t_.pressMin * 2, t_.pressMax * 2);
+    return true;
+  }
+  static const char* const kGoOn[] = {"skipbtn", "startButton", "bg"};
   for (const char* n : kGoOn)
     if (TapObject(s.Find(n))) {
-      Busy(t_.pressMin * 2, t_.pressMax * 2);
+      Busy(3 * 60, 4 * 60);
       return true;
     }
   return false;
@@ -530,6 +538,7 @@ void PlayBot::NoteMilestones() {
   const std::string& scene = e_.scene().name();
   if (scene == "main") {
     if (finalSeen_ && lastScene_ != "main") Reach("new-race", "new race after the credits");
+    if (Position() > 0) Reach("race-start", "the race starts");
     if (textFunc::onFever) Reach("first-fever", "first fever");
     const int step = textFunc::tutorial;
     if (step > 0 && step <= 10 && tutorialSteps_.insert(step).second)
@@ -543,12 +552,12 @@ void PlayBot::NoteMilestones() {
     bool allSwim = true;
     for (int k = 0; k < kSwimStyles; ++k) {
       const int st = SwimState(k);
-      if (st >= 2) Reach("swim-style-" + std::to_string(k), "swim style " + std::to_string(k + 1) + " bought");
+      if (st >= 2) Reach("swim-style-" + std::to_string(k + 1), "swim style " + std::to_string(k + 1) + " bought");
       if (st < 4) allSwim = false;
     }
     if (allSwim) Reach("all-swim-styles", "every swim style complete");
     for (size_t k = 0; k < Dictionary::dicStatue.size() && k < 15; ++k)
-      if (Dictionary::dicStatue[k] != 0) Reach("trivia-" + std::to_string(k), "trivia entry " + std::to_string(k + 1));
+      if (Dictionary::dicStatue[k] != 0) Reach("trivia-" + std::to_string(k + 1), "trivia entry " + std::to_string(k + 1));
     for (const auto& p : kPositions)
       if (Position() <= p.at && Position() > 0) Reach(p.id, p.label);
     // Deaths, revivals and kills.

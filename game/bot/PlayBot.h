@@ -115,6 +115,7 @@ class PlayBot {
   int64_t deadSeen_ = -1;
   int64_t adsTried_ = -1;       // frame the last video offer was taken
   int64_t noVideoUntil_ = 0;    // no video came: offers wait until then
+  bool languagePicked_ = false;
   bool reviveTried_ = false;
   bool restartPressed_ = false;
   bool virusSeen_ = false;

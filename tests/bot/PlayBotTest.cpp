@@ -61,9 +61,9 @@ TEST(PlayBot, TheSameSeedPlaysTheSameGameAndAnotherSeedAnother) {
 TEST(PlayBot, TakesOfferedStylesThroughTheVideoAndGoesOnWithoutOne) {
   // The swim store offers the hidden style after a shown one for a video.
   const Report with = Play(4, Style::Focused, 2 * 60 * 60);
-  EXPECT_TRUE(with.Has("swim-style-1")) << with.Markdown();
+  EXPECT_TRUE(with.Has("swim-style-2")) << with.Markdown();
   const Report without = Play(4, Style::Focused, 5 * 60 * 60, false);
-  EXPECT_FALSE(without.Has("swim-style-1"));
+  EXPECT_FALSE(without.Has("swim-style-2"));
   EXPECT_TRUE(without.Has("first-fever"));  // the offer without a video does not hold the bot
   EXPECT_GT(TapsPerSecond(without), 4.0);
 }

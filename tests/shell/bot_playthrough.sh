@@ -10,7 +10,7 @@ trap 'rm -rf "$tmp"' EXIT
 
 # How far the game goes today, and the milestones met on the way, in their order.
 until_milestone="tutorial-2"
-expected="first-fever tutorial-1 tutorial-2"
+expected="race-start first-fever tutorial-1 tutorial-2"
 
 "$bin" --headless --bot --bot-style focused --seed 16 --bot-until "$until_milestone" \
   --prefs "$tmp/p.sqlite3" --report "$tmp/report" > "$tmp/out.txt"
