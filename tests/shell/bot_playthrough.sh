@@ -8,9 +8,11 @@ bin="$1"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# How far the game goes today, and the milestones met on the way, in their order.
-until_milestone="tutorial-2"
-expected="race-start first-fever tutorial-1 tutorial-2"
+# How far the game goes today, the milestones met on the way in their order, and others that
+# must come somewhere before the end.
+until_milestone="position-20000"
+expected="race-start first-fever tutorial-1 tutorial-2 position-300M position-200M position-100M position-10M position-1M position-20000"
+also="swim-style-1 swim-style-2"
 
 "$bin" --headless --bot --bot-style focused --seed 16 --bot-until "$until_milestone" \
   --prefs "$tmp/p.sqlite3" --report "$tmp/report" > "$tmp/out.txt"
@@ -18,16 +20,16 @@ grep -q "^bot: play " "$tmp/out.txt"  # the progress line
 for f in report.md report.json position.svg; do test -s "$tmp/report/$f"; done
 "$bin" --export-save "$tmp/save.json" --prefs "$tmp/p.sqlite3" > /dev/null
 
-python3 - "$tmp" "$until_milestone" "$expected" <<'PY'
+python3 - "$tmp" "$until_milestone" "$expected" "$also" <<'PY'
 import json, sqlite3, sys
-tmp, until, expected = sys.argv[1], sys.argv[2], sys.argv[3].split()
+tmp, until, expected, also = sys.argv[1], sys.argv[2], sys.argv[3].split(), sys.argv[4].split()
 r = json.load(open(tmp + "/report/report.json"))
 assert r["reachedUntil"] and r["endReason"] == "milestone", (r["reachedUntil"], r["endReason"])
 ids = [m["id"] for m in r["milestones"]]
 assert ids[-1] == until, ids
 frames = [m["frame"] for m in r["milestones"]]
 assert frames == sorted(frames), frames
-missing = [m for m in expected if m not in ids]
+missing = [m for m in expected + also if m not in ids]
 assert not missing, ("not reached", missing, ids)
 order = [ids.index(m) for m in expected]
 assert order == sorted(order), ("out of order", [ids[i] for i in sorted(order)])
