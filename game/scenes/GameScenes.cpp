@@ -17,7 +17,10 @@
 #include "game/stage/textFunc.h"
 #include "game/state/GameState.h"
 #include "game/stores/AdsLearnNewSwim.h"
+#include "game/services/AchievementsManager.h"
+#include "game/stores/DicImage.h"
 #include "game/stores/Dictionary.h"
+#include "game/stores/Panel.h"
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
 #include "platform/audio/SoundPlayer.h"
@@ -55,6 +58,10 @@ void RegisterComponentTypes() {
   ComponentTypes::Register<store>();
   ComponentTypes::Register<swimStore>();
   ComponentTypes::Register<Dictionary>();
+  ComponentTypes::Register<DicImage>();
+  // "game.Panel": the unlock card, not the engine's panel-stack "Panel".
+  ComponentTypes::Register<Panel>();
+  ComponentTypes::Register<AchievementsManager>();
   ComponentTypes::Register<balloon>();
   ComponentTypes::Register<MAINCHARACTER>();
   ComponentTypes::Register<enemy>();

@@ -7,12 +7,14 @@
 #include "game/actors/Health.h"
 #include "game/actors/VirusScript.h"
 #include "game/intro/TranstitionScript.h"
+#include "game/services/AchievementsManager.h"
 #include "game/services/RewardedAdsManager.h"
 #include "game/stores/Dictionary.h"
 #include "game/actors/balloon.h"
 #include "game/actors/fairy_movement.h"
 #include "game/intro/LocalizeString.h"
 #include "game/intro/Music.h"
+#include "game/stores/Panel.h"
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
 #include "platform/engine/Engine.h"
@@ -81,6 +83,7 @@ void textFunc::OnFirstFrame() {
   }
   // 3.
   if (DebugPanel) DebugPanel->SetActive(false);
+  if (auto* p = s.Find("PANEL", true)) myPanel = p->GetComponent<Panel>();
   engine::Time().targetFrameRate = 60;
   // 4.
   currentScore = NewStartPosition();
@@ -149,6 +152,7 @@ void textFunc::OnFrame() {
   if (clock.frameCount >= targetT) {
     targetT = static_cast<int>(clock.frameCount + 30);
     TutorialCheck();
+    DicCheck();
     // 32-bit differences, wrapping like the integers they are.
     int32_t d = engine::WrapSub(currentScore, pastScore);
     int32_t n;
@@ -268,6 +272,8 @@ void textFunc::TutorialCheck() {
   if (canvas)
     if (auto* dic = canvas->GetComponent<Dictionary>()) dicOpen = dic->DicOpen;
   if (tutorial >= 6 && !dicOpen && !onFever && !OnAds) ReleaseViruses();
+  TutorialStep();
+  MoveToFinalStage();
 }
 
 void textFunc::ReleaseViruses() {
@@ -379,8 +385,7 @@ void textFunc::TestButton4() {
 }
 
 void textFunc::TestButton5() {
-  // The achievement report itself goes through the achievements manager, which is not in the
-  // game yet; the index still advances so that the presses line up once it is.
+  if (AchievementsManager::Instance) AchievementsManager::Instance->ReportAchievement(achIdx);
   achIdx = achIdx + 1;
 }
 

@@ -209,6 +209,12 @@ class textFunc : public engine::Component {
   // Virus release of the periodic check: batches join the queue `virusCount`, and about a
   // third of the queue comes out per check.
   void ReleaseViruses();
+  // One step of the guided tutorial, if the current step's wait is over.
+  void TutorialStep();
+  // Unlocks the trivia entries whose milestone has been reached (also while paused).
+  void DicCheck();
+  // Hands the nearly won race (position 20 000 or better) to the final stage.
+  void MoveToFinalStage();
   void SetFairyPause(bool on);
   // The way out of death shared by revival and restart.
   void BackToRace(bool revive);

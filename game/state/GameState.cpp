@@ -1,6 +1,7 @@
 #include "game/state/GameState.h"
 
 #include "game/intro/Music.h"
+#include "game/services/AchievementsManager.h"
 #include "game/services/RewardedAdsManager.h"
 #include "platform/engine/ClassFields.h"
 
@@ -10,6 +11,7 @@ namespace game {
 void ResetClassFields() {
   engine::ClassFields::ResetAll();
   ResetMusicFlags();
+  AchievementsManager::Instance = nullptr;
   RewardedAdsManager::Instance = nullptr;
 }
 

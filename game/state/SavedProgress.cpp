@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/stage/textFunc.h"
+#include "game/services/AchievementsManager.h"
 #include "game/stores/Dictionary.h"
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
@@ -244,6 +245,10 @@ void textFunc::LoadData() {
 
   currentSwimLevel = targetSwimLevel + 1;
   updateCamera();
+  // Unlocked entries are reported again: the service may have missed an earlier report.
+  if (AchievementsManager::Instance)
+    for (int i = 0; i <= 10 && static_cast<size_t>(i) < Dictionary::dicStatue.size(); ++i)
+      if (Dictionary::dicStatue[i] != 0) AchievementsManager::Instance->ReportAchievement(i);
 }
 
 void textFunc::DeleteSaveData() {

@@ -1,25 +1,78 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/Fields.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+class SceneObject;
+class TextLabel;
+}  // namespace engine
 
 namespace game {
 
-// The trivia dictionary's shared state: one state per entry (0 locked). The dictionary window
-// comes with the trivia collection.
+class DicImage;
+
+// The trivia dictionary: fifteen entries read in a window on the main stage, with a page view
+// for one entry and a badge on the main screen while an unlocked entry is unread. The entry
+// states are shared by the whole run (saved with progress, kept over the ending).
 class Dictionary : public engine::Component {
   ENGINE_COMPONENT(Dictionary)
  public:
-  void VisitFields(engine::FieldVisitor& v) override { v.Field("DicOpen", DicOpen); }
-  static inline std::vector<int> dicStatue = std::vector<int>(15, 0);
-  // The field above by name; its initializer is the first launch's value. A new race keeps
-  // the collection.
+  static constexpr int kEntries = 15;
+  // Per entry: 0 locked, 1 unlocked and unread ("NEW"), 2 read.
+  static inline std::vector<int> dicStatue = std::vector<int>(kEntries, 0);
+  static inline bool buyable = false;  // some entry is unread
+  // The fields above by name; their initializers are the first launch's values. A new race
+  // keeps the collection.
   static inline const engine::ClassFields classFields{"Dictionary", {
       {"dicStatue", &dicStatue, "dicStatue", engine::ClassFields::kKeptByNewGame},
+      {"buyable", &buyable},
   }};
+
+  // ---- Scene references ----
+  engine::SceneObject* buyableIcon = nullptr;
+  DicImage* myDicImg = nullptr;  // found on the first frame ("dicPageIMG")
+  std::vector<engine::TextLabel*> dicTitleText;
+  std::vector<engine::TextLabel*> dicSubitleText;
+  std::vector<engine::TextLabel*> dicButtonText;
+  std::vector<engine::SceneObject*> dicButton;  // each with a Button and an Image
+  std::vector<engine::SceneObject*> dicImages;  // each with an Image (the thumbnail)
+  // [0] the locked picture, [k + 1] the thumbnail of entry k.
+  std::vector<std::string> buttonImages;
+  engine::SceneObject* storeBox = nullptr;
+  engine::SceneObject* navigator = nullptr;
+  engine::SceneObject* buttonOption = nullptr;
+  engine::SceneObject* button = nullptr;
+  engine::SceneObject* page = nullptr;
+  engine::TextLabel* pageTitle = nullptr;
+  engine::TextLabel* pageContents = nullptr;
+
+  // ---- Per-scene state ----
   bool DicOpen = false;
+  engine::Color defaultColor{1, 1, 1, 1};
+  bool pageOpned = false;
+
+  void OpenStore();
+  void CloseStore();
+  void BuyButtonClicked(int i);
+  void OpenPage(int i);
+  void UpdateText();
+  void Buyable();
+  std::string GetDicName(int idx) const;
+  std::string GetDicInfo(int idx) const;
+  std::string GetDicFullInfo(int idx) const;
+  // The thumbnail of entry i as the list and the notification show it once read.
+  std::string Thumbnail(int i) const;
+
+  void OnCreate() override;
+  void OnDestroy() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
+  void VisitFields(engine::FieldVisitor& v) override;
+  const engine::HandlerTable* Handlers() const override;
 };
 
 }  // namespace game

@@ -10,6 +10,8 @@
 #include "game/actors/balloon.h"
 #include "game/scenes/GameScenes.h"
 #include "game/state/GameState.h"
+#include "game/intro/FontChanger.h"
+#include "game/stores/Dictionary.h"
 #include "game/stores/store.h"
 #include "platform/ui/ScenePass.h"
 #include "platform/backend/sdl/TextFonts.h"
@@ -70,6 +72,11 @@ TEST(ShippedTextsFitTest, ShippedTextsFitTheirLabels) {
   ASSERT_NE(bl, nullptr);
   st->OpenStore();
   bl->Show("-");
+  // The dictionary's list and a page, both drawn.
+  auto* dic = s.FindComponent<game::Dictionary>(true);
+  ASSERT_NE(dic, nullptr);
+  dic->OpenStore();
+  dic->OpenPage(0);
   auto label = [&](const std::string& name) -> TextLabel* {
     SceneObject* o = s.Find(name, true);
     EXPECT_NE(o, nullptr) << name;
@@ -79,6 +86,8 @@ TEST(ShippedTextsFitTest, ShippedTextsFitTheirLabels) {
   for (const std::string& code : Localization::Codes()) {
     SCOPED_TRACE(code);
     t.engine.locale.SetSelectedLocale(LocaleId::FromCode(code));
+    // Each language's font and weight, as the game sets them.
+    if (auto* fonts = s.FindComponent<game::FontChanger>(true)) fonts->ChangeFonts();
     auto get = [&](const std::string& key) { return t.engine.locale.GetLocalizedString(key); };
     const bool units = code == "ko" || code == "ja" || code == "zh";
     const std::string position = units ? "3" + get("STRING_007") + "9512" + get("STRING_008") : "395,120,000";
@@ -96,6 +105,16 @@ TEST(ShippedTextsFitTest, ShippedTextsFitTheirLabels) {
     cases.push_back({"score_text", position + get("STRING_006")});
     cases.push_back({"balloonText", get("STRING_004") + position + get("STRING_005")});
     for (int i = 9; i <= 18; ++i) cases.push_back({"balloonText", get("STRING_0" + std::to_string(i / 10) + std::to_string(i % 10))});
+    cases.push_back({"dicButtonText", get("GetDicButtonText")});
+    for (int k = 0; k < game::Dictionary::kEntries; ++k) {
+      const std::string n = std::to_string(k);
+      cases.push_back({"dicTitle", get("dicName_" + n)});
+      cases.push_back({"dicSubtitle", get("dicInfo_" + n)});
+      cases.push_back({"noticeTitle", "[ " + get("dicName_" + n) + " ]"});
+      cases.push_back({"noticeInfo", get("dicInfo_" + n)});
+      cases.push_back({"pageTitle", get("dicName_" + n)});
+      cases.push_back({"pageContents", get("dicFullInfo_" + n)});  // the page scrolls over this box
+    }
 
     for (const auto& [name, text] : cases) {
       TextLabel* l = label(name);

@@ -144,6 +144,27 @@ TEST_F(SpriteCacheTest, AnimationFramesShareOneTextureEachWithItsOwnPart) {
   EXPECT_EQ(log.Count("swim_7"), 1);
 }
 
+TEST_F(SpriteCacheTest, AFamilyWiderThanATextureWrapsIntoRows) {
+  // Fifteen large numbered pictures: one row would be far wider than a texture may be.
+  for (int i = 0; i < 15; ++i) assets.Solid("page_" + std::to_string(i), "#ffffff");
+  std::vector<engine::SpriteTexture> pages;
+  for (int i = 0; i < 15; ++i) pages.push_back(cache->Get("page_" + std::to_string(i), 1000, 1000));
+  for (int i = 0; i < 15; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(pages[static_cast<size_t>(i)]);
+    EXPECT_EQ(pages[static_cast<size_t>(i)].texture, pages[0].texture);
+    EXPECT_EQ(pages[static_cast<size_t>(i)].w, 1000);
+  }
+  EXPECT_FLOAT_EQ(pages[0].v0, 0);
+  EXPECT_GT(pages[14].v0, pages[0].v1);  // a later row
+  for (int i = 1; i < 15; ++i) {
+    const auto &a = pages[static_cast<size_t>(i - 1)], &b = pages[static_cast<size_t>(i)];
+    const bool apart = b.u0 > a.u1 || b.v0 > a.v1 || b.u1 < a.u0;  // no two frames overlap
+    EXPECT_TRUE(apart) << i;
+  }
+  EXPECT_EQ(log.Count("do not fit"), 0);
+}
+
 TEST(SpriteCacheBucket, RoundsUpToWholePixels) {
   struct Case {
     float px;

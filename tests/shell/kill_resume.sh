@@ -6,8 +6,9 @@
 #
 # How a torn save shows: within one save several keys move together.
 #   - virusKill = deadCount = k, the script's step counter, set together every step;
-#     dicStatue is fifteen times k % 7; a tail power level is bought every 8th step, so
-#     storeStatue[3] = min(149, k / 8) and tailPowerBonus is that level's power.
+#     dicStatue is fifteen times k % 7 + 1 (never 0, which an unlock would change); a tail
+#     power level is bought every 8th step, so storeStatue[3] = min(149, k / 8) and
+#     tailPowerBonus is that level's power.
 #   - Every competitor overtaken moves one from currentScore to myPoint and every purchase
 #     takes its price from myPoint, so currentScore + myPoint + (prices paid) stays at the
 #     start total. Only competitors left behind by the view narrowing at start-up add to it,
@@ -54,11 +55,12 @@ json.dump({"prices": prices[:149], "powers": powers}, open(sys.argv[2], "w"))
 EOF
 
 # A race in progress with known totals: 390 000 000 ahead, 30 000 000 points, auto swim at the
-# last level (every competitor is overtaken, none overtakes), nothing else bought.
+# last level (every competitor is overtaken, none overtakes), nothing else bought. The tutorial
+# is over, so that none of its steps sets the points.
 start_total=420000000
 printf '%s\n' 'frames 1' 'set textFunc.currentScore 390000000' 'set textFunc.myPoint 30000000' \
   'set store.storeStatue 29,0,0,0,0' 'call store.UpdateText' 'set textFunc.virusKill 0' 'set textFunc.deadCount 0' \
-  'set Dictionary.dicStatue 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0' 'quit' > "$tmp/setup.txt"
+  'set Dictionary.dicStatue 1,1,1,1,1,1,1,1,1,1,1,1,1,1,1' 'set textFunc.tutorial 10' 'quit' > "$tmp/setup.txt"
 "$bin" --headless --scene main --script "$tmp/setup.txt" --prefs "$prefs" > /dev/null || fail "setup run"
 
 # Reads the saved progress straight from the file (as the next launch will), checks that it
@@ -88,7 +90,7 @@ texts = {k: get(k, 3) for k in ["storeStatue", "swimStoreStatue", "dicStatue"]}
 assert ints["Scene"] == 1, ints
 k = ints["virusKill"]
 assert ints["deadCount"] == k, f"deadCount {ints['deadCount']} with virusKill {k}"
-assert texts["dicStatue"] == ",".join([str(k % 7)] * 15), f"dicStatue {texts['dicStatue']!r} with step {k}"
+assert texts["dicStatue"] == ",".join([str(k % 7 + 1)] * 15), f"dicStatue {texts['dicStatue']!r} with step {k}"
 levels = [int(x) for x in texts["storeStatue"].split(",")]
 assert len(levels) == 5 and levels[:3] == [29, 0, 0] and levels[4] == 0, texts["storeStatue"]
 level = levels[3]
@@ -137,7 +139,7 @@ with open(path, "w") as f:
     f.write("frames 20\ndump\n")
     for k in range(first, first + 5000):
         f.write(f"set textFunc.virusKill {k}\nset textFunc.deadCount {k}\n")
-        f.write("set Dictionary.dicStatue " + ",".join([str(k % 7)] * 15) + "\n")
+        f.write("set Dictionary.dicStatue " + ",".join([str(k % 7 + 1)] * 15) + "\n")
         if k % 8 == 0:
             f.write("call store.BuyButtonCliced 3\n")
         f.write("set textFunc.feverPoint 0\ntap\nframes 20\n")

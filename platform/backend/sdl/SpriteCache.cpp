@@ -149,7 +149,6 @@ bool SpriteCache::Rasterise(Family& f, int frame, float pw, float ph, Sheet& out
   int n = static_cast<int>(f.names.size());
   int lead = std::min(Bucket(byHeight ? ph : pw), maxTexture_);
   std::vector<SDL_Surface*> parts;
-  int totalW = 0, maxH = 0;
   bool ok = true;
   for (int i = 0; i < n && ok; ++i) {
     float a = f.aspect[static_cast<size_t>(i)];
@@ -171,27 +170,40 @@ bool SpriteCache::Rasterise(Family& f, int frame, float pw, float ph, Sheet& out
       break;
     }
     parts.push_back(s);
-    totalW += s->w + (i > 0 ? kPadding : 0);
-    maxH = std::max(maxH, s->h);
   }
-  if (ok && (totalW > maxTexture_ || maxH > maxTexture_)) {
+  // Frames go left to right, in rows as wide as a texture may be (a long family of large
+  // pictures, such as numbered page pictures, wraps instead of failing).
+  std::vector<Cell> cells;
+  int totalW = 0, totalH = 0;
+  if (ok) {
+    int x = 0, y = 0, rowH = 0;
+    for (SDL_Surface* p : parts) {
+      if (x > 0 && x + p->w > maxTexture_) {
+        y += rowH + kPadding;
+        x = rowH = 0;
+      }
+      cells.push_back({x, y, p->w, p->h});
+      totalW = std::max(totalW, x + p->w);
+      rowH = std::max(rowH, p->h);
+      x += p->w + kPadding;
+    }
+    totalH = y + rowH;
+  }
+  if (ok && (totalW > maxTexture_ || totalH > maxTexture_)) {
     Log::Error("sprite: frames of " + f.names[0] + " do not fit one texture at this size");
     ok = false;
   }
   SDL_Texture* tex = nullptr;
   if (ok) {
-    SDL_Surface* sheet = n == 1 ? parts[0] : SDL_CreateRGBSurfaceWithFormat(0, totalW, maxH, 32, SDL_PIXELFORMAT_RGBA32);
-    out.cells.clear();
-    int x = 0;
-    for (SDL_Surface* p : parts) {
-      if (sheet != p && sheet) {
-        SDL_SetSurfaceBlendMode(p, SDL_BLENDMODE_NONE);  // copy alpha as it is
-        SDL_Rect dst{x, 0, p->w, p->h};
-        SDL_BlitSurface(p, nullptr, sheet, &dst);
+    SDL_Surface* sheet = n == 1 ? parts[0] : SDL_CreateRGBSurfaceWithFormat(0, totalW, totalH, 32, SDL_PIXELFORMAT_RGBA32);
+    for (size_t i = 0; i < parts.size(); ++i) {
+      if (sheet != parts[i] && sheet) {
+        SDL_SetSurfaceBlendMode(parts[i], SDL_BLENDMODE_NONE);  // copy alpha as it is
+        SDL_Rect dst{cells[i].x, cells[i].y, cells[i].w, cells[i].h};
+        SDL_BlitSurface(parts[i], nullptr, sheet, &dst);
       }
-      out.cells.push_back({x, 0, p->w, p->h});
-      x += p->w + kPadding;
     }
+    out.cells = cells;
     tex = sheet ? SDL_CreateTextureFromSurface(renderer_, sheet) : nullptr;
     if (sheet) {
       out.w = sheet->w;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+
+namespace engine {
+class TextLabel;
+class Image;
+class SceneObject;
+class Animator;
+}  // namespace engine
+
+namespace game {
+
+class Dictionary;
+
+// The notification that slides in when a trivia entry unlocks; tapping it opens that entry.
+// Its slide is an animation file played by the Animator on the same object: the code only
+// plays it (speed 1) and holds it (speed 0); the clip calls StopAnim when it is done.
+//
+// Not to be confused with the engine's panel-stack component: in scene files this one is
+// "game.Panel".
+class Panel : public engine::Component {
+ public:
+  static constexpr std::string_view kTypeName = "game.Panel";
+  std::string_view TypeName() const override { return kTypeName; }
+  std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<Panel>(*this); }
+
+  engine::TextLabel* title = nullptr;
+  engine::TextLabel* obj = nullptr;
+  engine::Image* objImg = nullptr;
+  engine::SceneObject* dicObj = nullptr;
+  Dictionary* myDic = nullptr;  // fetched from dicObj on the first frame
+  int idx = 0;                  // the entry announced last
+
+  void SetAnim(int i);
+  void StopAnim();
+  void PanelClicked();
+
+  void OnFirstFrame() override;
+  void VisitFields(engine::FieldVisitor& v) override;
+  const engine::HandlerTable* Handlers() const override;
+
+ private:
+  void SetSpeed(float s);
+  Dictionary* Dic();
+};
+
+}  // namespace game

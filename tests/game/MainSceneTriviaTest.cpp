@@ -1,0 +1,96 @@
+// The dictionary and the unlock card as the shipped main scene wires them, driven by taps on
+// the canvas as a player would.
+#include <gtest/gtest.h>
+
+#include "game/stage/textFunc.h"
+#include "game/stores/Dictionary.h"
+#include "game/stores/Panel.h"
+#include "platform/engine/Engine.h"
+#include "platform/render/Animator.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/TextLabel.h"
+#include "tests/support/GameFixture.h"
+
+using game::Dictionary;
+
+namespace {
+
+struct MainSceneTrivia : GameFixture {
+  Dictionary* dic = nullptr;
+  void Start() {
+    for (int k = 0; k < Dictionary::kEntries; ++k) {
+      t.engine.locale.SetEntry("en", "UI", "dicName_" + std::to_string(k), "name-" + std::to_string(k));
+      t.engine.locale.SetEntry("en", "UI", "dicInfo_" + std::to_string(k), "info-" + std::to_string(k));
+      t.engine.locale.SetEntry("en", "UI", "dicFullInfo_" + std::to_string(k), "full-" + std::to_string(k));
+    }
+    t.engine.locale.SetEntry("en", "UI", "GetDicButtonText", "Read");
+    LoadMain();
+    t.engine.Step();
+    dic = t.scene().FindComponent<Dictionary>(true);
+    ASSERT_NE(dic, nullptr);
+  }
+  engine::SceneObject* Obj(const char* path) {
+    for (auto& o : t.scene().objects())
+      if (o->Path() == path) return o.get();
+    ADD_FAILURE() << "no " << path;
+    return nullptr;
+  }
+  // A tap at the centre of an object's rect, in canvas units.
+  void Tap(const char* path) {
+    engine::Rect r = Obj(path)->AbsoluteRect();
+    t.engine.TapCanvas(r.x + r.w / 2, r.y + r.h / 2);
+    t.engine.Step();
+  }
+  std::string Text(const char* path) { return Obj(path)->GetComponent<engine::TextLabel>()->text; }
+};
+
+constexpr const char* kRow0 = "Canvas/dictionary/dicBox/dicPanel/dicScroll/dicList/dicRow0";
+
+TEST_F(MainSceneTrivia, TheWindowOpensReadsAnEntryAndClosesInTwoSteps) {
+  Start();
+  ASSERT_EQ(dic->dicButton.size(), 15u);
+  ASSERT_EQ(dic->buttonImages.size(), 16u);
+  ASSERT_NE(dic->myDicImg, nullptr);
+  EXPECT_FALSE(Obj("Canvas/navigator/dicOpenButton/dicBadge")->activeSelf());
+  Dictionary::dicStatue[0] = 1;
+  t.engine.Step();
+  EXPECT_TRUE(Obj("Canvas/navigator/dicOpenButton/dicBadge")->activeSelf());
+
+  Tap("Canvas/navigator/dicOpenButton");
+  EXPECT_TRUE(dic->DicOpen);
+  EXPECT_EQ(engine::Time().timeScale, 0);
+  EXPECT_EQ(Text((std::string(kRow0) + "/dicButton/dicButtonText").c_str()), "NEW");
+  Tap((std::string(kRow0) + "/dicButton").c_str());
+  EXPECT_EQ(Dictionary::dicStatue[0], 2);
+  EXPECT_TRUE(dic->pageOpned);
+  EXPECT_EQ(Text("Canvas/dictionary/dicBox/dicPanel/page/pageScroll/pageContent/pageContents"), "full-0");
+  EXPECT_EQ(Obj("Canvas/dictionary/dicBox/dicPanel/page/pageScroll/pageContent/dicPageIMG")
+                ->GetComponent<engine::Image>()->sprite,
+            "dic_page_0");
+  EXPECT_EQ(Obj((std::string(kRow0) + "/dicThumb").c_str())->GetComponent<engine::Image>()->sprite, "dic_thumb_0");
+
+  Tap("Canvas/dictionary/dicBox/dicPanel/page/pageBackButton");
+  EXPECT_FALSE(dic->pageOpned);
+  EXPECT_TRUE(dic->DicOpen);
+  Tap("Canvas/dictionary/dicBox/dicPanel/dicCloseButton");
+  EXPECT_FALSE(dic->DicOpen);
+  EXPECT_EQ(engine::Time().timeScale, 1);
+  EXPECT_FALSE(Obj("Canvas/navigator/dicOpenButton/dicBadge")->activeSelf());
+}
+
+TEST_F(MainSceneTrivia, TheUnlockCardSlidesInAndATapOpensItsEntry) {
+  Start();
+  engine::SceneObject* card = Obj("Canvas/PANEL");
+  EXPECT_LT(card->rect.y + card->rect.h, 0);
+  game::textFunc::tutorial = 10;
+  t.engine.Steps(60);
+  EXPECT_EQ(Dictionary::dicStatue[0], 1);
+  EXPECT_EQ(Text("Canvas/PANEL/noticeTitle"), "[ name-0 ]");
+  EXPECT_GE(card->rect.y, 0);
+  Tap("Canvas/PANEL/noticeCard");
+  EXPECT_TRUE(dic->DicOpen);
+  EXPECT_EQ(Dictionary::dicStatue[0], 2);
+  EXPECT_EQ(Text("Canvas/dictionary/dicBox/dicPanel/page/pageScroll/pageContent/pageTitle"), "name-0");
+}
+
+}  // namespace
