@@ -84,6 +84,25 @@ engine::SceneObject* Child(engine::SceneObject* o, const std::string& name) {
 
 bool Shown(engine::SceneObject* o) { return o && o->ActiveInHierarchy(); }
 
+// The button at or below o that shows this text on itself or a label of its own.
+engine::SceneObject* ButtonSaying(engine::SceneObject* o, const std::string& text);
+
+// Whether o or anything shown below it carries this text.
+bool SaysText(engine::SceneObject* o, const std::string& text) {
+  if (!Shown(o)) return false;
+  if (auto* t = o->GetComponent<engine::TextLabel>(); t && t->text == text) return true;
+  for (auto* c : o->children())
+    if (SaysText(c, text)) return true;
+  return false;
+}
+
+engine::SceneObject* ButtonSaying(engine::SceneObject* o, const std::string& text) {
+  if (!Shown(o)) return nullptr;
+  for (auto* c : o->children())
+    if (auto* found = ButtonSaying(c, text)) return found;
+  return o->GetComponent<engine::Button>() && SaysText(o, text) ? o : nullptr;
+}
+
 // The red mark on a menu button that says something there can be bought.
 bool MarkShown(engine::SceneObject* button) {
   if (!Shown(button)) return false;
@@ -337,6 +356,35 @@ bool PlayBot::HandleSwimStore(engine::Scene& s) {
   return true;
 }
 
+bool PlayBot::HandleDictionary(engine::Scene& s) {
+  // Every entry marked NEW is opened and read, then the dictionary is closed.
+  const int64_t f = e_.clock.frameCount;
+  if (Shown(s.Find("page"))) {
+    if (pageSeen_ < 0) {
+      pageSeen_ = f;
+      Busy(t_.readMin, t_.readMax);
+      return true;
+    }
+    if (TapButton("pageBackButton")) pageSeen_ = -1;
+    else BackKey();
+    Busy(t_.pressMin, t_.pressMax);
+    return true;
+  }
+  pageSeen_ = -1;
+  for (int k = 0; k < 15; ++k) {
+    engine::SceneObject* row = s.Find("dicRow" + std::to_string(k));
+    if (TapObject(ButtonSaying(row, "NEW"))) {
+      Busy(t_.pressMin, t_.pressMax);
+      return true;
+    }
+  }
+  // Nothing (more) to read: a later look, not at once, if the mark stays.
+  dicRetryAt_ = f + 10 * Between(t_.glanceMin, t_.glanceMax);
+  if (!TapButton("dicCloseButton")) BackKey();
+  Busy(t_.pressMin, t_.pressMax);
+  return true;
+}
+
 bool PlayBot::HandleMainPanels(engine::Scene& s) {
   engine::Panel* top = engine::PanelStack::Top(s);
   if (!top) {
@@ -355,6 +403,7 @@ bool PlayBot::HandleMainPanels(engine::Scene& s) {
   if (name == "storeBox") return HandleStore(s);
   if (name == "swimStoreBox") return HandleSwimStore(s);
   if (name == "BreakCard") return true;  // the video plays; wait for it
+  if (name == "dicBox") return HandleDictionary(s);
   if (name == "deadPanel") {
     // Revive through the video; when none comes, start over.
     if (!reviveTried_ && TapButton("reviveButton")) {
@@ -498,6 +547,10 @@ void PlayBot::Look() {
       Busy(t_.pressMin, t_.pressMax);
       return;
     }
+  }
+  if (f >= dicRetryAt_ && MarkShown(s.Find("dicOpenButton")) && TapButton("dicOpenButton")) {
+    Busy(t_.pressMin, t_.pressMax);
+    return;
   }
   if (f >= nextSwimGlance_) {
     nextSwimGlance_ = f + Between(t_.glanceMin, t_.glanceMax);

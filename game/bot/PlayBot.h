@@ -83,6 +83,7 @@ class PlayBot {
   bool HandleMainPanels(engine::Scene& s);
   bool HandleStore(engine::Scene& s);
   bool HandleSwimStore(engine::Scene& s);
+  bool HandleDictionary(engine::Scene& s);
   bool HandleViruses(engine::Scene& s);
   bool HandleTutorialHighlight(engine::Scene& s);
   bool HandleOtherScene(engine::Scene& s);
@@ -111,6 +112,8 @@ class PlayBot {
   int64_t swimWantPoints_ = 0;
   int64_t balloonSeen_ = -1;
   int64_t panelSeen_ = -1;
+  int64_t pageSeen_ = -1;
+  int64_t dicRetryAt_ = 0;
   std::string panelName_;
   int64_t deadSeen_ = -1;
   int64_t adsTried_ = -1;       // frame the last video offer was taken

@@ -11,8 +11,8 @@ trap 'rm -rf "$tmp"' EXIT
 # How far the game goes today, the milestones met on the way in their order, and others that
 # must come somewhere before the end.
 until_milestone="position-20000"
-expected="race-start first-fever tutorial-1 tutorial-2 position-300M position-200M position-100M position-10M position-1M position-20000"
-also="swim-style-1 swim-style-2"
+expected="race-start first-fever tutorial-1 tutorial-2 tutorial-3 tutorial-4 tutorial-5 tutorial-6 tutorial-7 tutorial-8 tutorial-9 tutorial-10 position-300M position-200M position-100M position-10M position-1M position-20000"
+also="swim-style-1 swim-style-2 first-virus-kill trivia-1 trivia-2 trivia-5 trivia-9"
 
 "$bin" --headless --bot --bot-style focused --seed 16 --bot-until "$until_milestone" \
   --prefs "$tmp/p.sqlite3" --report "$tmp/report" > "$tmp/out.txt"
@@ -55,6 +55,9 @@ seen = {
     "myPoint": end["points"],
 }
 assert saved == seen, (saved, seen)
+# The trivia entries it was told were NEW, it read.
+read = keys["dicStatue"]["text"].split(",").count("2")
+assert read >= 5, keys["dicStatue"]["text"]
 print("bot playthrough: %d milestones, last %s at %s of play, %d taps, %.0f frames/s" % (
     len(ids), until, r["milestones"][-1]["playSeconds"], end["taps"], r["wall"]["framesPerSecond"]))
 PY
