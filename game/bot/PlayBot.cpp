@@ -1,7 +1,6 @@
 #include "game/bot/PlayBot.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <ostream>
@@ -503,7 +502,7 @@ bool PlayBot::HandleTutorialHighlight(engine::Scene& s) {
 
 bool PlayBot::HandleOtherScene(engine::Scene& s) {
   // Outside the race: the opening (a language to choose on a first launch, the start button,
-  // the tap on the room), the last stage and the credits. Whatever the screen offers to go on.
+  // the tap on the room) and the last stage, which is tapped like the race.
   if (Shown(s.Find("LangPanel"))) {
     // English, then confirm.
     if (!languagePicked_ && TapButton("lang_en")) languagePicked_ = true;
@@ -633,14 +632,8 @@ void PlayBot::NoteMilestones() {
   } else if (scene != "intro" && scene != "empty" && !scene.empty()) {
     finalSeen_ = true;
     Reach("final-stage", "final stage");
-    for (const auto& o : e_.scene().objects()) {
-      std::string n = o->name();
-      std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-      if (n.rfind("credit", 0) == 0 && o->ActiveInHierarchy()) {
-        Reach("credits", "credits");
-        break;
-      }
-    }
+    // The credits roll over their backdrop.
+    if (Shown(e_.scene().Find("creditBG"))) Reach("credits", "credits");
   }
   lastScene_ = scene;
 }
@@ -667,7 +660,9 @@ bool PlayBot::Step() {
     resting_ = !resting_;
     burstEnds_ = f + (resting_ ? Between(t_.restMin, t_.restMax) : Between(t_.burstMin, t_.burstMax));
   }
-  if (!resting_ && f >= nextTap_ && f >= busyUntil_ && s.name() == "main" && !engine::PanelStack::TopModal(s)) {
+  // The race and the last sprint are tapped; the opening is not.
+  if (!resting_ && f >= nextTap_ && f >= busyUntil_ && s.primaryButton && s.name() != "intro" &&
+      !engine::PanelStack::TopModal(s)) {
     TapField();
     nextTap_ = f + Between(t_.tapMin, t_.tapMax);
   }
