@@ -2,7 +2,9 @@
 
 #include "game/bot/BotReport.h"
 #include "game/bot/PlayBot.h"
+#include "game/actors/Health.h"
 #include "game/scenes/GameScenes.h"
+#include "game/stage/textFunc.h"
 #include "game/services/BreakCard.h"
 #include "game/state/GameState.h"
 #include "game/stores/store.h"
@@ -66,6 +68,46 @@ TEST(PlayBot, TakesOfferedStylesThroughTheVideoAndGoesOnWithoutOne) {
   EXPECT_FALSE(without.Has("swim-style-2"));
   EXPECT_TRUE(without.Has("first-fever"));  // the offer without a video does not hold the bot
   EXPECT_GT(TapsPerSecond(without), 4.0);
+}
+
+// The cell is hit hard after two minutes of play (the test does that, not the bot): the bot
+// revives through the video, or restarts when no video comes.
+Report DieOnce(bool videos) {
+  game::ResetClassFields();
+  Report r;
+  {
+    TestEngine t(9);
+    t.engine.locale.LoadTables(engine::AssetDir() + "/strings");
+    game::InstallBreakCardAds(t.engine, videos, 60);
+    game::RegisterGameScenes(t.engine);
+    t.engine.LoadScene("main");
+    game::bot::Options o;
+    o.seed = 9;
+    o.maxFrames = 4 * 60 * 60;
+    PlayBot bot(t.engine, o);
+    while (bot.Step())
+      if (t.engine.clock.frameCount == 2 * 60 * 60) game::Health::hitPoint = 100000;
+    bot.Finish("frame limit");
+    r = bot.report();
+    EXPECT_FALSE(game::textFunc::dead);
+  }
+  game::ResetClassFields();
+  return r;
+}
+
+TEST(PlayBot, RevivesThroughTheVideoOrRestartsWithoutOne) {
+  const Report revived = DieOnce(true);
+  EXPECT_EQ(revived.deaths, 1);
+  EXPECT_EQ(revived.revivals, 1);
+  EXPECT_EQ(revived.restarts, 0);
+  EXPECT_TRUE(revived.Has("first-revival"));
+  const Report restarted = DieOnce(false);
+  EXPECT_EQ(restarted.deaths, 1);
+  EXPECT_EQ(restarted.revivals, 0);
+  EXPECT_EQ(restarted.restarts, 1);
+  EXPECT_FALSE(restarted.Has("first-revival"));
+  // After the restart the race goes on and is tapped again.
+  EXPECT_GT(restarted.taps, 4 * 60 * 4);
 }
 
 TEST(PlayBot, EachStyleTapsAtItsRateAndBuysThroughTheStore) {
