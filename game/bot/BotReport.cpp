@@ -200,28 +200,58 @@ std::string Report::Svg() const {
     << "\" fill=\"none\" stroke=\"#888\"/>\n";
   s << "<text x=\"" << left + pw / 2 << "\" y=\"" << H - 14 << "\" text-anchor=\"middle\">play time (h:mm:ss)</text>\n";
   s << "<text transform=\"translate(18," << top + ph / 2 << ") rotate(-90)\" text-anchor=\"middle\">race position (log scale)</text>\n";
-  // Milestones: a dashed line and a dot on the race line each, labelled up the line from the bottom; labels
-  // of milestones close together step aside so they stay readable.
-  double lastLabelX = -1e9;
+  // Milestones: a dashed line and a dot on the race line each, labelled up the line from the
+  // bottom. The race positions and the stages are always labelled (stepping aside from one
+  // another); the rest where there is room. report.md lists them all.
+  auto key = [](const Milestone& m) {
+    return m.id.rfind("position-", 0) == 0 || m.id == "final-stage" || m.id == "credits" || m.id == "new-race" ||
+           m.id == "first-fever" || m.id == "race-start";
+  };
+  std::vector<double> placed;
+  auto free = [&](double lx) {
+    return std::none_of(placed.begin(), placed.end(), [&](double p) { return std::fabs(p - lx) < 11; });
+  };
+  std::vector<std::pair<double, const Milestone*>> labels;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& m : milestones) {
+      if (key(m) != (pass == 0)) continue;
+      double lx = X(m.playSeconds) + 3;
+      if (pass == 0)
+        while (!free(lx)) lx += 11;
+      else if (!free(lx))
+        continue;
+      placed.push_back(lx);
+      labels.emplace_back(lx, &m);
+    }
   for (const auto& m : milestones) {
     const double x = X(m.playSeconds);
-    const double lx = std::max(x + 3, lastLabelX + 11);
-    lastLabelX = lx;
     s << "<line x1=\"" << Fixed(x, 1) << "\" y1=\"" << top << "\" x2=\"" << Fixed(x, 1) << "\" y2=\"" << top + ph
       << "\" stroke=\"#e08020\" stroke-dasharray=\"4 3\" stroke-width=\"1\" opacity=\"0.6\"/>\n";
-    s << "<circle cx=\"" << Fixed(x, 1) << "\" cy=\"" << Fixed(Y(m.position), 1) << "\" r=\"3\" fill=\"#e08020\"/>\n";
-    s << "<text transform=\"translate(" << Fixed(lx + 8, 1) << "," << top + ph - 6 << ") rotate(-90)\" fill=\"#b05000\" font-size=\"10\">"
-      << XmlEscape(m.label) << "</text>\n";
+    if (m.position > 0)
+      s << "<circle cx=\"" << Fixed(x, 1) << "\" cy=\"" << Fixed(Y(m.position), 1) << "\" r=\"3\" fill=\"#e08020\"/>\n";
   }
-  // The position line, thinned to about 1500 points.
-  if (!positions.empty()) {
-    const size_t every = std::max<size_t>(1, positions.size() / 1500);
-    s << "<polyline fill=\"none\" stroke=\"#1060d0\" stroke-width=\"2\" points=\"";
-    for (size_t i = 0; i < positions.size(); i += every)
-      s << Fixed(X(positions[i].first), 1) << ',' << Fixed(Y(positions[i].second), 1) << ' ';
-    s << Fixed(X(positions.back().first), 1) << ',' << Fixed(Y(positions.back().second), 1);
-    s << "\"/>\n";
+  for (const auto& [lx, m] : labels)
+    s << "<text transform=\"translate(" << Fixed(lx + 8, 1) << "," << top + ph - 6
+      << ") rotate(-90)\" fill=\"#b05000\" font-size=\"10\">" << XmlEscape(m->label) << "</text>\n";
+  // The position line, thinned to about 1500 points; no race position (the opening, a count
+  // gone below zero) breaks it.
+  const size_t every = std::max<size_t>(1, positions.size() / 1500);
+  bool open = false;
+  for (size_t i = 0; i < positions.size(); ++i) {
+    const bool last = i + 1 == positions.size();
+    if (i % every != 0 && !last) continue;
+    const auto& [t, p] = positions[i];
+    if (p <= 0) {
+      if (open) s << "\"/>\n";
+      open = false;
+      continue;
+    }
+    if (!open) s << "<polyline fill=\"none\" stroke=\"#1060d0\" stroke-width=\"2\" points=\"";
+    else s << ' ';
+    s << Fixed(X(t), 1) << ',' << Fixed(Y(p), 1);
+    open = true;
   }
+  if (open) s << "\"/>\n";
   s << "</svg>\n";
   return s.str();
 }

@@ -154,12 +154,16 @@ TEST(BotReport, TextsChartAndJson) {
   r.style = "focused";
   r.milestones.push_back({"first-fever", "first fever", 600, 10, 10, 0.5, 395000000});
   r.milestones.push_back({"position-20000", "position <20 000>", 6000, 100, 100, 2.5, 19000});
-  for (int s = 1; s <= 100; ++s) r.positions.emplace_back(s, 395000000 - s * 3000000);
+  // The opening has no position yet; a count gone below zero is no position either.
+  r.positions.emplace_back(0, 0);
+  for (int s = 1; s <= 100; ++s) r.positions.emplace_back(s, s == 50 ? -5 : 395000000 - s * 3000000);
   r.frames = 6000;
   r.playSeconds = 100;
   r.wallSeconds = 2;
   const std::string svg = r.Svg();
-  EXPECT_NE(svg.find("<polyline"), std::string::npos);
+  size_t lines = 0;
+  for (size_t p = svg.find("<polyline"); p != std::string::npos; p = svg.find("<polyline", p + 1)) ++lines;
+  EXPECT_EQ(lines, 2u);
   size_t circles = 0;
   for (size_t p = svg.find("<circle"); p != std::string::npos; p = svg.find("<circle", p + 1)) ++circles;
   EXPECT_EQ(circles, 2u);
