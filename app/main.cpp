@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 #include <iostream>
 #include <sstream>
 #include <memory>
@@ -48,6 +50,8 @@ const char* kUsage =
     "  --size WxH            window size in pixels (default 540x960)\n"
     "  --fullscreen          start in fullscreen (F11 or Alt+Enter toggles)\n"
     "  --verbose             print debug log lines to stderr\n"
+    "  --renderer NAME       window: opengles2, opengl or software (default: the fastest)\n"
+    "  --frame-times FILE    window: write each frame's work in ms to FILE (benchmarks)\n"
     "  --ads local|none      rewarded videos: a short in-game break (default), or none\n"
     "  --export-save FILE    write the saved game (race, collection, language) to FILE\n"
     "  --import-save FILE    replace the saved game with FILE (the replaced one is kept as\n"
@@ -56,7 +60,7 @@ const char* kUsage =
 
 struct Options {
   bool headless = false;
-  std::string script, prefs, screenshot, scene, exportSave, importSave;
+  std::string script, prefs, screenshot, scene, frameTimes, renderer, exportSave, importSave;
   uint64_t seed = 0;
   bool seeded = false;
   int64_t frames = 0;
@@ -120,6 +124,14 @@ int ParseOptions(int argc, char** argv, Options& o) {
       const char* v = value("a file");
       if (!v) return 2;
       o.screenshot = v;
+    } else if (a == "--renderer") {
+      const char* v = value("a renderer name");
+      if (!v) return 2;
+      o.renderer = v;
+    } else if (a == "--frame-times") {
+      const char* v = value("a file");
+      if (!v) return 2;
+      o.frameTimes = v;
     } else if (a == "--scene") {
       const char* v = value("a scene name");
       if (!v) return 2;
@@ -166,6 +178,31 @@ int ParseOptions(int argc, char** argv, Options& o) {
   }
   return -1;
 }
+
+// Frame times for the benchmarks: the wall clock when the first frame was on screen (so a
+// launcher can time the cold start), then each frame's work in milliseconds.
+class FrameTimes {
+ public:
+  explicit FrameTimes(std::string path) : path_(std::move(path)) { ms_.reserve(16384); }
+  ~FrameTimes() {
+    if (path_.empty()) return;
+    std::ofstream out(path_);
+    out << "# first_frame_unix_ns " << firstFrameNs_ << '\n';
+    for (double v : ms_) out << v << '\n';
+  }
+  void Add(double seconds) {
+    if (path_.empty()) return;
+    if (firstFrameNs_ == 0)
+      firstFrameNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+    ms_.push_back(seconds * 1000);
+  }
+
+ private:
+  std::string path_;
+  long long firstFrameNs_ = 0;
+  std::vector<double> ms_;
+};
 
 void OnSignal(int) { engine::Engine::signalQuit = true; }
 
@@ -382,6 +419,7 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
   cfg.windowWidth = o.width;
   cfg.windowHeight = o.height;
   cfg.fullscreen = o.fullscreen;
+  cfg.renderer = o.renderer;
   cfg.title = eggrace::Identity().windowTitle;
   cfg.assetDir = engine::AssetDir();
   cfg.soundDir = engine::SoundDir();
@@ -390,6 +428,7 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
     return 1;
   }
   int status = 0;
+  FrameTimes times(o.frameTimes);
   {
     engine::Engine e(backend, std::move(p.prefs), o.seeded ? o.seed : static_cast<uint64_t>(std::time(nullptr)));
     SetUpGame(e, o, p);
@@ -407,17 +446,23 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
       engine::ScriptRunner runner(e, std::cout, std::cerr);
       game::AddAdsScriptCommand(runner, e);
       engine::DrawList list;
+      // A frame's work runs from the end of the previous frame's drawing to the end of its own.
+      double frameStart = backend.NowSeconds();
       runner.afterFrame = [&] {
         std::vector<engine::InputEvent> events;
         backend.PollEvents(events);
         e.QueueAll(events);
         engine::BuildDrawList(e, list);
         backend.Render(list);
+        double now = backend.NowSeconds();
+        times.Add(now - frameStart);
+        frameStart = now;
       };
       status = runner.RunFile(o.script);
       backend.Close();
       return status;
     }
+    e.onFrameWork = [&](double seconds) { times.Add(seconds); };
     e.Run(o.frames);
     if (!o.screenshot.empty() && !backend.SaveScreenshot(o.screenshot, 1)) status = 1;
     e.AppQuit();

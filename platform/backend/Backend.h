@@ -35,7 +35,11 @@ struct BackendConfig {
   // Draw into an offscreen software surface of windowWidth x windowHeight instead of a
   // window (render tests); no display needed.
   bool offscreen = false;
+  // Wait for the display's refresh where the renderer truly can; otherwise (and always with
+  // the software renderer) the backend paces frames to 60 Hz itself.
   bool vsync = true;
+  // Renderer by name ("opengles2", "opengl", "software", ...); empty: the fastest available.
+  std::string renderer;
 };
 
 // Everything a backend provides to the engine. The SDL backend draws, plays and reads real

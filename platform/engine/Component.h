@@ -28,7 +28,9 @@ class Component {
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void OnFirstFrame() {}
-  virtual void OnFrame() {}
+  // The default does nothing and marks the component as having no frame step, so the scene
+  // stops calling it.
+  virtual void OnFrame() { frameless_ = true; }
   virtual void OnDestroy() {}
   // App lifecycle: paused = true when the app goes to the background, false when it returns.
   virtual void OnAppPause(bool /*paused*/) {}
@@ -53,7 +55,7 @@ class Component {
  protected:
   Component() = default;
   // Copies keep configuration, not attachment or lifecycle state.
-  Component(const Component& o) : enabled_(o.enabled_) {}
+  Component(const Component& o) : enabled_(o.enabled_), frameless_(o.frameless_) {}
   Component& operator=(const Component&) = delete;
 
  private:
@@ -64,6 +66,7 @@ class Component {
   bool created_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable was the last of OnEnable/OnDisable called
+  bool frameless_ = false;      // its OnFrame is the default one (nothing to do)
   bool destroyCalled_ = false;
 };
 

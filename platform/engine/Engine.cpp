@@ -184,6 +184,7 @@ void Engine::Run(int64_t maxFrames) {
   double acc = 0;
   bool background = false;
   while (!quit_ && !signalQuit) {
+    double workStart = backend_.NowSeconds();
     events.clear();
     backend_.PollEvents(events);
     for (auto& e : events) {
@@ -211,6 +212,7 @@ void Engine::Run(int64_t maxFrames) {
       acc = 0;  // a phone suspends a backgrounded game; so do we
     }
     if (presenter_) presenter_->Present();
+    if (onFrameWork) onFrameWork(backend_.NowSeconds() - workStart);
     if (maxFrames > 0 && clock.frameCount >= maxFrames) break;
     backend_.WaitFrame();
   }

@@ -112,6 +112,9 @@ class Engine {
   std::function<void()> beforeStep;
   // Called once per frame after the scene's frame step (e.g. fullscreen keys in the app).
   std::function<void()> afterStep;
+  // Run: called once per loop turn with the seconds of work it took (input, steps, drawing;
+  // not the wait for the next frame). For frame-time measurements.
+  std::function<void(double)> onFrameWork;
 
   // A UI text key shown as a line over every scene (e.g. that progress cannot be saved);
   // empty: none. Resolved in the selected language each frame.

@@ -1,6 +1,7 @@
 #include "platform/engine/Scene.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/engine/StateRegistry.h"
 
@@ -15,6 +16,7 @@ SceneObject* Scene::Create(std::string name, SceneObject* parent) {
   SceneObject* raw = o.get();
   raw->live_ = true;
   objects_.push_back(std::move(o));
+  Changed();
   if (parent) {
     raw->parent_ = parent;
     parent->children_.push_back(raw);
@@ -152,6 +154,7 @@ void Scene::Start() {
 }
 
 void Scene::Activate(SceneObject& root) {
+  maybeUnstarted_ = true;
   if (!started_ || unloading_) return;
   std::vector<SceneObject*> stack{&root};
   while (!stack.empty()) {
@@ -190,6 +193,7 @@ void Scene::Deactivate(SceneObject& root) {
 }
 
 void Scene::ComponentAttached(SceneObject& o, Component& c) {
+  Changed();
   if (!started_ || unloading_ || !o.ActiveInHierarchy()) return;
   c.created_ = true;
   c.OnCreate();
@@ -200,6 +204,7 @@ void Scene::ComponentAttached(SceneObject& o, Component& c) {
 }
 
 void Scene::ComponentEnabledChanged(Component& c) {
+  maybeUnstarted_ = true;
   if (!started_ || unloading_ || !c.object_->ActiveInHierarchy()) return;
   if (c.enabled_) {
     if (!c.created_) {
@@ -216,11 +221,11 @@ void Scene::ComponentEnabledChanged(Component& c) {
   }
 }
 
-void Scene::RunFrame(float deltaTime) {
-  inFrame_ = true;
+void Scene::RunFirstFrames() {
+  // Objects active at the start of the pass; components that are switched on mid-frame get
+  // their first frame next time.
+  maybeUnstarted_ = false;
   const size_t n = objects_.size();
-  // Objects active at the start of each pass; components that are switched on mid-frame
-  // get their first frame next time.
   for (size_t i = 0; i < n && i < objects_.size(); ++i) {
     SceneObject& o = *objects_[i];
     if (!o.ActiveInHierarchy()) continue;
@@ -232,13 +237,48 @@ void Scene::RunFrame(float deltaTime) {
       }
     }
   }
-  for (size_t i = 0; i < n && i < objects_.size(); ++i) {
-    SceneObject& o = *objects_[i];
-    if (!o.ActiveInHierarchy()) continue;
-    for (size_t k = 0; k < o.components_.size(); ++k) {
-      Component& c = *o.components_[k];
-      if (c.enabled_ && c.started_ && o.ActiveInHierarchy()) c.OnFrame();
+}
+
+void Scene::RebuildSteps() {
+  stepsDirty_ = false;
+  steps_.clear();
+  // Two objects are alike when their stepping components have the same types in the same order.
+  auto alike = [](const SceneObject& a, const SceneObject& b) {
+    if (a.components_.size() != b.components_.size()) return false;
+    for (size_t k = 0; k < a.components_.size(); ++k) {
+      const Component& x = *a.components_[k];
+      const Component& y = *b.components_[k];
+      if (x.frameless_ != y.frameless_ || (!x.frameless_ && typeid(x) != typeid(y))) return false;
     }
+    return true;
+  };
+  const size_t n = objects_.size();
+  for (size_t i = 0; i < n;) {
+    size_t end = i + 1;
+    while (end < n && alike(*objects_[i], *objects_[end])) ++end;
+    const size_t width = objects_[i]->components_.size();
+    for (size_t k = 0; k < width; ++k)
+      for (size_t j = i; j < end; ++j) {
+        SceneObject& o = *objects_[j];
+        Component* c = o.components_[k].get();
+        if (!c->frameless_) steps_.push_back({c, &o});
+      }
+    i = end;
+  }
+}
+
+void Scene::RunFrame(float deltaTime) {
+  inFrame_ = true;
+  if (maybeUnstarted_) RunFirstFrames();
+  if (stepsDirty_) RebuildSteps();
+  // Components attached or objects made during the pass wait for the next frame, as do
+  // components that have not had their first frame.
+  for (size_t i = 0; i < steps_.size(); ++i) {
+    Step st = steps_[i];
+    Component& c = *st.component;
+    if (!c.enabled_ || !c.started_ || c.frameless_ || !st.object->ActiveInHierarchy()) continue;
+    c.OnFrame();
+    if (c.frameless_) stepsDirty_ = true;  // it had nothing to do: drop it from the list
   }
   // Timers: fire in order of creation; a callback may add timers (they wait for next frame).
   if (!timers_.empty()) {
@@ -260,6 +300,7 @@ void Scene::RunFrame(float deltaTime) {
     }
   }
   RemoveDestroyed();
+  if (!pending_.empty()) Changed();
   for (auto& p : pending_) {
     p->live_ = true;
     objects_.push_back(std::move(p));
@@ -286,6 +327,8 @@ void Scene::TearDown(SceneObject& o) {
 }
 
 void Scene::RemoveDestroyed() {
+  if (!anyDestroyed_) return;  // the common frame: nothing to walk
+  Changed();
   // Teardown callbacks may destroy more objects (handled in a further pass) and make copies
   // (queued, they join the scene below like any copy of this frame).
   while (anyDestroyed_) {
@@ -368,6 +411,8 @@ void Scene::Unload() {
   primaryButton = nullptr;
   pending_.clear();
   objects_.clear();
+  steps_.clear();
+  Changed();
 }
 
 }  // namespace engine

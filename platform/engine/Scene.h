@@ -4,6 +4,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/SceneObject.h"
@@ -48,12 +51,19 @@ class Scene {
   // Every component of type T, in creation order of their objects.
   template <class T>
   std::vector<T*> FindComponents(bool includeInactive = false) const {
-    std::vector<T*> out;
-    for (auto& o : objects_) {
-      if (!includeInactive && !o->ActiveInHierarchy()) continue;
-      for (auto& c : o->components())
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    // The components of each type asked for are listed once per change of the object or
+    // component lists (a camera looked up every frame costs no walk over the crowd).
+    TypeList& list = typeLists_[std::type_index(typeid(T))];
+    if (list.version != version_) {
+      list.all.clear();
+      for (auto& o : objects_)
+        for (auto& c : o->components())
+          if (T* t = dynamic_cast<T*>(c.get())) list.all.push_back({c.get(), t});
+      list.version = version_;
     }
+    std::vector<T*> out;
+    for (auto& [c, t] : list.all)
+      if (includeInactive || c->object().ActiveInHierarchy()) out.push_back(static_cast<T*>(t));
     return out;
   }
   template <class T>
@@ -104,6 +114,15 @@ class Scene {
   template <class Fn>
   void Each(Fn&& fn) const;  // fn(SceneObject&) -> bool: false stops
   std::unique_ptr<SceneObject> DeepCopy(const SceneObject& src, SceneObject* parent, bool root);
+  // The object list or a component list changed: the frame step list is rebuilt and the
+  // first-frame pass looks again.
+  void Changed() {
+    stepsDirty_ = true;
+    maybeUnstarted_ = true;
+    ++version_;
+  }
+  void RebuildSteps();
+  void RunFirstFrames();
 
   struct Timer {
     uint64_t id;
@@ -121,6 +140,25 @@ class Scene {
   bool inFrame_ = false;
   bool unloading_ = false;
   bool anyDestroyed_ = false;
+
+  // The frame step list: every component with a frame step, in object order, except that a
+  // run of objects made alike (the copies of one template) steps one component type at a
+  // time across the run. Liveness (enabled, started, active) is checked at each call.
+  struct Step {
+    Component* component;
+    SceneObject* object;
+  };
+  std::vector<Step> steps_;
+  // Components by type for FindComponents, valid while `version` is the scene's.
+  struct TypeList {
+    uint64_t version = 0;
+    std::vector<std::pair<Component*, void*>> all;  // the component, and it as the type asked for
+  };
+  uint64_t version_ = 1;
+  mutable std::unordered_map<std::type_index, TypeList> typeLists_;
+  bool stepsDirty_ = true;
+  // Some component may still be waiting for its first frame.
+  bool maybeUnstarted_ = true;
 };
 
 }  // namespace engine

@@ -67,14 +67,53 @@ std::string SceneObject::Path() const {
   return parent_->Path() + "/" + name_;
 }
 
+// The world transform in one walk up the chain. The arithmetic is exactly that of composing
+// position, scale and rotation separately; an unrotated parent skips the trigonometry
+// (cos 0 and sin 0 are exactly 1 and 0).
+SceneObject::World SceneObject::WorldTransform() const {
+  if (!parent_) return {localPosition, localScale, localRotation};
+  World p = parent_->WorldTransform();
+  return {Place(p, localPosition), {p.scale.x * localScale.x, p.scale.y * localScale.y, p.scale.z * localScale.z},
+          p.rotation + localRotation};
+}
+
+Vec3 SceneObject::Place(const World& parent, const Vec3& local) {
+  float lx = local.x * parent.scale.x, ly = local.y * parent.scale.y;
+  float c = 1, s = 0;
+  if (parent.rotation != 0) {
+    float r = parent.rotation * kDegToRad;
+    c = std::cos(r);
+    s = std::sin(r);
+  }
+  return {parent.position.x + c * lx - s * ly, parent.position.y + s * lx + c * ly,
+          parent.position.z + local.z * parent.scale.z};
+}
+
+void SceneObject::SetLocalFromWorld(const World& parent, const Vec3& world) {
+  const Vec3& pp = parent.position;
+  const Vec3& ps = parent.scale;
+  float c = 1, s = 0;
+  if (parent.rotation != 0) {
+    float r = parent.rotation * kDegToRad;
+    c = std::cos(r);
+    s = std::sin(r);
+  }
+  float dx = world.x - pp.x, dy = world.y - pp.y;
+  float lx = c * dx + s * dy, ly = -s * dx + c * dy;
+  localPosition = {ps.x != 0 ? lx / ps.x : 0, ps.y != 0 ? ly / ps.y : 0,
+                   ps.z != 0 ? (world.z - pp.z) / ps.z : 0};
+}
+
+void SceneObject::WorldPose(Vec3& position, Vec3& scale, float& rotation) const {
+  World w = WorldTransform();
+  position = w.position;
+  scale = w.scale;
+  rotation = w.rotation;
+}
+
 Vec3 SceneObject::position() const {
   if (!parent_) return localPosition;
-  Vec3 pp = parent_->position();
-  Vec3 ps = parent_->lossyScale();
-  float r = parent_->rotation() * kDegToRad;
-  float lx = localPosition.x * ps.x, ly = localPosition.y * ps.y;
-  float c = std::cos(r), s = std::sin(r);
-  return {pp.x + c * lx - s * ly, pp.y + s * lx + c * ly, pp.z + localPosition.z * ps.z};
+  return Place(parent_->WorldTransform(), localPosition);
 }
 
 void SceneObject::SetPosition(const Vec3& world) {
@@ -82,14 +121,7 @@ void SceneObject::SetPosition(const Vec3& world) {
     localPosition = world;
     return;
   }
-  Vec3 pp = parent_->position();
-  Vec3 ps = parent_->lossyScale();
-  float r = parent_->rotation() * kDegToRad;
-  float dx = world.x - pp.x, dy = world.y - pp.y;
-  float c = std::cos(r), s = std::sin(r);
-  float lx = c * dx + s * dy, ly = -s * dx + c * dy;
-  localPosition = {ps.x != 0 ? lx / ps.x : 0, ps.y != 0 ? ly / ps.y : 0,
-                   ps.z != 0 ? (world.z - pp.z) / ps.z : 0};
+  SetLocalFromWorld(parent_->WorldTransform(), world);
 }
 
 Vec3 SceneObject::lossyScale() const {
@@ -105,17 +137,28 @@ float SceneObject::rotation() const {
 void SceneObject::Translate(const Vec3& d) {
   // Along the object's own axes in world units: rotate the step by the world rotation; the
   // parent's scale does not stretch it.
-  float r = rotation();
   if (!parent_ && localRotation == 0) {  // the common case: no trigonometry
     localPosition.x += d.x;
     localPosition.y += d.y;
     localPosition.z += d.z;
     return;
   }
-  float a = r * kDegToRad;
-  float c = std::cos(a), s = std::sin(a);
-  Vec3 p = position();
-  SetPosition({p.x + c * d.x - s * d.y, p.y + s * d.x + c * d.y, p.z + d.z});
+  if (!parent_) {
+    float a = localRotation * kDegToRad;
+    float c = std::cos(a), s = std::sin(a);
+    localPosition = {localPosition.x + c * d.x - s * d.y, localPosition.y + s * d.x + c * d.y, localPosition.z + d.z};
+    return;
+  }
+  World parent = parent_->WorldTransform();
+  float r = parent.rotation + localRotation;
+  float c = 1, s = 0;
+  if (r != 0) {
+    float a = r * kDegToRad;
+    c = std::cos(a);
+    s = std::sin(a);
+  }
+  Vec3 p = Place(parent, localPosition);
+  SetLocalFromWorld(parent, {p.x + c * d.x - s * d.y, p.y + s * d.x + c * d.y, p.z + d.z});
 }
 
 Rect SceneObject::AbsoluteRect() const {

@@ -50,6 +50,8 @@ class SceneObject {
   void SetPosition(const Vec3& world);
   Vec3 lossyScale() const;
   float rotation() const;
+  // position(), lossyScale() and rotation() in one walk up the chain.
+  void WorldPose(Vec3& position, Vec3& scale, float& rotation) const;
   // Moves along the object's own axes (rotation and the parent's scale apply).
   void Translate(const Vec3& delta);
 
@@ -100,6 +102,13 @@ class SceneObject {
 
  private:
   friend class Scene;
+  struct World {
+    Vec3 position, scale;
+    float rotation;
+  };
+  World WorldTransform() const;
+  static Vec3 Place(const World& parent, const Vec3& local);
+  void SetLocalFromWorld(const World& parent, const Vec3& world);
   void PropagateActive(bool wasActive);
   Scene* scene_;
   std::string name_;

@@ -18,36 +18,39 @@ Camera* MainCamera(const Scene& scene) {
 
 void DrawWorld(const Scene& scene, const Camera& cam, DrawList& out) {
   const CameraMapping view = Camera::Mapping(&cam);
-  struct Entry {
-    int order;
-    size_t seq;
-    DrawItem item;
-  };
-  std::vector<Entry> world;
-  size_t seq = 0;
+  // Items are made in scene order and sorted by small keys (sorting order, then scene order);
+  // only the final placement moves the items themselves.
+  thread_local std::vector<DrawItem> world;
+  thread_local std::vector<uint64_t> keys;
+  world.clear();
+  keys.clear();
   for (auto& op : scene.objects()) {
     SceneObject& o = *op;
     auto* sd = o.GetComponent<SpriteDisplay>();
     if (!sd || !sd->enabled() || sd->sprite.empty() || sd->color.a <= 0 || !o.ActiveInHierarchy()) continue;
-    Vec3 p = o.position();
-    Vec3 s = o.lossyScale();
-    DrawItem d;
+    Vec3 p, s;
+    float rotation;
+    o.WorldPose(p, s, rotation);
+    float w = sd->size.x * s.x * view.ppu, h = sd->size.y * s.y * view.ppu;
+    Vec2 c = view.ToCanvas(p.x, p.y);
+    float r = std::max(std::fabs(w), std::fabs(h)) / 2 * (rotation != 0 ? 1.4143f : 1.0f);
+    if (c.x + r < 0 || c.x - r > kCanvasWidth || c.y + r < 0 || c.y - r > kCanvasHeight) continue;
+    DrawItem& d = world.emplace_back();
     d.kind = DrawItem::Kind::Sprite;
     d.sprite = sd->sprite;
     d.color = sd->color;
-    d.w = sd->size.x * s.x * view.ppu;
-    d.h = sd->size.y * s.y * view.ppu;
-    Vec2 c = view.ToCanvas(p.x, p.y);
+    d.w = w;
+    d.h = h;
     d.x = c.x;
     d.y = c.y;
-    d.rotation = o.rotation();
-    float hw = std::fabs(d.w) / 2, hh = std::fabs(d.h) / 2;
-    float r = std::max(hw, hh) * (d.rotation != 0 ? 1.4143f : 1.0f);
-    if (d.x + r < 0 || d.x - r > kCanvasWidth || d.y + r < 0 || d.y - r > kCanvasHeight) continue;
-    world.push_back({sd->sortingOrder, seq++, std::move(d)});
+    d.rotation = rotation;
+    // The order, made unsigned so that negative orders sort first, above the item's index.
+    uint64_t order = static_cast<uint32_t>(sd->sortingOrder) ^ 0x80000000u;
+    keys.push_back(order << 32 | (world.size() - 1));
   }
-  std::stable_sort(world.begin(), world.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
-  for (auto& e : world) out.items.push_back(std::move(e.item));
+  std::sort(keys.begin(), keys.end());
+  out.items.reserve(out.items.size() + keys.size());
+  for (uint64_t k : keys) out.items.push_back(std::move(world[static_cast<size_t>(k & 0xffffffffu)]));
 }
 
 bool TapWorld(Scene& scene, float wx, float wy) {

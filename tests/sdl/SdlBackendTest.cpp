@@ -201,7 +201,7 @@ TEST_F(SdlBackendTest, CrowdOfOneSpriteIsDrawnInFewCalls) {
   ASSERT_TRUE(Open());
   std::vector<DrawItem> crowd;
   for (int i = 0; i < 1300; ++i) {
-    float size = 60 + (i % 7) * 3;  // slightly different sizes share one texture
+    float size = 60 + (i % 7) * 3;  // different sizes share one texture
     crowd.push_back(Sprite("green", static_cast<float>((i * 37) % 1080), static_cast<float>((i * 91) % 1920),
                            size, size, {1, 1, 1, 0.8f}, static_cast<float>(i % 360)));
   }
@@ -221,7 +221,7 @@ TEST_F(SdlBackendTest, CrowdOfOneSpriteIsDrawnInFewCalls) {
                             60 + (i % 5), 60 + (i % 5)));
   frames.push_back(Sprite("cell_2", 540, 1700, 201, 201));
   SDL_Surface* s = Draw(frames);
-  EXPECT_EQ(backend->LastFrameDrawCalls(), 2);  // the crowd, and the large one at its own size
+  EXPECT_EQ(backend->LastFrameDrawCalls(), 1);  // the crowd and the large one share the atlas
   EXPECT_PIXEL(s, 270, 850, kBlue);
   EXPECT_PIXEL(s, 270 - 48, 850 - 48, kBlue);  // near the part's edges, no red or white
   EXPECT_PIXEL(s, 270 + 48, 850 + 48, kBlue);

@@ -1,7 +1,9 @@
-// The sprite cache: which drawn sizes share a texture, when it rasterises again, eviction.
+// The sprite cache: size classes, stand-ins while a class is prepared, one texture per crowd,
+// eviction, aspect from the SVG.
 #include "platform/backend/sdl/SpriteCache.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "tests/sdl/BackendTestSupport.h"
@@ -18,7 +20,7 @@ class SpriteCacheTest : public ::testing::Test {
     ASSERT_NE(renderer, nullptr);
     assets.Solid("dot", "#ffffff");
     assets.Svg("tall", "<rect x='0' y='0' width='10' height='40' fill='#ffffff'/>", 10, 40);
-    cache = std::make_unique<engine::SpriteCache>(renderer, assets.dir() + "/sprites");
+    cache = std::make_unique<engine::SpriteCache>(renderer, assets.dir() + "/sprites", false, 0);
   }
   void TearDown() override {
     cache.reset();
@@ -38,57 +40,96 @@ class SpriteCacheTest : public ::testing::Test {
   std::unique_ptr<engine::SpriteCache> cache;
 };
 
-TEST_F(SpriteCacheTest, CrowdOfSimilarSizesSharesOneTexture) {
-  auto got = cache->Get("dot", 40, 40);
-  SDL_Texture* first = got.texture;
-  ASSERT_NE(first, nullptr);
-  int w, h;
-  Size(got, w, h);
-  EXPECT_EQ(w, 40);  // rasterised at the drawn size
-  EXPECT_EQ(h, 40);
-  for (float s = 28; s <= 50; s += 0.5f) EXPECT_EQ(Tex("dot", s, s), first) << s;
-  EXPECT_EQ(cache->rasterCount(), 1);
-  // Mirrored (negative) sizes are the same size.
-  EXPECT_EQ(Tex("dot", -40, 40), first);
-  for (int frame = 0; frame < 5; ++frame) {
-    cache->Get("dot", 41, 41);
-    cache->EndFrame();
+TEST_F(SpriteCacheTest, SizeClassesStepBySqrtTwoOrByWholePixels) {
+  engine::SpriteCache exact(renderer, assets.dir() + "/sprites", true, 0);
+  struct Case {
+    float px;
+    int ladder, exact;
+  } cases[] = {{0, 8, 1},     {3, 8, 3},      {8, 8, 8},       {8.5f, 12, 9},   {12, 12, 12},
+               {40, 46, 40},  {40.2f, 46, 41}, {46, 46, 46},   {47, 64, 47},    {100, 128, 100},
+               {129, 182, 129}, {1100, 1449, 1100}, {1101, 1449, 1449}, {1e9f, 4096, 4096}};
+  for (auto& c : cases) {
+    EXPECT_EQ(cache->ClassWidth(c.px), c.ladder) << c.px;
+    EXPECT_EQ(exact.ClassWidth(c.px), c.exact) << c.px;
   }
-  EXPECT_EQ(cache->rasterCount(), 1);
 }
 
-TEST_F(SpriteCacheTest, SlightlyTooSmallGrowsInPlaceAndFarSizesGetTheirOwn) {
-  SDL_Texture* small = Tex("dot", 40, 40);
-  // 1.4x: would be visibly blurred. The texture is replaced by a larger one, still one texture.
-  auto big = cache->Get("dot", 56, 56);
-  SDL_Texture* grown = big.texture;
-  EXPECT_GE(big.w, 56);
-  EXPECT_EQ(cache->textureCount(), 1u);
-  EXPECT_EQ(Tex("dot", 40, 40), grown);  // the small ones now share the larger one
-  EXPECT_NE(small, nullptr);
-  cache->EndFrame();  // the replaced one is freed only now, after the frame's draw calls
-
-  // A double-size redraw (screenshot) keeps the normal texture and adds one.
-  SDL_Texture* dbl = Tex("dot", 130, 130);
-  EXPECT_NE(dbl, grown);
-  EXPECT_EQ(cache->textureCount(), 2u);
-  EXPECT_EQ(Tex("dot", 45, 45), grown);
-  int64_t rasters = cache->rasterCount();
-
-  // Unused for long enough, the large one goes; the used one stays.
-  for (uint64_t f = 0; f <= engine::SpriteCache::kEvictAfterFrames + 1; ++f) {
-    Tex("dot", 45, 45);
-    cache->EndFrame();
+TEST_F(SpriteCacheTest, ACrowdOfManySizesSharesOneTextureAndRasterisesEachClassOnce) {
+  for (bool exactSizes : {false, true}) {
+    SCOPED_TRACE(exactSizes);
+    engine::SpriteCache c(renderer, assets.dir() + "/sprites", exactSizes, 0);
+    bool waiting = false;
+    EXPECT_FALSE(c.Get("dot", 40, 40, &waiting));  // first appearance: rasterised before drawing
+    EXPECT_TRUE(waiting);
+    c.RasteriseWaiting();
+    SDL_Texture* first = c.Get("dot", 40, 40).texture;
+    ASSERT_NE(first, nullptr);
+    // Sizes spanning 25x in one frame: every draw gets a texture at once (a stand-in while its
+    // class is prepared), and nothing is rasterised inside Get.
+    int64_t rasters = c.rasterCount();
+    for (float s = 4; s <= 100; s += 3) EXPECT_TRUE(c.Get("dot", s, s)) << s;
+    EXPECT_EQ(c.rasterCount(), rasters);
+    c.Drain();
+    c.EndFrame();
+    // Now each size has its class, all in one texture (one batch); after a frame in which the
+    // classes beside them are prepared too, drawing them again rasterises nothing.
+    for (int frame = 0; frame < 4; ++frame) {
+      if (frame == 1) rasters = c.rasterCount();
+      for (float s = 4; s <= 100; s += 3) {
+        auto t = c.Get("dot", s, s);
+        EXPECT_EQ(t.texture, c.Get("dot", 4, 4).texture) << s;
+        EXPECT_GE(t.w, static_cast<int>(s)) << s;  // drawn from the class that covers it
+        EXPECT_LE(t.w, exactSizes ? static_cast<int>(s) + 1 : std::max(8, static_cast<int>(s * 1.45f) + 1)) << s;
+      }
+      c.Drain();
+      c.BeginFrame();
+      c.EndFrame();
+    }
+    EXPECT_EQ(c.rasterCount(), rasters);
+    EXPECT_EQ(c.Get("dot", -40, 40).w, c.Get("dot", 40, 40).w);  // mirrored is the same size
   }
-  EXPECT_EQ(cache->textureCount(), 1u);
-  EXPECT_EQ(cache->rasterCount(), rasters);
+}
+
+TEST_F(SpriteCacheTest, AMissingClassIsDrawnFromTheNearestLargerUntilReady) {
+  engine::SpriteCache c(renderer, assets.dir() + "/sprites", false, 0);
+  auto big = c.Get("dot", 120, 120);  // class 128
+  EXPECT_EQ(big.w, 128);
+  auto stand = c.Get("dot", 20, 20);  // class 23 is not there yet: the 128 stands in
+  EXPECT_EQ(stand.w, 128);
+  c.Drain();
+  EXPECT_EQ(c.Get("dot", 20, 20).w, 23);
+  // Screenshots want the real size at once.
+  c.SetExact(true);
+  bool waiting = false;
+  EXPECT_FALSE(c.Get("dot", 60, 60, &waiting));
+  EXPECT_TRUE(waiting);
+  c.RasteriseWaiting();
+  EXPECT_EQ(c.Get("dot", 60, 60).w, 64);
+}
+
+TEST_F(SpriteCacheTest, SheetsUsedThisFrameStayAndUnusedOnesAgeOut) {
+  engine::SpriteCache c(renderer, assets.dir() + "/sprites", true, 0);
+  for (float s = 10; s < 60; s += 1) c.Get("dot", s, s);
+  c.Drain();
+  for (float s = 10; s < 60; s += 1) c.Get("dot", s, s);
+  const size_t all = c.textureCount();
+  EXPECT_GE(all, 50u);
+  c.EndFrame();
+  EXPECT_EQ(c.textureCount(), all);
+  // Only one size drawn from now on: the others go once unused for long enough.
+  for (uint64_t f = 0; f <= engine::SpriteCache::kEvictAfterFrames + 1; ++f) {
+    EXPECT_EQ(c.Get("dot", 30, 30).w, 30);
+    c.EndFrame();
+  }
+  EXPECT_LE(c.textureCount(), 3u);  // 30 and, while its size was moving, 29 and 31
+  EXPECT_EQ(c.Get("dot", 30, 30).w, 30);
 }
 
 TEST_F(SpriteCacheTest, TexturesCoverTheDrawnShapeKeepingTheSvgAspect) {
   struct Case {
     const char* name;
     float pw, ph;
-    int minW, minH;
+    int w, h;
   } cases[] = {
       {"tall", 20, 80, 20, 80},   // intrinsic 1:4
       {"tall", 40, 80, 40, 160},  // drawn wider: the width decides, height follows the aspect
@@ -96,14 +137,29 @@ TEST_F(SpriteCacheTest, TexturesCoverTheDrawnShapeKeepingTheSvgAspect) {
       {"dot", 100, 30, 100, 100},
   };
   for (auto& c : cases) {
-    engine::SpriteCache fresh(renderer, assets.dir() + "/sprites");
+    engine::SpriteCache fresh(renderer, assets.dir() + "/sprites", true, 0);
     int w, h;
     Size(fresh.Get(c.name, c.pw, c.ph), w, h);
-    EXPECT_GE(w, c.minW) << c.name << " " << c.pw << "x" << c.ph;
-    EXPECT_GE(h, c.minH) << c.name << " " << c.pw << "x" << c.ph;
-    EXPECT_LE(w, c.minW + 1);
-    EXPECT_LE(h, c.minH + 1);
+    EXPECT_EQ(w, c.w) << c.name << " " << c.pw << "x" << c.ph;
+    EXPECT_EQ(h, c.h) << c.name << " " << c.pw << "x" << c.ph;
   }
+}
+
+TEST(SpriteCacheAspect, ComesFromTheViewBoxOrTheSize) {
+  struct Case {
+    const char* svg;
+    float want;
+  } cases[] = {
+      {"<svg xmlns='x' viewBox='0 0 240 100'>", 100.0f / 240},
+      {"<svg viewBox=\"-5,-5 10,40\" width='99' height='1'>", 4},  // the view box wins
+      {"<?xml version='1.0'?>\n<svg\n width=\"50px\"\n height=\"25\">", 0.5f},
+      {"<svg stroke-width='3' width='10' height='30'>", 3},
+      {"<svg width='100%' height='100%'>", 0},
+      {"<svg viewBox='0 0 0 10'>", 0},
+      {"<svg>", 0},
+      {"no svg here", 0},
+  };
+  for (auto& c : cases) EXPECT_FLOAT_EQ(engine::SpriteCache::SvgAspect(c.svg), c.want) << c.svg;
 }
 
 TEST_F(SpriteCacheTest, BadNamesAndFilesAreLoggedOnceAndGiveNoTexture) {
@@ -128,17 +184,17 @@ TEST_F(SpriteCacheTest, AnimationFramesShareOneTextureEachWithItsOwnPart) {
     SCOPED_TRACE(i);
     ASSERT_TRUE(frames[static_cast<size_t>(i)]);
     EXPECT_EQ(frames[static_cast<size_t>(i)].texture, frames[0].texture);
-    EXPECT_EQ(frames[static_cast<size_t>(i)].w, 40);
+    EXPECT_EQ(frames[static_cast<size_t>(i)].w, cache->ClassWidth(40));
     if (i > 0) {
       EXPECT_GT(frames[static_cast<size_t>(i)].u0, frames[static_cast<size_t>(i) - 1].u1);  // a gap between
     }
   }
-  EXPECT_FLOAT_EQ(frames[0].u0, 0);
-  EXPECT_FLOAT_EQ(frames[3].u1, 1);
+  EXPECT_GE(frames[0].u0, 0);
+  EXPECT_LE(frames[3].u1, 1);
   EXPECT_EQ(cache->rasterCount(), 1);
 
   auto lone = cache->Get("lone_0", 40, 40);
-  EXPECT_FLOAT_EQ(lone.u1, 1);
+  EXPECT_NE(lone.texture, frames[0].texture);
   EXPECT_NE(Tex("gap_2", 40, 40), Tex("gap_0", 40, 40));
   EXPECT_EQ(Tex("swim_7", 40, 40), nullptr);  // beyond the frames on disk: missing
   EXPECT_EQ(log.Count("swim_7"), 1);
@@ -147,8 +203,9 @@ TEST_F(SpriteCacheTest, AnimationFramesShareOneTextureEachWithItsOwnPart) {
 TEST_F(SpriteCacheTest, AFamilyWiderThanATextureWrapsIntoRows) {
   // Fifteen large numbered pictures: one row would be far wider than a texture may be.
   for (int i = 0; i < 15; ++i) assets.Solid("page_" + std::to_string(i), "#ffffff");
+  engine::SpriteCache exact(renderer, assets.dir() + "/sprites", true, 0);
   std::vector<engine::SpriteTexture> pages;
-  for (int i = 0; i < 15; ++i) pages.push_back(cache->Get("page_" + std::to_string(i), 1000, 1000));
+  for (int i = 0; i < 15; ++i) pages.push_back(exact.Get("page_" + std::to_string(i), 1000, 1000));
   for (int i = 0; i < 15; ++i) {
     SCOPED_TRACE(i);
     ASSERT_TRUE(pages[static_cast<size_t>(i)]);

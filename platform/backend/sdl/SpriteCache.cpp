@@ -4,8 +4,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -30,29 +32,169 @@ bool SafeName(const std::string& name) {
          name.find('\\') == std::string::npos;
 }
 
+// The value of attribute `attr` inside `tag` (the text of one start tag), or "".
+std::string Attribute(const std::string& tag, const char* attr) {
+  const std::string a = attr;
+  for (size_t at = tag.find(a); at != std::string::npos; at = tag.find(a, at + 1)) {
+    // A whole attribute name: after white space, followed by =.
+    if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
+    size_t eq = at + a.size();
+    while (eq < tag.size() && std::isspace(static_cast<unsigned char>(tag[eq]))) ++eq;
+    if (eq >= tag.size() || tag[eq] != '=') continue;
+    size_t q = eq + 1;
+    while (q < tag.size() && std::isspace(static_cast<unsigned char>(tag[q]))) ++q;
+    if (q >= tag.size() || (tag[q] != '"' && tag[q] != '\'')) continue;
+    size_t end = tag.find(tag[q], q + 1);
+    if (end == std::string::npos) return {};
+    return tag.substr(q + 1, end - q - 1);
+  }
+  return {};
+}
+
+// A plain length ("240", "240px", "12.5"); 0 for anything else (percentages, em, junk).
+float Length(const std::string& v) {
+  if (v.empty()) return 0;
+  char* end = nullptr;
+  float f = std::strtof(v.c_str(), &end);
+  if (end == v.c_str() || !std::isfinite(f) || f <= 0) return 0;
+  std::string unit(end);
+  return unit.empty() || unit == "px" ? f : 0;
+}
+
 }  // namespace
 
-SpriteCache::SpriteCache(SDL_Renderer* renderer, std::string spriteDir)
-    : renderer_(renderer), dir_(std::move(spriteDir)) {
+SpriteCache::SpriteCache(SDL_Renderer* renderer, std::string spriteDir, bool exactSizes, int workers)
+    : renderer_(renderer), dir_(std::move(spriteDir)), exactSizes_(exactSizes) {
   SDL_RendererInfo info;
   if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
     int m = std::min(info.max_texture_width > 0 ? info.max_texture_width : kMaxTextureSize,
                      info.max_texture_height > 0 ? info.max_texture_height : kMaxTextureSize);
     maxTexture_ = std::clamp(m, 8, kMaxTextureSize);
+    for (Uint32 i = 0; i < info.num_texture_formats && !atlasFormat_; ++i)
+      if (SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[i]) && !SDL_ISPIXELFORMAT_FOURCC(info.texture_formats[i]))
+        atlasFormat_ = info.texture_formats[i];
   }
+  if (!atlasFormat_) atlasFormat_ = SDL_PIXELFORMAT_ARGB8888;
+  if (workers < 0) workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 2);
+  for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
 }
 
 SpriteCache::~SpriteCache() {
-  for (auto& f : families_)
-    for (auto& s : f->sheets) SDL_DestroyTexture(s.texture);
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (auto& t : workers_) t.join();
+  for (auto& r : done_)
+    if (r.surface) SDL_FreeSurface(r.surface);
+  for (auto& f : families_) {
+    for (auto& s : f->sheets) Free(*f, s);
+    if (f->atlas) SDL_DestroyTexture(f->atlas);
+  }
   for (auto* t : retired_) SDL_DestroyTexture(t);
+}
+
+void SpriteCache::Free(Family&, Sheet& s) {
+  if (s.texture) SDL_DestroyTexture(s.texture);
+  if (s.pixels) SDL_FreeSurface(s.pixels);
+  s.texture = nullptr;
+  s.pixels = nullptr;
+  bytes_ -= static_cast<size_t>(s.w) * static_cast<size_t>(s.h) * 4;
+}
+
+SDL_Surface* SpriteCache::Convert(SDL_Surface* s) const {
+  if (!s || s->format->format == atlasFormat_) return s;
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, atlasFormat_, 0);
+  SDL_FreeSurface(s);
+  return c;
+}
+
+bool SpriteCache::Pack(Family& f, Sheet* extra) {
+  std::vector<Sheet*> all;
+  for (auto& s : f.sheets)
+    if (s.pixels) all.push_back(&s);
+  if (extra) all.push_back(extra);
+  std::sort(all.begin(), all.end(), [](const Sheet* a, const Sheet* b) { return a->h > b->h; });
+  const int width = std::min(kAtlasWidth, maxTexture_);
+  for (Sheet* s : all)
+    if (s->w > width) return false;
+  // Shelves, tallest first; the height doubles until everything fits.
+  for (int height = std::max(64, f.atlasH); height <= maxTexture_; height *= 2) {
+    int x = 0, y = 0, shelf = 0;
+    bool fits = true;
+    std::vector<std::pair<int, int>> at;
+    for (Sheet* s : all) {
+      if (x + s->w > width) {
+        y += shelf;
+        x = shelf = 0;
+      }
+      if (y + s->h > height) {
+        fits = false;
+        break;
+      }
+      at.push_back({x, y});
+      x += s->w + kPadding;
+      shelf = std::max(shelf, s->h + kPadding);
+    }
+    if (!fits) continue;
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, atlasFormat_, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!tex) return false;
+    std::vector<Uint8> clear(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    SDL_UpdateTexture(tex, nullptr, clear.data(), width * 4);
+    for (size_t i = 0; i < all.size(); ++i) {
+      Sheet* s = all[i];
+      s->ax = at[i].first;
+      s->ay = at[i].second;
+      SDL_Rect r{s->ax, s->ay, s->w, s->h};
+      SDL_UpdateTexture(tex, &r, s->pixels->pixels, s->pixels->pitch);
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    if (f.atlas) retired_.push_back(f.atlas);  // may still be in a pending batch
+    f.atlas = tex;
+    f.atlasW = width;
+    f.atlasH = height;
+    f.shelfX = x;
+    f.shelfY = y;
+    f.shelfH = shelf;
+    return true;
+  }
+  return false;
 }
 
 int SpriteCache::Bucket(float px) {
   if (!(px > 1)) return 1;  // also catches NaN
   if (px > 1e6f) px = 1e6f;
-  // A hair of slack, so that 40.00001 px from float arithmetic stays 40.
   return static_cast<int>(std::ceil(px - 1e-3f));
+}
+
+int SpriteCache::ClassWidth(float px) const {
+  int b = Bucket(px);
+  if (exactSizes_ && b <= kExactUpTo) return b;
+  // 8, 12, 16, 23, 32, 46, 64, 91, 128, ...: each about sqrt 2 larger than the one before.
+  for (int k = 0;; ++k) {
+    int c = Bucket(8.0f * std::pow(2.0f, static_cast<float>(k) / 2));
+    if (c >= b || c >= kMaxTextureSize) return std::max(c, 1);
+  }
+}
+
+float SpriteCache::SvgAspect(const std::string& svg) {
+  size_t open = svg.find("<svg");
+  if (open == std::string::npos) return 0;
+  size_t close = svg.find('>', open);
+  if (close == std::string::npos) return 0;
+  std::string tag = " " + svg.substr(open + 4, close - open - 4);
+  std::string vb = Attribute(tag, "viewBox");
+  if (!vb.empty()) {
+    for (char& c : vb)
+      if (c == ',') c = ' ';
+    std::istringstream in(vb);
+    float x, y, w, h;
+    if (in >> x >> y >> w >> h && std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0) return h / w;
+  }
+  float w = Length(Attribute(tag, "width")), h = Length(Attribute(tag, "height"));
+  return w > 0 && h > 0 ? h / w : 0;
 }
 
 size_t SpriteCache::textureCount() const {
@@ -71,9 +213,11 @@ bool SpriteCache::ReadSvg(const std::string& name, std::string& svg, float& aspe
   std::ostringstream buf;
   buf << in.rdbuf();
   svg = buf.str();
-  // A small raster gives the intrinsic aspect, so later rasters can cover any drawn shape.
+  aspect = SvgAspect(svg);
+  if (aspect > 0) return true;
+  // No viewBox or plain size: a small raster tells the shape.
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-  SDL_Surface* probe = rw ? IMG_LoadSizedSVG_RW(rw, 256, 0) : nullptr;
+  SDL_Surface* probe = rw ? IMG_LoadSizedSVG_RW(rw, 64, 0) : nullptr;
   if (rw) SDL_RWclose(rw);
   if (!probe || probe->w <= 0 || probe->h <= 0) {
     why = "cannot read " + path + ": " + IMG_GetError();
@@ -142,127 +286,197 @@ SpriteCache::Ref SpriteCache::Resolve(const std::string& name) {
   return ref;
 }
 
-bool SpriteCache::Rasterise(Family& f, int frame, float pw, float ph, Sheet& out) {
-  // Each frame keeps its aspect; the one drawn decides whether width or height leads, and
-  // the others follow at the same size.
-  bool byHeight = ph > pw * f.aspect[static_cast<size_t>(frame)];
-  int n = static_cast<int>(f.names.size());
-  int lead = std::min(Bucket(byHeight ? ph : pw), maxTexture_);
+// Frames per row when each is cls wide: a family wider than a texture wraps into rows.
+int SpriteCache::PerRow(int cls) const { return std::max(1, (maxTexture_ + kPadding) / (cls + kPadding)); }
+
+int SpriteCache::ClassFor(const Family& f, int frame, float pw, float ph) const {
+  // Every frame is rasterised at the class width; the drawn frame's shape decides which
+  // width covers the draw.
+  float lead = std::max(pw, ph / f.aspect[static_cast<size_t>(frame)]);
+  int cls = std::min(ClassWidth(lead), maxTexture_);
+  const int n = static_cast<int>(f.names.size());
+  const float tallest = *std::max_element(f.aspect.begin(), f.aspect.end());
+  auto fits = [&](int c) {
+    int rows = (n + PerRow(c) - 1) / PerRow(c);
+    float h = std::ceil(static_cast<float>(c) * tallest);
+    return h <= static_cast<float>(maxTexture_) && rows * (static_cast<int>(h) + kPadding) - kPadding <= maxTexture_;
+  };
+  while (cls > 1 && !fits(cls)) cls = std::max(1, cls * 15 / 16);
+  return cls;
+}
+
+SpriteCache::Raster SpriteCache::Rasterise(Family& f, int cls) const {
+  Raster r;
+  r.family = &f;
+  r.cls = cls;
   std::vector<SDL_Surface*> parts;
-  bool ok = true;
-  for (int i = 0; i < n && ok; ++i) {
-    float a = f.aspect[static_cast<size_t>(i)];
-    int tw = 0, th = 0;
-    if (byHeight) {
-      th = lead;
-      if (th / a > maxTexture_) th = std::max(1, static_cast<int>(maxTexture_ * a));
-    } else {
-      tw = lead;
-      if (tw * a > maxTexture_) tw = std::max(1, static_cast<int>(maxTexture_ / a));
-    }
-    const std::string& svg = f.svg[static_cast<size_t>(i)];
+  int maxW = 0, maxH = 0;
+  for (size_t i = 0; i < f.names.size(); ++i) {
+    const std::string& svg = f.svg[i];
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, tw, th) : nullptr;
+    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, cls, 0) : nullptr;
     if (rw) SDL_RWclose(rw);
     if (!s) {
-      Log::Error("sprite: cannot rasterise " + f.names[static_cast<size_t>(i)] + ": " + IMG_GetError());
-      ok = false;
+      r.error = "cannot rasterise " + f.names[i] + ": " + IMG_GetError();
       break;
     }
     parts.push_back(s);
+    maxW = std::max(maxW, s->w);
+    maxH = std::max(maxH, s->h);
   }
-  // Frames go left to right, in rows as wide as a texture may be (a long family of large
-  // pictures, such as numbered page pictures, wraps instead of failing).
-  std::vector<Cell> cells;
-  int totalW = 0, totalH = 0;
-  if (ok) {
-    int x = 0, y = 0, rowH = 0;
+  // Frames side by side, wrapping into rows when a row would be wider than a texture.
+  const int perRow = std::min(PerRow(std::max(maxW, 1)), static_cast<int>(std::max<size_t>(parts.size(), 1)));
+  const int rows = (static_cast<int>(parts.size()) + perRow - 1) / perRow;
+  int totalW = 0;
+  for (int i = 0; i < perRow && i < static_cast<int>(parts.size()); ++i) totalW += parts[static_cast<size_t>(i)]->w + (i > 0 ? kPadding : 0);
+  if (rows > 1) totalW = perRow * (maxW + kPadding) - kPadding;
+  const int totalH = rows * (maxH + kPadding) - kPadding;
+  if (r.error.empty() && (totalW > maxTexture_ || totalH > maxTexture_))
+    r.error = "frames of " + f.names[0] + " do not fit one texture at this size";
+  if (r.error.empty()) {
+    SDL_Surface* sheet = parts.size() == 1 ? parts[0] : SDL_CreateRGBSurfaceWithFormat(0, totalW, totalH, 32, SDL_PIXELFORMAT_RGBA32);
+    int x = 0, y = 0, col = 0;
     for (SDL_Surface* p : parts) {
-      if (x > 0 && x + p->w > maxTexture_) {
-        y += rowH + kPadding;
-        x = rowH = 0;
+      if (col == perRow) {
+        col = x = 0;
+        y += maxH + kPadding;
       }
-      cells.push_back({x, y, p->w, p->h});
-      totalW = std::max(totalW, x + p->w);
-      rowH = std::max(rowH, p->h);
-      x += p->w + kPadding;
-    }
-    totalH = y + rowH;
-  }
-  if (ok && (totalW > maxTexture_ || totalH > maxTexture_)) {
-    Log::Error("sprite: frames of " + f.names[0] + " do not fit one texture at this size");
-    ok = false;
-  }
-  SDL_Texture* tex = nullptr;
-  if (ok) {
-    SDL_Surface* sheet = n == 1 ? parts[0] : SDL_CreateRGBSurfaceWithFormat(0, totalW, totalH, 32, SDL_PIXELFORMAT_RGBA32);
-    for (size_t i = 0; i < parts.size(); ++i) {
-      if (sheet != parts[i] && sheet) {
-        SDL_SetSurfaceBlendMode(parts[i], SDL_BLENDMODE_NONE);  // copy alpha as it is
-        SDL_Rect dst{cells[i].x, cells[i].y, cells[i].w, cells[i].h};
-        SDL_BlitSurface(parts[i], nullptr, sheet, &dst);
+      if (sheet && sheet != p) {
+        SDL_SetSurfaceBlendMode(p, SDL_BLENDMODE_NONE);  // copy alpha as it is
+        SDL_Rect dst{x, y, p->w, p->h};
+        SDL_BlitSurface(p, nullptr, sheet, &dst);
       }
+      r.cells.push_back({x, y, p->w, p->h});
+      x += (rows > 1 ? maxW : p->w) + kPadding;
+      ++col;
     }
-    out.cells = cells;
-    tex = sheet ? SDL_CreateTextureFromSurface(renderer_, sheet) : nullptr;
-    if (sheet) {
-      out.w = sheet->w;
-      out.h = sheet->h;
+    if (!sheet) r.error = std::string("cannot make a sheet for ") + f.names[0] + ": " + SDL_GetError();
+    r.surface = sheet;
+    // A large sprite with no transparent pixel (a backdrop) can be drawn as a plain copy.
+    if (sheet && sheet->h > kAtlasSheetMax && sheet->format->BytesPerPixel == 4 && sheet->format->Amask &&
+        SDL_LockSurface(sheet) == 0) {
+      const Uint32 amask = sheet->format->Amask;
+      bool opaque = true;
+      for (int y = 0; y < sheet->h && opaque; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(sheet->pixels) + y * sheet->pitch);
+        for (int x = 0; x < sheet->w; ++x)
+          if ((row[x] & amask) != amask) {
+            opaque = false;
+            break;
+          }
+      }
+      SDL_UnlockSurface(sheet);
+      r.opaque = opaque;
     }
-    if (sheet && sheet != parts[0]) SDL_FreeSurface(sheet);
-    if (!tex) Log::Error("sprite: cannot create texture for " + f.names[0] + ": " + SDL_GetError());
+    if (sheet == parts[0]) parts.clear();  // the sheet itself
   }
-  for (SDL_Surface* p : parts) SDL_FreeSurface(p);
-  if (!tex) return false;
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-  out.texture = tex;
-  out.lastUsed = frame_;
+  for (SDL_Surface* p : parts)
+    if (p != r.surface) SDL_FreeSurface(p);
+  return r;
+}
+
+SpriteCache::Sheet* SpriteCache::Install(Raster& r) {
+  Family& f = *r.family;
+  f.pending.erase(std::remove(f.pending.begin(), f.pending.end(), r.cls), f.pending.end());
+  Sheet s;
+  s.cls = r.cls;
+  s.opaque = r.opaque;
+  s.cells = std::move(r.cells);
+  s.lastUsed = frame_;
+  bool ok = false;
+  if (r.surface) {
+    s.w = r.surface->w;
+    s.h = r.surface->h;
+    if (s.h <= kAtlasSheetMax && s.w <= std::min(kAtlasWidth, maxTexture_)) {
+      // Into the family's atlas: the next free place on its shelves, else the whole atlas
+      // is packed again (taller if need be).
+      s.pixels = Convert(r.surface);
+      r.surface = nullptr;
+      if (s.pixels) {
+        if (f.atlas && f.shelfX + s.w > f.atlasW) {
+          f.shelfY += f.shelfH;
+          f.shelfX = f.shelfH = 0;
+        }
+        if (f.atlas && f.shelfY + s.h <= f.atlasH) {
+          s.ax = f.shelfX;
+          s.ay = f.shelfY;
+          SDL_Rect rect{s.ax, s.ay, s.w, s.h};
+          ok = SDL_UpdateTexture(f.atlas, &rect, s.pixels->pixels, s.pixels->pitch) == 0;
+          f.shelfX += s.w + kPadding;
+          f.shelfH = std::max(f.shelfH, s.h + kPadding);
+        } else {
+          ok = Pack(f, &s);
+        }
+        if (!ok) {  // no room in any atlas: a texture of its own
+          s.texture = SDL_CreateTextureFromSurface(renderer_, s.pixels);
+          SDL_FreeSurface(s.pixels);
+          s.pixels = nullptr;
+          ok = s.texture != nullptr;
+        }
+      }
+    } else {
+      s.texture = SDL_CreateTextureFromSurface(renderer_, r.surface);
+      ok = s.texture != nullptr;
+    }
+    if (!ok) r.error = "cannot create texture for " + f.names[0] + ": " + SDL_GetError();
+  }
+  if (r.surface) SDL_FreeSurface(r.surface);
+  r.surface = nullptr;
+  if (!ok) {
+    if (s.pixels) SDL_FreeSurface(s.pixels);
+    if (!f.broken) Log::Error("sprite: " + r.error);
+    f.broken = true;
+    return nullptr;
+  }
+  if (s.texture) {
+    SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(s.texture, SDL_ScaleModeLinear);
+  }
   ++rasterCount_;
-  return true;
+  bytes_ += static_cast<size_t>(s.w) * static_cast<size_t>(s.h) * 4;
+  auto at = std::lower_bound(f.sheets.begin(), f.sheets.end(), s.cls, [](const Sheet& a, int c) { return a.cls < c; });
+  if (at != f.sheets.end() && at->cls == s.cls) {  // a screenshot raced a background raster
+    if (at->texture) retired_.push_back(at->texture);
+    at->texture = nullptr;
+    Free(f, *at);
+    *at = std::move(s);
+    return &*at;
+  }
+  return &*f.sheets.insert(at, std::move(s));
 }
 
-SpriteCache::Sheet* SpriteCache::FindSheet(Family& f, int frame, float pw, float ph) {
-  // How much a sheet's frame would be stretched: > 1 upscales, < 1 downscales.
-  auto stretch = [&](const Sheet& s) {
-    const Cell& c = s.cells[static_cast<size_t>(frame)];
-    return std::max(pw / static_cast<float>(c.w), ph / static_cast<float>(c.h));
-  };
-  Sheet* best = nullptr;
-  float bestScore = 0;
-  Sheet* growable = nullptr;
-  for (auto& s : f.sheets) {
-    float k = stretch(s);
-    if (k <= kMaxUpscale && k >= 1.0f / kMaxDownscale) {
-      float score = std::fabs(std::log(k));
-      if (!best || score < bestScore) {
-        best = &s;
-        bestScore = score;
-      }
-    } else if (k > kMaxUpscale && k <= kMaxDownscale * kMaxUpscale) {
-      growable = &s;
-    }
-  }
-  if (best) {
-    best->lastUsed = frame_;
-    return best;
-  }
-  Sheet fresh;
-  if (!Rasterise(f, frame, pw, ph, fresh)) return nullptr;
-  Sheet* slot = growable;  // slightly too small: replaced, so the crowd keeps one texture
-  if (!slot && f.sheets.size() >= kMaxTexturesPerSprite)
-    slot = &*std::min_element(f.sheets.begin(), f.sheets.end(),
-                              [](const Sheet& a, const Sheet& b) { return a.lastUsed < b.lastUsed; });
-  if (slot) {
-    retired_.push_back(slot->texture);
-    *slot = std::move(fresh);
-    return slot;
-  }
-  f.sheets.push_back(std::move(fresh));
-  return &f.sheets.back();
+bool SpriteCache::Pending(const Family& f, int cls) const {
+  return std::find(f.pending.begin(), f.pending.end(), cls) != f.pending.end();
 }
 
-SpriteTexture SpriteCache::Get(const std::string& name, float pw, float ph) {
+void SpriteCache::Request(Family& f, int cls) {
+  if (cls < 1 || f.broken || Pending(f, cls)) return;
+  f.pending.push_back(cls);
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    jobs_.push_back({&f, cls});
+  }
+  wake_.notify_one();
+}
+
+void SpriteCache::Work() {
+  std::unique_lock<std::mutex> lock(mu_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+    if (stop_) return;
+    Job j = jobs_.front();
+    jobs_.pop_front();
+    ++busy_;
+    lock.unlock();
+    Raster r = Rasterise(*j.family, j.cls);
+    lock.lock();
+    done_.push_back(std::move(r));
+    --busy_;
+    if (jobs_.empty() && busy_ == 0) idle_.notify_all();
+  }
+}
+
+SpriteTexture SpriteCache::Get(const std::string& name, float pw, float ph, bool* waiting) {
   Ref ref;
   if (lastName_ && *lastName_ == name) {
     ref = lastRef_;
@@ -272,21 +486,169 @@ SpriteTexture SpriteCache::Get(const std::string& name, float pw, float ph) {
     lastName_ = &it->first;  // map nodes stay put
     lastRef_ = ref;
   }
-  if (!ref.family) return {};
+  if (!ref.family || ref.family->broken) return {};
+  Family& f = *ref.family;
   pw = std::max(std::fabs(pw), 1.0f);
   ph = std::max(std::fabs(ph), 1.0f);
-  Sheet* s = FindSheet(*ref.family, ref.frame, pw, ph);
-  if (!s) return {};
-  const Cell& c = s->cells[static_cast<size_t>(ref.frame)];
+  const int cls = ClassFor(f, ref.frame, pw, ph);
+  if (cls != f.lastCls) {
+    if (f.lastCls != 0) f.sizeChanged = frame_;  // not the first draw: the size moves
+    f.lastCls = cls;
+  }
+  auto at = std::lower_bound(f.sheets.begin(), f.sheets.end(), cls, [](const Sheet& a, int c) { return a.cls < c; });
+  Sheet* use = nullptr;
+  if (at != f.sheets.end() && at->cls == cls) {
+    use = &*at;
+  } else if (f.sheets.empty() || exact_) {
+    // Nothing to stand in (or a screenshot wants the real size): rasterised before drawing.
+    if (waiting) {
+      *waiting = true;
+      if (exact_) {
+        bool queued = std::any_of(waiting_.begin(), waiting_.end(), [&](const Job& j) { return j.family == &f && j.cls == cls; });
+        if (!queued) waiting_.push_back({&f, cls});
+        return {};
+      }
+      // A sprite's first appearance waits for one class, the largest asked for this frame,
+      // which stands in for the other sizes while they are prepared in the background.
+      auto j = std::find_if(waiting_.begin(), waiting_.end(), [&](const Job& w) { return w.family == &f; });
+      if (j == waiting_.end()) {
+        waiting_.push_back({&f, cls});
+      } else if (j->cls != cls) {
+        Request(f, std::min(j->cls, cls));
+        j->cls = std::max(j->cls, cls);
+      }
+      return {};
+    }
+    Raster r = Rasterise(f, cls);
+    use = Install(r);
+    if (!use) return {};
+  } else {
+    Request(f, cls);
+    use = at != f.sheets.end() ? &*at : &f.sheets.back();  // the nearest larger, else the largest
+  }
+  use->lastUsed = frame_;
+  // A sprite whose size is moving (a zoom, a crowd of sizes) gets the classes beside the one
+  // it needs, and keeps them.
+  if (frame_ - f.sizeChanged < 60 && use->cls == cls) {
+    for (int side : {-1, 1}) {
+      int n = exactSizes_ ? cls + side : side < 0 ? ClassWidth(static_cast<float>(cls) / 1.5f) : ClassWidth(static_cast<float>(cls) + 1);
+      if (!f.maxCls) f.maxCls = ClassFor(f, 0, 1e6f, 1);
+      if (n < 1 || n == cls || n > f.maxCls) continue;
+      auto nb = std::lower_bound(f.sheets.begin(), f.sheets.end(), n, [](const Sheet& a, int c) { return a.cls < c; });
+      if (nb != f.sheets.end() && nb->cls == n)
+        nb->lastUsed = frame_;
+      else
+        Request(f, n);
+    }
+  }
+  const Cell& c = use->cells[static_cast<size_t>(ref.frame)];
   SpriteTexture t;
-  t.texture = s->texture;
-  t.u0 = static_cast<float>(c.x) / static_cast<float>(s->w);
-  t.v0 = static_cast<float>(c.y) / static_cast<float>(s->h);
-  t.u1 = static_cast<float>(c.x + c.w) / static_cast<float>(s->w);
-  t.v1 = static_cast<float>(c.y + c.h) / static_cast<float>(s->h);
+  float tw = static_cast<float>(use->w), th = static_cast<float>(use->h), x = static_cast<float>(c.x),
+        y = static_cast<float>(c.y);
+  if (use->texture) {
+    t.texture = use->texture;
+    t.opaque = use->opaque;
+  } else {
+    t.texture = f.atlas;
+    tw = static_cast<float>(f.atlasW);
+    th = static_cast<float>(f.atlasH);
+    x += static_cast<float>(use->ax);
+    y += static_cast<float>(use->ay);
+  }
+  t.u0 = x / tw;
+  t.v0 = y / th;
+  t.u1 = (x + static_cast<float>(c.w)) / tw;
+  t.v1 = (y + static_cast<float>(c.h)) / th;
   t.w = c.w;
   t.h = c.h;
   return t;
+}
+
+void SpriteCache::RasteriseWaiting() {
+  if (waiting_.empty()) return;
+  std::vector<Job> jobs;
+  jobs.swap(waiting_);
+  std::vector<Raster> out(jobs.size());
+  std::atomic<size_t> next{0};
+  auto run = [&] {
+    for (size_t i; (i = next++) < jobs.size();) out[i] = Rasterise(*jobs[i].family, jobs[i].cls);
+  };
+  std::vector<std::thread> helpers;
+  size_t extra = std::min(jobs.size() - 1, static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency()) - 1));
+  for (size_t i = 0; i < std::min<size_t>(extra, 7); ++i) helpers.emplace_back(run);
+  run();
+  for (auto& t : helpers) t.join();
+  for (auto& r : out) Install(r);
+}
+
+void SpriteCache::DeferWaiting() {
+  for (const Job& j : waiting_) Request(*j.family, j.cls);
+  waiting_.clear();
+}
+
+void SpriteCache::BeginFrame() {
+  std::vector<Raster> ready;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (done_.empty()) return;
+    ready.swap(done_);
+  }
+  const Uint64 start = SDL_GetPerformanceCounter();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  size_t i = 0;
+  for (; i < ready.size(); ++i) {
+    if (i > 0 && static_cast<double>(SDL_GetPerformanceCounter() - start) / freq > kUploadSecondsPerFrame) break;
+    Install(ready[i]);
+  }
+  if (i < ready.size()) {  // the rest next frame
+    std::lock_guard<std::mutex> lock(mu_);
+    done_.insert(done_.begin(), std::make_move_iterator(ready.begin() + static_cast<long>(i)),
+                 std::make_move_iterator(ready.end()));
+  }
+}
+
+void SpriteCache::Drain() {
+  if (workers_.empty()) {
+    for (;;) {
+      Job j;
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (jobs_.empty()) break;
+        j = jobs_.front();
+        jobs_.pop_front();
+      }
+      Raster r = Rasterise(*j.family, j.cls);
+      std::lock_guard<std::mutex> lock(mu_);
+      done_.push_back(std::move(r));
+    }
+  } else {
+    std::unique_lock<std::mutex> lock(mu_);
+    idle_.wait(lock, [&] { return jobs_.empty() && busy_ == 0; });
+  }
+  std::vector<Raster> ready;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    ready.swap(done_);
+  }
+  for (auto& r : ready) Install(r);
+}
+
+void SpriteCache::EvictOver(size_t budget) {
+  while (bytes_ > budget) {
+    Family* of = nullptr;
+    size_t idx = 0;
+    uint64_t oldest = frame_;
+    for (auto& f : families_)
+      for (size_t i = 0; i < f->sheets.size(); ++i)
+        if (f->sheets[i].lastUsed < oldest) {
+          oldest = f->sheets[i].lastUsed;
+          of = f.get();
+          idx = i;
+        }
+    if (!of) return;  // everything left was used in this frame
+    Free(*of, of->sheets[idx]);
+    of->sheets.erase(of->sheets.begin() + static_cast<long>(idx));
+  }
 }
 
 void SpriteCache::EndFrame() {
@@ -294,14 +656,19 @@ void SpriteCache::EndFrame() {
   retired_.clear();
   for (auto& f : families_) {
     auto& v = f->sheets;
+    // Each sprite keeps its latest sheet however long unused: a sprite that comes back (the
+    // fever overlay, a panel) has a stand-in at once while its size is prepared.
+    uint64_t latest = 0;
+    for (const Sheet& s : v) latest = std::max(latest, s.lastUsed);
     v.erase(std::remove_if(v.begin(), v.end(),
-                           [&](const Sheet& s) {
-                             if (frame_ - s.lastUsed <= kEvictAfterFrames) return false;
-                             SDL_DestroyTexture(s.texture);
+                           [&](Sheet& s) {
+                             if (frame_ - s.lastUsed <= kEvictAfterFrames || s.lastUsed == latest) return false;
+                             Free(*f, s);
                              return true;
                            }),
             v.end());
   }
+  EvictOver(kBudgetBytes);
   ++frame_;
 }
 

@@ -1,12 +1,17 @@
 #pragma once
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -16,88 +21,167 @@ struct SpriteTexture {
   SDL_Texture* texture = nullptr;
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
   int w = 0, h = 0;
+  bool opaque = false;  // every pixel fully opaque: may be copied without blending
   explicit operator bool() const { return texture != nullptr; }
 };
 
-// SVG sprites rasterised for one renderer at about the pixel size they are drawn at.
+// SVG sprites rasterised for one renderer in fixed size classes.
 //
 // Animation frames named <base>_0, <base>_1, ... share one texture (a strip with every
 // frame), so a crowd whose members show different frames is still drawn in one batch.
 //
-// Each sprite (or frame strip) keeps a few textures of different sizes. A draw reuses one
-// when it is at most kMaxDownscale larger or kMaxUpscale smaller than the drawn size, so a
-// crowd of slightly different sizes shares one texture. A draw that is only a little too big
-// replaces the texture by one of its size; a very different size (window resize, a
-// double-size screenshot) gets a texture of its own. Textures unused for a while are freed.
+// A draw asks for the class that covers its size: every whole pixel width when the renderer
+// copies pixels (software: a sprite drawn at its texture's size is a plain copy), else steps
+// of sqrt 2 (the GPU scales for free). A class that is not there yet is rasterised on worker
+// threads, and the draw meanwhile uses the nearest larger class (or the nearest smaller): no
+// frame waits for rasterising, except for a sprite that has no class at all yet (its first
+// appearance), and those are rasterised in parallel before the frame is drawn. The classes next
+// to each used one are prepared too, so a zoom finds its sizes ready. Sheets unused for a
+// while, or beyond the memory budget, are freed; never one used in the current frame.
 class SpriteCache {
  public:
-  static constexpr float kMaxDownscale = 1.5f;
-  static constexpr float kMaxUpscale = 1.25f;
   static constexpr uint64_t kEvictAfterFrames = 300;
-  static constexpr size_t kMaxTexturesPerSprite = 6;
   static constexpr int kMaxTextureSize = 4096;  // 64 MB at most for one absurdly large draw
   static constexpr int kMaxFrames = 32;
   static constexpr int kPadding = 2;  // transparent pixels between frames: no bleeding
+  static constexpr size_t kBudgetBytes = size_t{48} << 20;
+  static constexpr double kUploadSecondsPerFrame = 0.002;  // finished rasters taken per frame
+  static constexpr int kAtlasSheetMax = 256;   // sheets at most this tall share the family atlas
+  static constexpr int kAtlasWidth = 1024;
+  static constexpr int kExactUpTo = 1100;  // exact classes stop here (double-size screenshots)
 
-  SpriteCache(SDL_Renderer* renderer, std::string spriteDir);
+  // exactSizes: every whole pixel width up to kExactUpTo is a class, so that a sprite is
+  // drawn texel on pixel: a plain copy in software, and the fast path of a software GL.
+  SpriteCache(SDL_Renderer* renderer, std::string spriteDir, bool exactSizes = false, int workers = -1);
   ~SpriteCache();
   SpriteCache(const SpriteCache&) = delete;
   SpriteCache& operator=(const SpriteCache&) = delete;
 
-  // Sprite `name` for drawing at pw x ph pixels; empty when it cannot be loaded (logged once
-  // per name). The texture stays valid until EndFrame().
-  SpriteTexture Get(const std::string& name, float pw, float ph);
+  // Sprite `name` for drawing at pw x ph pixels: the covering class if it is ready, else the
+  // nearest ready one (the covering class is then prepared in the background). Empty when the
+  // sprite cannot be loaded (logged once per name), or when it has no class ready at all: then
+  // *waiting is set, and after RasteriseWaiting() a second Get gives a texture. Without
+  // `waiting`, such a sprite is rasterised at once. The texture stays valid until EndFrame().
+  SpriteTexture Get(const std::string& name, float pw, float ph, bool* waiting = nullptr);
+  // Rasterises what Get reported as waiting, in parallel, and waits for it.
+  void RasteriseWaiting();
+  // Or: hands what Get reported as waiting to the workers; those sprites show once ready.
+  void DeferWaiting();
+  size_t waitingCount() const { return waiting_.size(); }
+  // Before a frame's draws: takes finished background rasters (within a small time budget).
+  void BeginFrame();
   // Once per frame, after the frame's draw calls: frees replaced and long-unused textures.
   void EndFrame();
+  // While on, a missing class is rasterised before use (no stand-in): screenshots.
+  void SetExact(bool on) { exact_ = on; }
+  // Waits until no background raster is queued or running, then takes them all (tests).
+  void Drain();
 
-  // Rasterised size for a drawn size: whole pixels, rounded up, so that a sprite drawn at one
-  // size maps texel to pixel (sharp, and plain copies in the software renderer).
+  // Width in pixels of the class that covers `px` (whole pixels, rounded up; sqrt 2 steps
+  // unless exactSizes).
+  int ClassWidth(float px) const;
+  // Whole pixels, rounded up, with a hair of slack so that 40.00001 px stays 40.
   static int Bucket(float px);
+  // Aspect (height / width) from an SVG's viewBox, or its width and height; 0 if neither.
+  static float SvgAspect(const std::string& svg);
 
   int64_t rasterCount() const { return rasterCount_; }
   size_t textureCount() const;
+  size_t textureBytes() const { return bytes_; }
 
  private:
   struct Cell {
     int x = 0, y = 0, w = 0, h = 0;
   };
   struct Sheet {
-    SDL_Texture* texture = nullptr;
+    int cls = 0;  // class width
+    SDL_Texture* texture = nullptr;  // its own texture; nullptr: in the family's atlas
     int w = 0, h = 0;
+    int ax = 0, ay = 0;              // place in the atlas
+    SDL_Surface* pixels = nullptr;   // atlas sheets keep theirs, for repacking
+    bool opaque = false;
     std::vector<Cell> cells;  // one per frame
     uint64_t lastUsed = 0;
   };
-  // A single sprite, or every frame of an animation.
+  // A single sprite, or every frame of an animation. Names, SVG text and aspects never change
+  // after loading (workers read them).
   struct Family {
     std::vector<std::string> names;
-    std::vector<std::string> svg;  // file contents, kept so that re-rasterising reads no file
-    std::vector<float> aspect;     // intrinsic height / width
-    std::vector<Sheet> sheets;
+    std::vector<std::string> svg;
+    std::vector<float> aspect;  // intrinsic height / width
+    std::vector<Sheet> sheets;  // sorted by class
+    // Small sheets share one texture, so that a crowd of many sizes is still one batch.
+    SDL_Texture* atlas = nullptr;
+    int atlasW = 0, atlasH = 0;
+    int shelfX = 0, shelfY = 0, shelfH = 0;  // the open shelf: where the next sheet goes
+    std::vector<int> pending;   // classes queued or rasterising
+    bool broken = false;        // a raster failed (logged): not drawn
+    int lastCls = 0;            // class of the latest draw
+    int maxCls = 0;             // the largest class that fits a texture (0: not yet known)
+    uint64_t sizeChanged = 0;   // frame the drawn class last changed: the size is moving
   };
   struct Ref {
     Family* family = nullptr;  // nullptr: cannot be drawn (reported)
     int frame = 0;
   };
+  // A rasterised sheet on its way from a worker to a texture.
+  struct Raster {
+    Family* family = nullptr;
+    int cls = 0;
+    SDL_Surface* surface = nullptr;  // nullptr: failed (logged)
+    std::vector<Cell> cells;
+    std::string error;
+    bool opaque = false;
+  };
+  struct Job {
+    Family* family;
+    int cls;
+  };
 
   Ref Resolve(const std::string& name);
-  // Reads and checks one SVG. False (nothing logged) when missing or unreadable.
   bool ReadSvg(const std::string& name, std::string& svg, float& aspect, std::string& why) const;
   Family* LoadFamily(const std::vector<std::string>& names);
-  Sheet* FindSheet(Family& f, int frame, float pw, float ph);
-  // Rasterises every frame so that `frame` covers pw x ph pixels.
-  bool Rasterise(Family& f, int frame, float pw, float ph, Sheet& out);
+  // Class width for drawing `frame` of f at pw x ph, limited to what fits one texture.
+  int ClassFor(const Family& f, int frame, float pw, float ph) const;
+  int PerRow(int cls) const;
+  // Thread-safe: reads only the family's fixed parts.
+  Raster Rasterise(Family& f, int cls) const;
+  Sheet* Install(Raster& r);  // on the main thread
+  void Request(Family& f, int cls);
+  bool Pending(const Family& f, int cls) const;
+  void Work();
+  void EvictOver(size_t budget);
+  // Places every atlas sheet of f (and `extra`) in a texture of its own height; false when
+  // they do not fit the largest texture.
+  bool Pack(Family& f, Sheet* extra);
+  void Free(Family& f, Sheet& s);
+  SDL_Surface* Convert(SDL_Surface* s) const;  // to the atlas format; frees s
+  uint32_t atlasFormat_ = 0;
 
   SDL_Renderer* renderer_;
   std::string dir_;
+  bool exactSizes_;
+  bool exact_ = false;
   std::vector<std::unique_ptr<Family>> families_;
   std::unordered_map<std::string, Ref> refs_;
   std::vector<SDL_Texture*> retired_;  // replaced this frame; may still be in a pending batch
+  std::vector<Job> waiting_;           // sprites with no class yet, rasterised before the frame
   uint64_t frame_ = 1;
   int64_t rasterCount_ = 0;
+  size_t bytes_ = 0;
   int maxTexture_ = kMaxTextureSize;
   // The previous lookup: consecutive draws of one sprite skip the hash lookup.
   const std::string* lastName_ = nullptr;
   Ref lastRef_;
+
+  // Background rasterising.
+  std::vector<std::thread> workers_;
+  mutable std::mutex mu_;
+  std::condition_variable wake_, idle_;
+  std::deque<Job> jobs_;
+  std::vector<Raster> done_;
+  int busy_ = 0;
+  bool stop_ = false;
 };
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
 
+#include <fstream>
+
 #include "platform/engine/Log.h"
 
 namespace engine {
@@ -117,8 +119,9 @@ bool FontSet::Init() {
       Face& f = faces_[s][b];
       f = Face{};
       f.file = lookup_(kSlots[s].family, b == 1);
-      f.found = !f.file.path.empty();
-      if (f.found && !Probe(f)) f.found = false;
+      // Only looked up here: a face is opened when a text first needs it, so a language
+      // costs the memory of its own faces and the fallbacks its texts use.
+      f.found = !f.file.path.empty() && std::ifstream(f.file.path, std::ios::binary).good();
       if (!f.found) {
         Log::Error(std::string("font '") + kSlots[s].family + "' (" + (b ? "bold" : "regular") +
                    ") not found: install the Debian package " + kSlots[s].package);

@@ -1,0 +1,48 @@
+#pragma once
+#include <SDL.h>
+
+#include <string>
+
+#include "platform/backend/Backend.h"
+
+namespace engine {
+
+// Where frames go: a window with its renderer (the one asked for, else the fastest there
+// is), or an offscreen software surface for render tests; the clock and frame pacing.
+class SdlWindow {
+ public:
+  SdlWindow();
+  // Video (for a window), the window or surface and the renderer. False (logged) on failure;
+  // Close() then frees what was made.
+  bool Open(const BackendConfig& config);
+  void Close();
+
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Surface* surface = nullptr;  // the offscreen target
+
+  // Drawable size in pixels, window size in points (the same offscreen).
+  void OutputSize(int& w, int& h) const;
+  void WindowSize(int& w, int& h) const;
+  double Now() const;
+  // After a frame is presented: waits for the display where it truly waits (vsync), else
+  // until the next 1/60 s step of a running deadline.
+  void WaitFrame();
+  void SetFullscreen(bool on);
+  bool IsFullscreen() const;
+  const std::string& rendererName() const { return rendererName_; }
+
+ private:
+  bool CreateRenderer(const BackendConfig& cfg);
+
+  bool videoInit_ = false;
+  bool offscreenFullscreen_ = false;
+  std::string rendererName_;
+  Uint64 perfFreq_, perfStart_;
+  bool vsync_ = false;
+  double lastWait_ = -1;
+  double deadline_ = -1;  // when the next frame is due (own pacing)
+  int fastFrames_ = 0;
+};
+
+}  // namespace engine

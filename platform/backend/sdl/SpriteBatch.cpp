@@ -1,0 +1,255 @@
+#include "platform/backend/sdl/SpriteBatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/backend/sdl/TextRenderer.h"
+#include "platform/engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxQuadsPerCall = 8192;
+// This many sprites appearing at once is a new scene: the frame waits until they are ready.
+constexpr size_t kWaitForSprites = 4;
+// A sprite drawn within this many pixels of its texture's size is drawn at exactly that size.
+constexpr float kSnapPixels = 1.5f;
+
+Uint8 Channel8(float v) {
+  if (!(v > 0)) return 0;  // negative or NaN
+  return static_cast<Uint8>(std::lround(std::min(v, 1.0f) * 255.0f));
+}
+
+SDL_Color ToSdl(const Color& c) { return {Channel8(c.r), Channel8(c.g), Channel8(c.b), Channel8(c.a)}; }
+
+bool Finite(const DrawItem& d) {
+  return std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.w) && std::isfinite(d.h) &&
+         std::isfinite(d.rotation) && std::isfinite(d.clip.x) && std::isfinite(d.clip.y) &&
+         std::isfinite(d.clip.w) && std::isfinite(d.clip.h);
+}
+
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+}  // namespace
+
+SpriteBatch::SpriteBatch(SDL_Renderer* r, SpriteCache& sprites, TextRenderer* text, bool alwaysWait)
+    : renderer(r), sprites_(sprites), text_(text), alwaysWait_(alwaysWait) {
+  indices.reserve(static_cast<size_t>(kMaxQuadsPerCall) * 6);
+  for (int q = 0; q < kMaxQuadsPerCall; ++q) {
+    int b = q * 4;
+    for (int i : {b, b + 1, b + 2, b, b + 2, b + 3}) indices.push_back(i);
+  }
+  vertices.reserve(4096);
+}
+
+void SpriteBatch::Flush() {
+  if (batchQuads > 0) {
+    if (!batchSolid && batchTexture) SDL_SetTextureBlendMode(batchTexture, batchCopy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    int rc = SDL_RenderGeometry(renderer, batchSolid ? nullptr : batchTexture, vertices.data(),
+                                static_cast<int>(vertices.size()), indices.data(), batchQuads * 6);
+    ++drawCalls_;
+    if (rc != 0 && !reportedGeometryError) {
+      reportedGeometryError = true;
+      Log::Error(std::string("render: geometry call failed: ") + SDL_GetError());
+    }
+  }
+  vertices.clear();
+  batchQuads = 0;
+}
+
+void SpriteBatch::SetClip(const SDL_Rect& r) {
+  if (clipKnown && SameRect(r, clip)) return;
+  Flush();
+  clip = r;
+  clipKnown = true;
+  SDL_RenderSetClipRect(renderer, &clip);
+}
+
+bool SpriteBatch::ItemClip(const DrawItem& d, SDL_Rect& out) const {
+  out = canvasPixels;
+  if (d.clip.w <= 0 || d.clip.h <= 0) return d.clip.w <= 0;  // w <= 0: none; h <= 0: empty
+  // Rounded edges: neighbouring clips meet without a gap, and a sliver clips everything.
+  int x0 = static_cast<int>(std::lround(view.ox + d.clip.x * view.scale));
+  int y0 = static_cast<int>(std::lround(view.oy + d.clip.y * view.scale));
+  int x1 = static_cast<int>(std::lround(view.ox + (d.clip.x + d.clip.w) * view.scale));
+  int y1 = static_cast<int>(std::lround(view.oy + (d.clip.y + d.clip.h) * view.scale));
+  x0 = std::max(x0, canvasPixels.x);
+  y0 = std::max(y0, canvasPixels.y);
+  x1 = std::min(x1, canvasPixels.x + canvasPixels.w);
+  y1 = std::min(y1, canvasPixels.y + canvasPixels.h);
+  if (x1 <= x0 || y1 <= y0) return false;
+  out = {x0, y0, x1 - x0, y1 - y0};
+  return true;
+}
+
+void SpriteBatch::Use(SDL_Texture* tex, bool solid, bool copy) {
+  if (batchQuads > 0 && (solid != batchSolid || (!solid && (tex != batchTexture || copy != batchCopy)))) Flush();
+  if (batchQuads >= kMaxQuadsPerCall) Flush();
+  batchSolid = solid;
+  batchTexture = tex;
+  batchCopy = copy;
+}
+
+void SpriteBatch::Quad(float cx, float cy, float hw, float hh, float deg, SDL_Color col, const SpriteTexture* uv) {
+  float c = 1, s = 0;
+  if (deg != 0) {
+    float rad = deg * std::numbers::pi_v<float> / 180.0f;
+    c = std::cos(rad);
+    s = std::sin(rad);
+  }
+  float u0 = uv ? uv->u0 : 0, u1 = uv ? uv->u1 : 1, v0 = uv ? uv->v0 : 0, v1 = uv ? uv->v1 : 1;
+  const float lx[4] = {-hw, hw, hw, -hw}, ly[4] = {-hh, -hh, hh, hh};
+  const float u[4] = {u0, u1, u1, u0}, v[4] = {v0, v0, v1, v1};
+  for (int i = 0; i < 4; ++i) {
+    SDL_Vertex vx;
+    // y points down, so counter-clockwise on screen is x' = x c + y s, y' = -x s + y c.
+    vx.position = {cx + lx[i] * c + ly[i] * s, cy - lx[i] * s + ly[i] * c};
+    vx.color = col;
+    vx.tex_coord = {u[i], v[i]};
+    vertices.push_back(vx);
+  }
+  ++batchQuads;
+}
+
+void SpriteBatch::DrawSprite(const DrawItem& d, const SpriteTexture& tex) {
+  float pw = d.w * view.scale, ph = d.h * view.scale;
+  float cx = view.ox + d.x * view.scale, cy = view.oy + d.y * view.scale;
+  if (tex) {
+    Use(tex.texture, false, tex.opaque && Channel8(d.color.a) == 255);
+    float rot = d.rotation;
+    float tw = static_cast<float>(tex.w), th = static_cast<float>(tex.h);
+    if (rot == 0 && std::fabs(std::fabs(pw) - tw) < kSnapPixels && std::fabs(std::fabs(ph) - th) < kSnapPixels) {
+      // Drawn at about the texture's own size: place it texel on pixel. Sharp, and the
+      // software renderer copies instead of resampling.
+      float left = std::round(cx - tw * 0.5f), top = std::round(cy - th * 0.5f);
+      cx = left + tw * 0.5f;
+      cy = top + th * 0.5f;
+      pw = std::copysign(tw, pw);
+      ph = std::copysign(th, ph);
+    }
+    // SDL's software renderer turns axis-aligned quads into plain copies and gets a
+    // one-axis mirror at 90 or 270 degrees wrong; a hundredth of a degree keeps such a
+    // quad on the triangle path (under 0.2 px at the corners of a 1000 px sprite).
+    if ((pw < 0) != (ph < 0) && std::fabs(std::fmod(std::fabs(rot), 180.0f) - 90.0f) < 1e-3f) rot += 0.01f;
+    Quad(cx, cy, pw * 0.5f, ph * 0.5f, rot, ToSdl(d.color), &tex);
+    return;
+  }
+  // Missing sprite: a faint outline keeps the layout readable without shouting.
+  Use(nullptr, true);
+  SDL_Color col{210, 210, 210, static_cast<Uint8>(Channel8(d.color.a) * 3 / 5)};
+  float hw = std::fabs(pw) * 0.5f, hh = std::fabs(ph) * 0.5f;
+  float t = std::max(1.0f, view.scale * 3);  // line width
+  float rad = d.rotation * std::numbers::pi_v<float> / 180.0f, c = std::cos(rad), s = std::sin(rad);
+  auto edge = [&](float ex, float ey, float ehw, float ehh) {
+    Quad(cx + ex * c + ey * s, cy - ex * s + ey * c, ehw, ehh, d.rotation, col);
+  };
+  edge(0, -hh + t / 2, hw, t / 2);
+  edge(0, hh - t / 2, hw, t / 2);
+  edge(-hw + t / 2, 0, t / 2, hh - t);
+  edge(hw - t / 2, 0, t / 2, hh - t);
+}
+
+void SpriteBatch::DrawRect(const DrawItem& d) {
+  if (d.w <= 0 || d.h <= 0) return;
+  Use(nullptr, true);
+  float pw = d.w * view.scale, ph = d.h * view.scale;
+  Quad(view.ox + d.x * view.scale + pw / 2, view.oy + d.y * view.scale + ph / 2, pw / 2, ph / 2, 0,
+       ToSdl(d.color));
+}
+
+void SpriteBatch::Draw(const DrawList& list, int pw, int ph, bool exact) {
+  view = CanvasView::Fit(pw, ph);
+  int x0, y0, x1, y1;
+  view.PixelBounds(x0, y0, x1, y1);
+  canvasPixels = {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+  drawCalls_ = 0;
+  vertices.clear();
+  batchQuads = 0;
+  clipKnown = false;
+
+  SDL_RenderSetClipRect(renderer, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_Color bg = ToSdl(list.clearColor);
+  bool bars = canvasPixels.x > 0 || canvasPixels.y > 0 || canvasPixels.w < pw || canvasPixels.h < ph;
+  if (bars) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (canvasPixels.w <= 0 || canvasPixels.h <= 0) return;
+    SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
+    SDL_RenderFillRect(renderer, &canvasPixels);
+  } else {
+    SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(renderer);  // one fill when the canvas covers the target
+  }
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+
+  // Sprites first: any that has no size ready at all is rasterised (in parallel) before
+  // anything is drawn; the rest use what is ready.
+  sprites_.BeginFrame();
+  textures.assign(list.items.size(), SpriteTexture{});
+  later.assign(list.items.size(), 0);
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    const DrawItem& d = list.items[i];
+    if (d.kind == DrawItem::Kind::Sprite && d.color.a > 0 && d.w != 0 && d.h != 0 && Finite(d)) {
+      bool waiting = false;
+      textures[i] = sprites_.Get(d.sprite, d.w * view.scale, d.h * view.scale, &waiting);
+      later[i] = waiting;
+    }
+  }
+  if (sprites_.waitingCount() > 0) {
+    // A new scene (or the start, or a screenshot) waits for its sprites: the frame is
+    // whole. A sprite appearing alone mid-play is prepared off the frame and shows a
+    // frame or two later, rather than stalling this one. Offscreen drawing (render tests)
+    // always waits.
+    if (framesDrawn < 2 || sprites_.waitingCount() >= kWaitForSprites || exact || alwaysWait_) {
+      sprites_.RasteriseWaiting();
+      for (size_t i = 0; i < list.items.size(); ++i) {
+        if (!later[i]) continue;
+        const DrawItem& d = list.items[i];
+        textures[i] = sprites_.Get(d.sprite, d.w * view.scale, d.h * view.scale);
+        later[i] = 0;
+      }
+    } else {
+      sprites_.DeferWaiting();
+    }
+  }
+
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    const DrawItem& d = list.items[i];
+    if (!Finite(d)) {
+      if (!reportedBadItem) {
+        reportedBadItem = true;
+        Log::Error("render: skipped a draw item with a non-finite position or size");
+      }
+      continue;
+    }
+    if (d.kind != DrawItem::Kind::Text && (d.color.a <= 0 || d.w == 0 || d.h == 0)) continue;
+    SDL_Rect c;
+    if (!ItemClip(d, c)) continue;
+    SetClip(c);
+    switch (d.kind) {
+      case DrawItem::Kind::Sprite:
+        if (!later[i]) DrawSprite(d, textures[i]);
+        break;
+      case DrawItem::Kind::Rect: DrawRect(d); break;
+      case DrawItem::Kind::Text:
+        Flush();
+        if (text_) {
+          text_->Draw(d, view.scale, view.ox, view.oy);
+          ++drawCalls_;
+          // The text code may have touched the clip; set ours again before the next item.
+          clipKnown = false;
+        }
+        break;
+    }
+  }
+  Flush();
+  SDL_RenderSetClipRect(renderer, nullptr);
+  ++framesDrawn;
+}
+
+}  // namespace engine
