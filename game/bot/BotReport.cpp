@@ -126,8 +126,9 @@ std::string Report::Markdown() const {
      << ClockText(gameSeconds) << "\n";
   md << "- Race position at the end: " << GroupedInt(position) << ", points " << GroupedInt(points)
      << ", scene `" << scene << "`\n";
-  md << "- Taps on the field " << GroupedInt(taps) << ", taps on viruses " << GroupedInt(virusTaps)
-     << ", button presses " << GroupedInt(presses) << "\n";
+  md << "- Taps on the field " << GroupedInt(taps) << " ("
+     << Fixed(playSeconds > 0 ? static_cast<double>(taps) / playSeconds : 0, 1) << " a second of play), taps on viruses "
+     << GroupedInt(virusTaps) << ", button presses " << GroupedInt(presses) << "\n";
   md << "- Viruses killed " << virusesKilled << ", deaths " << deaths << ", revivals " << revivals << ", restarts "
      << restarts << "\n";
   md << "- Upgrade levels:";
