@@ -11,6 +11,7 @@
 #include "game/stores/swimStore.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/StateRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/WorldPass.h"
 #include "platform/ui/Button.h"
@@ -205,7 +206,14 @@ int PlayBot::Between(int lo, int hi) {
 
 void PlayBot::Busy(int lo, int hi) { busyUntil_ = e_.clock.frameCount + Between(lo, hi); }
 
-int PlayBot::Position() const { return textFunc::currentScore; }
+int PlayBot::Position() const {
+  // The last stage shows its own count (its controller keeps its own copy of the position).
+  if (e_.scene().name() != "main" && engine::State().Has("textfunc_s3.currentScore")) {
+    const auto v = engine::State().Get("textfunc_s3.currentScore");
+    if (v.is_number_integer()) return v.get<int>();
+  }
+  return textFunc::currentScore;
+}
 
 // ---- Fingers ----
 
