@@ -189,6 +189,7 @@ PlayBot::PlayBot(engine::Engine& e, Options o)
   nextGlance_ = f + Between(t_.glanceMin, t_.glanceMax);
   nextSwimGlance_ = nextGlance_;
   lastScene_ = e_.scene().name();
+  sceneLoadedAt_ = f - 2;
 }
 
 uint64_t PlayBot::Next() {
@@ -596,8 +597,15 @@ void PlayBot::Reach(const std::string& id, const std::string& label) {
 
 void PlayBot::NoteMilestones() {
   const std::string& scene = e_.scene().name();
+  // A scene just loaded has not run its first frame: its objects and counts are not set up yet.
+  if (scene != lastScene_) {
+    lastScene_ = scene;
+    sceneLoadedAt_ = e_.clock.frameCount;
+    return;
+  }
+  if (e_.clock.frameCount - sceneLoadedAt_ < 2) return;
   if (scene == "main") {
-    if (finalSeen_ && lastScene_ != "main") Reach("new-race", "new race after the credits");
+    if (finalSeen_) Reach("new-race", "new race after the credits");
     if (Position() > 0) Reach("race-start", "the race starts");
     if (textFunc::onFever) Reach("first-fever", "first fever");
     const int step = textFunc::tutorial;
@@ -643,7 +651,6 @@ void PlayBot::NoteMilestones() {
     // The credits roll over their backdrop.
     if (Shown(e_.scene().Find("creditBG"))) Reach("credits", "credits");
   }
-  lastScene_ = scene;
 }
 
 void PlayBot::Progress(bool force) {

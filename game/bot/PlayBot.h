@@ -131,6 +131,7 @@ class PlayBot {
   bool wasDead_ = false;
   bool wasOnAds_ = false;
   std::string lastScene_;
+  int64_t sceneLoadedAt_ = 0;  // frame count when the current scene was loaded
   bool finalSeen_ = false;
   int lastKills_ = 0;
   bool done_ = false;
