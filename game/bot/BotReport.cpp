@@ -216,11 +216,14 @@ std::string Report::Svg() const {
   for (int pass = 0; pass < 2; ++pass)
     for (const auto& m : milestones) {
       if (key(m) != (pass == 0)) continue;
-      double lx = X(m.playSeconds) + 3;
-      if (pass == 0)
-        while (!free(lx)) lx += 11;
-      else if (!free(lx))
-        continue;
+      // Beside its line, or the nearest free place either side that stays on the chart.
+      const double x0 = X(m.playSeconds) + 3;
+      double lx = -1;
+      for (int k = 0; k < (pass == 0 ? 60 : 1) && lx < 0; ++k) {
+        const double c = x0 + 11.0 * ((k + 1) / 2) * (k % 2 == 1 ? 1 : -1);
+        if (c >= left && c + 10 <= left + pw && free(c)) lx = c;
+      }
+      if (lx < 0) continue;
       placed.push_back(lx);
       labels.emplace_back(lx, &m);
     }
