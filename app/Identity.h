@@ -4,8 +4,10 @@
 namespace eggrace {
 
 // This game, as the engine and the stores know it.
+// The app identifier and the web page are build settings (CMake: EGGRACE_APP_ID,
+// EGGRACE_WEB_PAGE).
 inline engine::GameIdentity Identity() {
-  return {"com.eggrace.game", "eggrace", "eggrace", {"Space", "Return"}};
+  return {EGGRACE_APP_ID, "eggrace", "eggrace", {"Space", "Return"}, EGGRACE_WEB_PAGE};
 }
 
 }  // namespace eggrace

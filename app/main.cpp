@@ -216,6 +216,8 @@ struct OpenedPrefs {
   std::unique_ptr<engine::Preferences> prefs;
   engine::SqlitePrefsStorage* storage = nullptr;  // owned by prefs; null when none could be used
   bool unsaved = false;  // the default file is unusable: play, and say that nothing is saved
+  bool backedUp = false;  // the file as it was at launch is now the newest backup
+  std::string backupError;  // why a file that held something could not be backed up
 };
 
 // Opens the preferences before anything runs. Returns -1 when the run goes on, else the exit
@@ -269,8 +271,13 @@ int OpenPrefs(const Options& o, OpenedPrefs& out) {
   }
   // The file as it is at launch, known good, becomes the newest backup (an empty new store is
   // not worth pushing the older backups out for).
-  if (!out.prefs->All().empty() && !out.storage->BackUp(&why))
-    engine::Log::Error("could not back up the preferences: " + why);
+  if (!out.prefs->All().empty()) {
+    out.backedUp = out.storage->BackUp(&why);
+    if (!out.backedUp) {
+      out.backupError = why;
+      engine::Log::Error("could not back up the preferences: " + why);
+    }
+  }
   return -1;
 }
 
@@ -297,10 +304,21 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
 }
 
 int ExportSave(const Options& o) {
+  // A path with no save (a typo, a game never played) is no game to move: an empty export
+  // would, once imported, wipe the save on the other machine.
+  std::error_code ec;
+  if (!std::filesystem::exists(PrefsPath(o), ec)) {
+    std::fprintf(stderr, "eggrace: there is no saved game in %s; nothing was written\n", PrefsPath(o).c_str());
+    return 1;
+  }
   OpenedPrefs p;
   if (int rc = OpenPrefs(o, p); rc >= 0) return rc;
   if (p.unsaved) {
     std::fprintf(stderr, "eggrace: cannot read the saved game in %s\n", PrefsPath(o).c_str());
+    return 1;
+  }
+  if (p.prefs->All().empty()) {
+    std::fprintf(stderr, "eggrace: there is no saved game in %s; nothing was written\n", PrefsPath(o).c_str());
     return 1;
   }
   std::string why;
@@ -341,7 +359,13 @@ int ImportSave(const Options& o) {
                  "was changed\n", PrefsPath(o).c_str());
     return 1;
   }
-  // OpenPrefs has just backed up the save being replaced (when it held anything).
+  // OpenPrefs has just backed up the save being replaced (when it held anything); without that
+  // copy the replaced game would be lost for good.
+  if (!p.backupError.empty()) {
+    std::fprintf(stderr, "eggrace: cannot import into %s: the current save cannot be backed up (%s); nothing "
+                 "was changed\n", PrefsPath(o).c_str(), p.backupError.c_str());
+    return 1;
+  }
   p.prefs->DeleteAll();
   for (const auto& [key, value] : values) {
     if (const int* i = std::get_if<int>(&value)) p.prefs->SetInt(key, *i);
@@ -353,8 +377,11 @@ int ImportSave(const Options& o) {
                  PrefsPath(o).c_str());
     return 1;
   }
-  std::printf("eggrace: imported %s into %s; the replaced save is kept as %s\n", o.importSave.c_str(),
-              PrefsPath(o).c_str(), engine::SqlitePrefsStorage::BackupPath(PrefsPath(o), 1).c_str());
+  if (p.backedUp)
+    std::printf("eggrace: imported %s into %s; the replaced save is kept as %s\n", o.importSave.c_str(),
+                PrefsPath(o).c_str(), engine::SqlitePrefsStorage::BackupPath(PrefsPath(o), 1).c_str());
+  else
+    std::printf("eggrace: imported %s into %s\n", o.importSave.c_str(), PrefsPath(o).c_str());
   return 0;
 }
 

@@ -7,6 +7,14 @@
 #include "game/actors/VirusScript.h"
 #include "game/actors/balloon.h"
 #include "game/actors/enemy.h"
+#include "game/actors/enemy_2.h"
+#include "game/actors/maincha_s3.h"
+#include "game/final/CreditsRoll.h"
+#include "game/final/textfunc_s3.h"
+#include "game/services/AchievementsManager.h"
+#include "game/services/AchievementsView.h"
+#include "game/services/ATT.h"
+#include "game/services/AskForReview.h"
 #include "game/actors/fairy_movement.h"
 #include "game/intro/FontChanger.h"
 #include "game/intro/IntroComponents.h"
@@ -17,7 +25,6 @@
 #include "game/stage/textFunc.h"
 #include "game/state/GameState.h"
 #include "game/stores/AdsLearnNewSwim.h"
-#include "game/services/AchievementsManager.h"
 #include "game/stores/DicImage.h"
 #include "game/stores/Dictionary.h"
 #include "game/stores/Panel.h"
@@ -77,6 +84,13 @@ void RegisterComponentTypes() {
   ComponentTypes::Register<VirusScript>();
   ComponentTypes::Register<AdsLearnNewSwim>();
   ComponentTypes::Register<RewardedAdsManager>();
+  ComponentTypes::Register<textfunc_s3>();
+  ComponentTypes::Register<enemy_2>();
+  ComponentTypes::Register<maincha_s3>();
+  ComponentTypes::Register<CreditsRoll>();
+  ComponentTypes::Register<AskForReview>();
+  ComponentTypes::Register<ATT>();
+  ComponentTypes::Register<AchievementsView>();
 }
 
 void RegisterGameScenes(engine::Engine& engine) {
@@ -88,6 +102,9 @@ void RegisterGameScenes(engine::Engine& engine) {
   engine.RegisterScene("main", [](engine::Scene& s) { BuildMainScene(s); });
   engine.RegisterScene("intro", [](engine::Scene& s) {
     engine::SceneFiles::Build(s, engine::SceneFiles::SceneDir() + "/intro.json");
+  });
+  engine.RegisterScene(kFinalSceneName, [](engine::Scene& s) {
+    engine::SceneFiles::Build(s, engine::SceneFiles::SceneDir() + "/final.json");
   });
 }
 

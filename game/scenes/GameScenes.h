@@ -12,6 +12,8 @@ namespace game {
 void RegisterGameScenes(engine::Engine& engine);
 // Registers the engine's and the game's component types by name, for scene files.
 void RegisterComponentTypes();
+// The final stage: the scene the main stage's transition loads at the end of the race.
+inline constexpr const char* kFinalSceneName = "final";
 // The scene the game starts in.
 std::string StartSceneName();
 

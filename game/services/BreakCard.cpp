@@ -62,6 +62,7 @@ BreakCard* BreakCard::Open(engine::Scene& s, engine::BreakCardAds& provider, con
   // On top of the panel stack: only the card takes input, and the back key skips it.
   auto* stack = root->AddComponent<engine::Panel>();
   stack->dimColor = {0, 0, 0, 0};  // the card draws its own
+  stack->staysOnTop = true;       // a panel opened meanwhile (death) waits beneath it
   stack->closeHandler.push_back({root, "BreakCard", "Close", 0});
   auto* dim = AddImage(Child(s, "breakDim", root, root->rect), "ui_dim", {0.02f, 0.05f, 0.12f, 0.86f});
   dim->blocksRaycasts = true;

@@ -14,6 +14,8 @@
 #include "game/actors/fairy_movement.h"
 #include "game/intro/LocalizeString.h"
 #include "game/intro/Music.h"
+#include "game/services/AskForReview.h"
+#include "game/stage/RaceText.h"
 #include "game/stores/Panel.h"
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
@@ -97,6 +99,7 @@ void textFunc::OnFirstFrame() {
     balloon::msg = Localized("STRING_018");
     engine::Prefs().SetString("endingJustFinished", "false");
     engine::Prefs().Save();
+    if (askForReview) askForReview->Show();
   } else {
     updateScoreText();
     balloon::msg = Localized("STRING_004") + scoreText + Localized("STRING_005");
@@ -219,34 +222,13 @@ void textFunc::OnFrame() {
 
 void textFunc::ButtonClicked() {
   // The label shows the speed before this tap, to two decimals at most.
-  int r = engine::RoundToInt(mySpeed * 100.0f);
-  if (speed_text) speed_text->text = engine::DecimalText(static_cast<float>(r) / 100.0f) + "\xCE\xBCm/sec";
+  if (speed_text) speed_text->text = SpeedLabelText(mySpeed);
   mySpeed = mySpeed + (myMaxSpeed - mySpeed) / 5;
   if (!onFever) feverPoint = engine::WrapAdd(feverPoint, 1);
   totalClick = engine::WrapAdd(totalClick, 1);
 }
 
-void textFunc::updateScoreText() {
-  std::string language = engine::Prefs().GetString("language");
-  if (language == "ko" || language == "ja" || language == "zh" || language == "zh_ch") {
-    // Units of ten thousand; a zero group is left out.
-    scoreText.clear();
-    tempScore = currentScore;
-    if (currentScore >= 100000000) {
-      int64_t q = tempScore / 100000000;
-      scoreText = engine::IntText(q) + Localized("STRING_007");
-      tempScore = tempScore - q * 100000000;
-    }
-    if (tempScore >= 10000) {
-      int64_t q = tempScore / 10000;
-      scoreText += engine::IntText(q) + Localized("STRING_008");
-      tempScore = tempScore - q * 10000;
-    }
-    if (tempScore >= 1) scoreText += engine::IntText(tempScore);
-  } else {
-    scoreText = engine::GroupedText(currentScore);
-  }
-}
+void textFunc::updateScoreText() { scoreText = RacePositionText(currentScore, tempScore); }
 
 void textFunc::updateCamera() {
   // Every map reaches its design maximum at the top level; a level past it (a fever on the top
@@ -333,6 +315,10 @@ void textFunc::BackToRace(bool revive) {
   if (myHealth && myHealth->deadPanel) myHealth->deadPanel->SetActive(false);
   TranstitionScript::goEnd = true;
   dead = false;
+  ShowRaceStyles();
+}
+
+void textFunc::ShowRaceStyles() {
   // A new or reloaded race: the cell must not keep wearing a style the race no longer has.
   if (auto* swim = scene().FindComponent<swimStore>(true)) swim->ShowLoadedStates();
 }
@@ -344,6 +330,10 @@ void textFunc::Resume() {
 
 void textFunc::ReStart() {
   BackToRace(false);
+  // A revive video skipped before its end leaves the ad flag up (no event comes for it); the
+  // new race closes the death panel that asked for it, so nothing is showing any more, and the
+  // flag would otherwise hold the viruses back for the rest of the run.
+  OnAds = false;
   balloon::timer = static_cast<float>(engine::Time().frameCount + 90);
   balloon::showMsg = true;
   updateScoreText();
@@ -378,6 +368,7 @@ void textFunc::TestButton2() {
 void textFunc::TestButton3() {
   engine::Prefs().SetString("dicStatue", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
   DeleteSaveData();
+  ShowRaceStyles();
 }
 
 void textFunc::TestButton4() {
@@ -444,6 +435,7 @@ void textFunc::VisitFields(engine::FieldVisitor& v) {
   v.Ref("pausePanel", pausePanel);
   v.Ref("defaultBtn", defaultBtn);
   v.Ref("DebugPanel", DebugPanel);
+  v.Ref("askForReview", askForReview);
   v.Ref("myHealth", myHealth);
   v.Ref("lang", lang);
   v.Field("feverCoolTime", feverCoolTime);

@@ -218,6 +218,8 @@ class textFunc : public engine::Component {
   void SetFairyPause(bool on);
   // The way out of death shared by revival and restart.
   void BackToRace(bool revive);
+  // The swim store and the cell follow the race just loaded or started.
+  void ShowRaceStyles();
   std::string Localized(const char* key) const;
 };
 

@@ -25,7 +25,7 @@ struct Fallbacks {
   // Without an engine there is no frame to deliver events in: they are dropped.
   LocalRewardedAds ads{[](std::function<void()>) {}};
   LocalGameServices games{[](std::function<void()>) {}, ""};
-  LocalAppStore store{"", nullptr};
+  LocalAppStore store{"", "", nullptr};
 };
 Fallbacks& Fallback() {
   static Fallbacks f;
@@ -66,7 +66,7 @@ Engine::Engine(Backend& backend, std::unique_ptr<Preferences> prefs, uint64_t se
   auto post = [this](std::function<void()> fn) { Post(std::move(fn)); };
   ads = std::make_unique<LocalRewardedAds>(post);
   gameServices = std::make_unique<LocalGameServices>(post, "");
-  appStore = std::make_unique<LocalAppStore>("", [this](const std::string& url) { return backend_.OpenURL(url); });
+  appStore = std::make_unique<LocalAppStore>("", "", [this](const std::string& url) { return backend_.OpenURL(url); });
   for (int v = kVoiceCount - 1; v >= kOneShotVoices; --v) freeVoices_.push_back(v);
   previous_ = current;
   current = this;
@@ -86,7 +86,7 @@ Engine* Engine::Current() { return current; }
 
 void Engine::SetIdentity(GameIdentity identity) {
   identity_ = std::move(identity);
-  appStore = std::make_unique<LocalAppStore>(identity_.appId,
+  appStore = std::make_unique<LocalAppStore>(identity_.appId, identity_.webPage,
                                              [this](const std::string& url) { return backend_.OpenURL(url); });
 }
 

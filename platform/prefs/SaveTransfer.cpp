@@ -64,6 +64,11 @@ bool SaveFromJson(const std::string& text, const std::string& format, PrefMap& o
     why = "it has no keys";
     return false;
   }
+  // Nothing to bring over; replacing a save with it would only erase that save.
+  if (j["keys"].empty()) {
+    why = "it holds no saved game";
+    return false;
+  }
   if (j["keys"].size() > kMaxKeys) {
     why = "it has more keys than any save";
     return false;

@@ -95,7 +95,11 @@ void LocalGameServices::ReportProgress(const std::string& achievementId, double 
 }
 
 void LocalGameServices::ShowAchievements(std::function<void()> closed) {
-  // There is no system view on the desktop; the list goes to the log and the view "closes".
+  if (view_) {
+    view_(std::move(closed));
+    return;
+  }
+  // Without a view of the game's, the list goes to the log and the view "closes".
   int done = 0;
   for (auto& [id, p] : progress_)
     if (p >= 100) ++done;
@@ -103,6 +107,17 @@ void LocalGameServices::ShowAchievements(std::function<void()> closed) {
   post_([closed = std::move(closed)] {
     if (closed) closed();
   });
+}
+
+std::string LocalAppStore::DesktopURL(const std::string& url) const {
+  if (!id_.empty() && !webPage_.empty() && url == "market://details?id=" + id_) return webPage_;
+  return url;
+}
+
+bool LocalAppStore::OpenURL(const std::string& url) {
+  const std::string target = DesktopURL(url);
+  Log::Debug("store: opening " + target);
+  return open_ ? open_(target) : false;
 }
 
 bool LocalGameServices::Save() const {

@@ -50,6 +50,11 @@ class LocalGameServices : public GameServices {
 
   bool available = true;
   const std::map<std::string, double>& progress() const { return progress_; }
+  // The desktop has no system achievements view: the game can show its own. It receives the
+  // callback to run when its view closes. Unset: the list goes to the log.
+  using View = std::function<void(std::function<void()> closed)>;
+  void SetView(View view) { view_ = std::move(view); }
+  bool HasView() const { return static_cast<bool>(view_); }
   int reports = 0;
 
  private:
@@ -60,18 +65,24 @@ class LocalGameServices : public GameServices {
   std::map<int, StatusHandler> handlers_;
   int nextId_ = 1;
   std::map<std::string, double> progress_;
+  View view_;
 };
 
-// The desktop's "store": opening a link goes through the backend (a browser).
+// The desktop's "store": opening a link goes through the backend (a browser). The desktop has
+// no app store, so the store page of this game ("market://details?id=" + its identifier)
+// opens as the game's web page instead, when there is one.
 class LocalAppStore : public AppStore {
  public:
-  LocalAppStore(std::string id, std::function<bool(const std::string&)> open)
-      : id_(std::move(id)), open_(std::move(open)) {}
+  LocalAppStore(std::string id, std::string webPage, std::function<bool(const std::string&)> open)
+      : id_(std::move(id)), webPage_(std::move(webPage)), open_(std::move(open)) {}
   std::string AppIdentifier() const override { return id_; }
-  bool OpenURL(const std::string& url) override { return open_ ? open_(url) : false; }
+  bool OpenURL(const std::string& url) override;
+  // The URL that the desktop opens for `url`.
+  std::string DesktopURL(const std::string& url) const;
 
  private:
   std::string id_;
+  std::string webPage_;
   std::function<bool(const std::string&)> open_;
 };
 

@@ -30,7 +30,13 @@ void Panel::OnDestroy() { Pop(); }
 
 void Panel::Push() {
   Pop();  // re-opening puts it back on top
-  OpenPanels().push_back(this);
+  auto& open = OpenPanels();
+  auto at = open.end();
+  if (!staysOnTop) {
+    const Scene* mine = &scene();
+    at = std::find_if(open.begin(), open.end(), [&](Panel* p) { return p->staysOnTop && &p->scene() == mine; });
+  }
+  open.insert(at, this);
   state_.open = true;
   if (stopsTime) {
     state_.held = &Time();
@@ -65,6 +71,7 @@ void Panel::VisitFields(FieldVisitor& v) {
   v.Field("closeHandler", closeHandler);
   v.Field("backCloses", backCloses);
   v.Field("stopsTime", stopsTime);
+  v.Field("staysOnTop", staysOnTop);
 }
 
 const HandlerTable* Panel::Handlers() const {

@@ -30,6 +30,9 @@ class Panel : public Component {
   bool backCloses = true;
   // Game time stands still while the panel is open (see FrameClock::holds).
   bool stopsTime = false;
+  // Panels that open later go beneath this one, not over it (a card drawn over everything
+  // keeps the input that goes with the look).
+  bool staysOnTop = false;
 
   Panel() = default;
   ~Panel() override;

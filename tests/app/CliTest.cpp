@@ -286,6 +286,7 @@ TEST_F(Cli, RefusedImportsLeaveTheSaveUnchanged) {
       {R"({"format":"eggrace-save","version":2,"keys":{}})", "it has version 2; this game reads version 1"},
       {R"({"format":"eggrace-save","keys":{}})", "it has no version"},
       {R"({"format":"eggrace-save","version":1})", "it has no keys"},
+      {R"({"format":"eggrace-save","version":1,"keys":{}})", "it holds no saved game"},
       {R"({"format":"eggrace-save","version":1,"keys":{"myPoint":{"int":4294967296}}})",
        "the value of key 'myPoint' is malformed"},
       {R"({"format":"eggrace-save","version":1,"keys":{"myPoint":{"int":5},"x":{"float":"1"}}})",
@@ -307,6 +308,62 @@ TEST_F(Cli, RefusedImportsLeaveTheSaveUnchanged) {
     EXPECT_FALSE(fs::exists(prefs + ".backup2"));
   }
   EXPECT_EQ(RawInt(prefs, "mark"), 9);
+}
+
+}  // namespace
+
+namespace {
+
+// An import replaces the save only once the old one is safe in a backup, and says where it is
+// only when there is one.
+TEST_F(Cli, ImportKeepsTheReplacedSaveOrChangesNothing) {
+  const std::string file = dir + "/in.json";
+  WriteAll(file, R"({"format":"eggrace-save","version":1,"keys":{"mark":{"int":5}}})");
+
+  // Into a new file: there is nothing to keep and no backup to name.
+  const std::string fresh = dir + "/fresh.sqlite3";
+  Result first = Run({"--import-save", file, "--prefs", fresh});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out.find("backup"), std::string::npos) << first.out;
+  EXPECT_FALSE(fs::exists(fresh + ".backup1"));
+  EXPECT_EQ(RawInt(fresh, "mark"), 5);
+
+  // The backup cannot be written (its temporary name is taken by a folder that cannot go).
+  ASSERT_EQ(Run({"--headless", "--scene", "main", "--script", Script("s.txt", "pref mark int 9\nquit\n"), "--prefs", prefs}).status, 0);
+  fs::create_directories(prefs + ".backup-new/keep");
+  const std::string before = ReadAll(prefs);
+  Result r = Run({"--import-save", file, "--prefs", prefs});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot import into " + prefs + ": the current save cannot be backed up"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nothing was changed"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(RawInt(prefs, "mark"), 9);
+  EXPECT_EQ(ReadAll(prefs), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A path without a saved game exports nothing (and creates nothing there): an empty export
+// would wipe the save it is imported into.
+TEST_F(Cli, ExportOfAPathWithoutASaveIsRefused) {
+  const std::string out = dir + "/out.json", typo = dir + "/typo.sqlite3";
+  Result r = Run({"--export-save", out, "--prefs", typo});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "eggrace: there is no saved game in " + typo + "; nothing was written\n");
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_FALSE(fs::exists(typo));
+  // A file that exists but holds nothing (the game ran without a display) is refused too.
+  ASSERT_EQ(Run({"--headless", "--scene", "main", "--script", Script("q.txt", "quit\n"), "--prefs", prefs}).status, 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(prefs.c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "DELETE FROM prefs", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  r = Run({"--export-save", out, "--prefs", prefs});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "eggrace: there is no saved game in " + prefs + "; nothing was written\n");
+  EXPECT_FALSE(fs::exists(out));
 }
 
 }  // namespace

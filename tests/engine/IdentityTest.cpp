@@ -46,10 +46,10 @@ TEST(IdentityTest, TapKeysStoreIdAndDataFolderFollowTheIdentity) {
   press("Return");
   press("X");
   EXPECT_EQ(counter->taps, 2);
-  EXPECT_EQ(Store().AppIdentifier(), "com.eggrace.game");
+  EXPECT_EQ(Store().AppIdentifier(), EGGRACE_APP_ID);
   EXPECT_EQ(DefaultPrefsPath(), "/data/xdg/eggrace/prefs.sqlite3");
 
-  t.engine.SetIdentity({"org.example.other", "other", "Other", {"X"}});
+  t.engine.SetIdentity({"org.example.other", "other", "Other", {"X"}, ""});
   press("Space");
   press("X");
   EXPECT_EQ(counter->taps, 3);

@@ -194,10 +194,19 @@ TEST_F(StageCommands, DebugButtonsGivePointsResetTheRaceAndLockTheCollection) {
   EXPECT_EQ(Viruses(), 0u);
 
   game::Dictionary::dicStatue = std::vector<int>(15, 2);
+  swim->BuyButtonClicked(0);  // a style the reset takes away
+  ASSERT_EQ(heroAnim->GetInteger("LEVEL"), 1);
+  swimStore::storeStatue = {4, 4, 1, 0, 0, 0, 0, 0, 0, 0};
+  swim->BuyButtonClicked(1);
+  ASSERT_EQ(heroAnim->GetInteger("LEVEL"), 2);
   t.engine.Steps(30);  // saved with the collection
   tf->TestButton3();
   EXPECT_EQ(game::Dictionary::dicStatue, std::vector<int>(15, 0));
   EXPECT_EQ(textFunc::myPoint, 0);
+  // The new race's look, multiplier and rows, not the erased ones.
+  EXPECT_EQ(heroAnim->GetInteger("LEVEL"), 1);
+  EXPECT_EQ(swimStore::multipleier, 1);
+  EXPECT_EQ(swim->storeTitleText[1]->text, "?????");
   EXPECT_EQ(engine::Prefs().GetString("dicStatue"), "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
 
   tf->TestButton5();
@@ -218,6 +227,34 @@ TEST_F(StageCommands, ViruesAreReleasedFromTheQueueOnlyFromTutorialStepSixAndNot
   t.engine.Steps(300);
   EXPECT_GT(Viruses(), 0u);
   EXPECT_EQ(static_cast<int>(Viruses()) + textFunc::virusCount, 30);
+}
+
+// A revive video skipped before its end pays nothing and leaves the ad flag up; the new race
+// that follows must not keep holding the viruses back for the rest of the run.
+struct StageCommandsOnBreakCard : StageFixture {
+  StageCommandsOnBreakCard() : StageFixture(true) { textFunc::feverGoal = 1000000; }
+};
+
+TEST_F(StageCommandsOnBreakCard, ANewRaceAfterASkippedReviveVideoGetsItsVirusesAgain) {
+  t.engine.Step();
+  health->health = -5;
+  Health::hitPoint = 10;
+  t.engine.Step();
+  ASSERT_TRUE(textFunc::dead);
+  tf->ShowAd();
+  t.engine.Step();
+  auto* card = s().FindComponent<game::BreakCard>();
+  ASSERT_NE(card, nullptr);
+  card->Close();  // skipped: no reward
+  t.engine.Steps(2);
+  EXPECT_TRUE(textFunc::dead);
+  EXPECT_TRUE(tf->OnAds);  // no event for a video closed early
+  tf->ReStart();
+  EXPECT_FALSE(tf->OnAds);
+  textFunc::tutorial = 6;
+  textFunc::virusCount = 30;
+  t.engine.Steps(300);
+  EXPECT_GT(Viruses(), 0u);
 }
 
 }  // namespace

@@ -130,4 +130,62 @@ TEST(ShippedTextsFitTest, ShippedTextsFitTheirLabels) {
   game::ResetClassFields();
 }
 
+// The final stage's credits and statistics, the review prompt and the achievements view, in
+// every language: every label the scenes name a text for, with the longest values they show.
+TEST(ShippedTextsFitTest, EndingPromptAndAchievementTextsFitTheirLabels) {
+  if (!Fonts().ready()) GTEST_SKIP() << "no font installed";
+  game::ResetClassFields();
+  TestEngine t;
+  game::RegisterGameScenes(t.engine);
+  ASSERT_TRUE(t.engine.locale.LoadTables(AssetDir() + "/strings"));
+  for (const char* scene : {"final", "main"}) {
+    SCOPED_TRACE(scene);
+    t.engine.LoadScene(scene);
+    t.engine.Step();
+    Scene& s = t.scene();
+    // Everything that may show, on screen at once.
+    for (const char* name : {"creditBG", "AskForReview", "board2", "box"})
+      if (SceneObject* o = s.Find(name, true)) o->SetActive(true);
+    if (SceneObject* credits = s.Find("creditText", true)) credits->rect.y = 0;
+    for (const std::string& code : Localization::Codes()) {
+      SCOPED_TRACE(code);
+      t.engine.locale.SetSelectedLocale(LocaleId::FromCode(code));
+      t.engine.Step();  // localized labels read their texts again
+      std::vector<std::pair<TextLabel*, std::string>> cases;
+      for (const auto& o : s.objects()) {
+        TextLabel* l = o->GetComponent<TextLabel>();
+        const std::string path = o->Path();
+        const bool ours = path.find("creditText") != std::string::npos || path.find("AskForReview") != std::string::npos ||
+                          path.find("achievements") != std::string::npos;
+        if (!l || !ours) continue;
+        std::string text = l->text;
+        if (o->name() == "playTimeText") text = "9999h 59m 59s";
+        if (o->name() == "totalClickText" || o->name() == "killText" || o->name() == "rebornText") text = "2147483647";
+        if (o->name() == "state") text = t.engine.locale.GetLocalizedString("AchievementNotDone").size() >
+                                                 t.engine.locale.GetLocalizedString("AchievementDone").size()
+                                             ? t.engine.locale.GetLocalizedString("AchievementNotDone")
+                                             : t.engine.locale.GetLocalizedString("AchievementDone");
+        if (o->name() == "name") {
+          // The longest trivia name of the eleven achievements.
+          for (int k = 0; k <= 10; ++k) {
+            std::string n = t.engine.locale.GetLocalizedString("dicName_" + std::to_string(k));
+            if (n.size() > text.size()) text = n;
+          }
+        }
+        cases.push_back({l, text});
+      }
+      ASSERT_FALSE(cases.empty());
+      for (auto& [l, text] : cases) {
+        l->text = text;
+        DrawList list;
+        engine::BuildDrawList(t.engine, list);
+        const DrawItem* d = ItemOf(list, l->object());
+        ASSERT_NE(d, nullptr) << l->object().Path() << " is not drawn";
+        EXPECT_EQ(Misfit(*d), "") << l->object().Path() << ": " << text;
+      }
+    }
+  }
+  game::ResetClassFields();
+}
+
 }  // namespace

@@ -93,6 +93,30 @@ TEST_F(BreakCardTest, TheBackKeySkipsTheCardAndItTakesInputOverAnOpenPanel) {
   EXPECT_TRUE(below->activeSelf());
 }
 
+// A panel that opens while the card is up (the cell dies during a video) must not take the
+// input from under the card, which is drawn over it: the card's own buttons and the back key
+// stay the card's, and the panel beneath gets them once the card is gone.
+TEST_F(BreakCardTest, APanelOpenedDuringTheCardStaysBeneathIt) {
+  auto* later = t.scene().Create("deadPanel");
+  later->rect = {0, 0, engine::kCanvasWidth, engine::kCanvasHeight};
+  later->AddComponent<engine::Canvas>();
+  auto* panel = later->AddComponent<engine::Panel>();
+  panel->backCloses = false;  // a choice the player must make
+  later->SetActive(false);
+  ads.ShowRewardedVideo();
+  t.engine.Step();
+  ASSERT_NE(Card(), nullptr);
+  later->SetActive(true);
+  t.engine.Step();
+  EXPECT_EQ(engine::PanelStack::Top(t.scene()), Card()->GetComponent<engine::Panel>());
+  EXPECT_TRUE(engine::PanelStack::Reaches(*t.scene().Find("breakCloseButton")));
+  EXPECT_TRUE(engine::PanelStack::Back(t.scene()));  // skips the card
+  t.engine.Steps(2);
+  EXPECT_EQ(Card(), nullptr);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(engine::PanelStack::Top(t.scene()), panel);
+}
+
 TEST_F(BreakCardTest, ScriptedEndingsAndTheDefaultAfterEachShow) {
   struct Case {
     BreakCardAds::Ending ending;

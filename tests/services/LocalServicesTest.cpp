@@ -96,7 +96,11 @@ TEST_F(Services, TheStorePageOpensThroughTheBackend) {
   EXPECT_FALSE(Store().AppIdentifier().empty());
   EXPECT_TRUE(Store().OpenURL("market://details?id=" + Store().AppIdentifier()));
   ASSERT_EQ(t.backend.openedUrls().size(), 1u);
-  EXPECT_EQ(t.backend.openedUrls()[0], "market://details?id=com.eggrace.game");
+  // The desktop has no app store: the game's own store page opens as its web page; other
+  // links go through as they are.
+  EXPECT_EQ(t.backend.openedUrls()[0], EGGRACE_WEB_PAGE);
+  EXPECT_TRUE(Store().OpenURL("market://details?id=com.other.app"));
+  EXPECT_EQ(t.backend.openedUrls().at(1), "market://details?id=com.other.app");
 }
 
 }  // namespace

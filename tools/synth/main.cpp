@@ -1159,6 +1159,75 @@ Buffer MakeFanfare() {
   return b;
 }
 
+// The ending: the egg, the statistics and the credits. F major, 72 BPM, 8 bars of 4/4 =
+// 26.67 s, looping. Progression F C/E Dm Bb | F/A Gm7 Bbmaj7 C(sus4 to C): slow and hopeful.
+// Warm pads hold each chord, a harp rolls up through it in eighths, a chime sings a long-note
+// tune over the top, and a soft bass walks the roots; the second half doubles the tune an
+// octave lower on the marimba so it swells as the stage's music rises.
+Buffer MakeBgmEnding() {
+  constexpr double kBeat = 60.0 / 72.0;
+  constexpr int kBars = 8;
+  const size_t n = static_cast<size_t>(std::llround(kBars * 4 * kBeat * kRate));
+  const double loopLen = kBars * 4 * kBeat;
+  auto at = [&](int bar, double beat) { return (bar * 4 + beat) * kBeat; };
+  struct Chord {
+    std::array<int, 4> pad;
+    int root;
+  };
+  const Chord chords[kBars] = {
+      {{60, 65, 69, 72}, 41},  // F
+      {{60, 64, 67, 72}, 40},  // C/E
+      {{62, 65, 69, 74}, 38},  // Dm
+      {{62, 65, 70, 74}, 46},  // Bb
+      {{60, 65, 69, 72}, 45},  // F/A
+      {{62, 65, 67, 70}, 43},  // Gm7
+      {{62, 65, 69, 70}, 46},  // Bbmaj7
+      {{60, 65, 67, 72}, 48},  // Csus4 (resolving to C on beat 3)
+  };
+  const Note melody[] = {
+      {0, 0, 81, 2},   {0, 2, 79, 1},   {0, 3, 77, 1},   {1, 0, 79, 3},   {1, 3, 76, 1},
+      {2, 0, 77, 2},   {2, 2, 81, 2},   {3, 0, 82, 3},   {3, 3, 81, 1},   {4, 0, 84, 2},
+      {4, 2, 81, 1},   {4, 3, 77, 1},   {5, 0, 79, 2},   {5, 2, 82, 2},   {6, 0, 81, 2},
+      {6, 2, 77, 1},   {6, 3, 79, 1},   {7, 0, 77, 2},   {7, 2, 76, 2},
+  };
+  Buffer pad(n, true), harp(n, true), chime(n, true), keys(n, true), bass(n, true);
+  Noise human(2024);
+  for (int bar = 0; bar < kBars; ++bar) {
+    const Chord& c = chords[bar];
+    for (int v = 0; v < 4; ++v) {
+      int m = c.pad[v];
+      Pad(pad, at(bar, 0), (bar == 7 ? 2 : 4) * kBeat, MidiHz(m), 0.2, 900.0, loopLen / 2, 311u + bar * 4 + v);
+      if (bar == 7) Pad(pad, at(bar, 2), 2 * kBeat, MidiHz(m == 65 ? 64 : m), 0.2, 900.0, loopLen / 2, 353u + v);
+    }
+    SoftBass(bass, at(bar, 0), 2.6 * kBeat, MidiHz(c.root), 0.8 * (1.0 + 0.04 * human.Next()));
+    SoftBass(bass, at(bar, 3), 0.8 * kBeat, MidiHz(c.root + 7), 0.5);
+    static constexpr int kRoll[8] = {0, 1, 2, 3, 2, 1, 2, 3};
+    for (int e = 0; e < 8; ++e) {
+      int m = c.pad[kRoll[e]] + (e >= 4 && kRoll[e] == 3 ? 12 : 0);
+      double vel = (e == 0 ? 0.3 : 0.2) * (1.0 + 0.08 * human.Next());
+      Pluck(harp, at(bar, e * 0.5), MidiHz(m), vel, e % 2 ? 0.4 : -0.4, 0.8);
+    }
+  }
+  for (const Note& m : melody) {
+    double vel = 0.8 * (1.0 + 0.05 * human.Next());
+    Chime(chime, at(m.bar, m.beat), MidiHz(m.midi), vel, 0.15, 0.5 + 0.25 * m.beats);
+    if (m.bar >= 4) Marimba(keys, at(m.bar, m.beat), MidiHz(m.midi - 12), vel * 0.7, -0.15, 1.2);
+  }
+  Buffer mix(n, true), verbSend(n, true);
+  mix.Mix(pad, 0.7);
+  mix.Mix(harp, 0.6);
+  mix.Mix(chime, 0.45);
+  mix.Mix(keys, 0.4);
+  mix.Mix(bass, 0.3);
+  verbSend.Mix(pad, 0.8);
+  verbSend.Mix(harp, 0.7);
+  verbSend.Mix(chime, 0.8);
+  verbSend.Mix(keys, 0.5);
+  Buffer verb = ApplyFx(verbSend, Reverb(1.3, 0.88, 0.3));
+  mix.Mix(verb, 0.45);
+  return mix;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Mastering, checks and output
 // ---------------------------------------------------------------------------------------------
@@ -1318,6 +1387,7 @@ int main(int argc, char** argv) {
       {"denied", MakeDenied, 1, -3.0, 0.04},        {"virus_pop", MakeVirusPop, 1, -3.0, 0.04},
       {"hurt", MakeHurt, 1, -3.0, 0.05},            {"unlock", MakeUnlock, 2, -3.0, 0.3},
       {"fever_start", MakeFeverStart, 2, -3.0, 0.2}, {"fanfare", MakeFanfare, 2, -3.0, 0.5},
+      {"bgm_ending", MakeBgmEnding, 2, -6.0, 0.0},
   };
 
   // Every sound is independent, so they are rendered side by side, one thread each; the

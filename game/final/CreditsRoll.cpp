@@ -1,0 +1,14 @@
+#include "game/final/CreditsRoll.h"
+
+#include "platform/engine/SceneObject.h"
+
+namespace game {
+
+void CreditsRoll::OnFirstFrame() {
+  startY_ = object().localPosition.y;
+  startRectY_ = object().rect.y;
+}
+
+void CreditsRoll::OnFrame() { object().rect.y = startRectY_ - (object().localPosition.y - startY_); }
+
+}  // namespace game

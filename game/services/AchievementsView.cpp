@@ -1,0 +1,88 @@
+#include "game/services/AchievementsView.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/NumberText.h"
+#include "platform/services/LocalServices.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/TextLabel.h"
+
+namespace game {
+
+namespace {
+engine::LocalGameServices* Local() { return dynamic_cast<engine::LocalGameServices*>(&engine::Games()); }
+
+template <class T>
+T* Child(engine::SceneObject* row, const char* name) {
+  for (engine::SceneObject* c : row->children())
+    if (c->name() == name) return c->GetComponent<T>();
+  return nullptr;
+}
+
+const engine::Color kDone{0.82f, 0.5f, 0.02f, 1};  // amber: reads on the light rows
+const engine::Color kNotDone{0.5f, 0.55f, 0.65f, 1};
+const engine::Color kStar{1, 0.86f, 0.35f, 1};
+}  // namespace
+
+void AchievementsView::OnEnable() {
+  if (auto* local = Local()) local->SetView([this](std::function<void()> closed) { Open(std::move(closed)); });
+}
+
+void AchievementsView::OnDisable() {
+  if (auto* local = Local()) local->SetView(nullptr);
+  // A view that goes while open still reports that it closed.
+  if (closed_) {
+    auto done = std::move(closed_);
+    closed_ = nullptr;
+    done();
+  }
+}
+
+void AchievementsView::Fill() {
+  const auto* local = Local();
+  for (int k = 0; k < kCount && k < static_cast<int>(rows.size()); ++k) {
+    engine::SceneObject* row = rows[k];
+    if (!row) continue;
+    bool done = false;
+    if (local) {
+      auto it = local->progress().find("achievements_" + engine::IntText(k));
+      done = it != local->progress().end() && it->second >= 100;
+    }
+    const std::string key = done ? "AchievementDone" : "AchievementNotDone";
+    if (auto* name = Child<engine::TextLabel>(row, "name")) name->text = engine::Locale().GetLocalizedString("dicName_" + engine::IntText(k));
+    if (auto* state = Child<engine::TextLabel>(row, "state")) {
+      state->text = engine::Locale().GetLocalizedString(key);
+      state->color = done ? kDone : kNotDone;
+    }
+    if (auto* pic = Child<engine::Image>(row, "picture")) pic->sprite = done ? "dic_thumb_" + engine::IntText(k) : "dic_thumb_locked";
+    if (auto* mark = Child<engine::Image>(row, "mark")) mark->color = done ? kStar : engine::Color{1, 1, 1, 0};
+  }
+}
+
+void AchievementsView::Open(std::function<void()> closed) {
+  if (closed_) closed_();  // an earlier request counts as closed
+  closed_ = std::move(closed);
+  Fill();
+  if (panel) panel->SetActive(true);
+}
+
+void AchievementsView::Close() {
+  if (panel) panel->SetActive(false);
+  if (closed_) {
+    auto done = std::move(closed_);
+    closed_ = nullptr;
+    done();
+  }
+}
+
+void AchievementsView::VisitFields(engine::FieldVisitor& v) {
+  v.Ref("panel", panel);
+  v.Ref("rows", rows);
+}
+
+const engine::HandlerTable* AchievementsView::Handlers() const {
+  static const engine::HandlerTable table{engine::Bind("Close", &AchievementsView::Close)};
+  return &table;
+}
+
+}  // namespace game

@@ -1,0 +1,43 @@
+#include "game/services/AskForReview.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
+
+namespace game {
+
+void AskForReview::Show() {
+  object().SetActive(true);
+  if (board1) board1->SetActive(true);
+  if (board2) board2->SetActive(false);
+}
+
+void AskForReview::Hide() { object().SetActive(false); }
+
+void AskForReview::YesBtnClicked() {
+  if (board1) board1->SetActive(false);
+  if (board2) board2->SetActive(true);
+}
+
+std::string AskForReview::StorePageURL() { return "market://details?id=" + engine::Store().AppIdentifier(); }
+
+void AskForReview::ReviewBtnClicked() {
+  // The prompt stays until the player closes it.
+  engine::Store().OpenURL(StorePageURL());
+}
+
+void AskForReview::VisitFields(engine::FieldVisitor& v) {
+  v.Ref("board1", board1);
+  v.Ref("board2", board2);
+}
+
+const engine::HandlerTable* AskForReview::Handlers() const {
+  static const engine::HandlerTable table{
+      engine::Bind("Show", &AskForReview::Show),
+      engine::Bind("Hide", &AskForReview::Hide),
+      engine::Bind("YesBtnClicked", &AskForReview::YesBtnClicked),
+      engine::Bind("ReviewBtnClicked", &AskForReview::ReviewBtnClicked),
+  };
+  return &table;
+}
+
+}  // namespace game
