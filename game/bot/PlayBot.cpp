@@ -218,6 +218,19 @@ int PlayBot::Position() const {
 
 // ---- Fingers ----
 
+void PlayBot::QueueTap(float x, float y) {
+  // A quick tap: down and up at one point, delivered at the start of the next frame as a
+  // window's pointer events are.
+  engine::InputEvent down;
+  down.type = engine::InputEvent::Type::PointerDown;
+  down.x = x;
+  down.y = y;
+  engine::InputEvent up = down;
+  up.type = engine::InputEvent::Type::PointerUp;
+  e_.Queue(down);
+  e_.Queue(up);
+}
+
 void PlayBot::TapField() {
   engine::Scene& s = e_.scene();
   // Somewhere around the cell and below it, where a thumb rests.
@@ -231,14 +244,7 @@ void PlayBot::TapField() {
         e_.clock.frameCount - balloonSeen_ < t_.readMin)
       return;
   }
-  engine::InputEvent down;
-  down.type = engine::InputEvent::Type::PointerDown;
-  down.x = x;
-  down.y = y;
-  engine::InputEvent up = down;
-  up.type = engine::InputEvent::Type::PointerUp;
-  e_.Queue(down);
-  e_.Queue(up);
+  QueueTap(x, y);
   if (hit.object == s.primaryButton) ++report_.taps;
   else ++report_.presses;
 }
@@ -265,14 +271,7 @@ bool PlayBot::TapObject(engine::SceneObject* o) {
     return true;
   }
   if (engine::HitUi(s, cx, cy).button != b) return false;  // something lies over it
-  engine::InputEvent down;
-  down.type = engine::InputEvent::Type::PointerDown;
-  down.x = cx;
-  down.y = cy;
-  engine::InputEvent up = down;
-  up.type = engine::InputEvent::Type::PointerUp;
-  e_.Queue(down);
-  e_.Queue(up);
+  QueueTap(cx, cy);
   ++report_.presses;
   engine::Log::Debug("bot: press " + o->name());
   return true;
@@ -471,14 +470,7 @@ bool PlayBot::HandleViruses(engine::Scene& s) {
     if (c.x < 0 || c.y < 0 || c.x > engine::kCanvasWidth || c.y > engine::kCanvasHeight) continue;
     engine::UiHit hit = engine::HitUi(s, c.x, c.y);
     if (hit.object && hit.object != s.primaryButton) continue;  // behind a button: wait
-    engine::InputEvent down;
-    down.type = engine::InputEvent::Type::PointerDown;
-    down.x = c.x;
-    down.y = c.y;
-    engine::InputEvent up = down;
-    up.type = engine::InputEvent::Type::PointerUp;
-    e_.Queue(down);
-    e_.Queue(up);
+    QueueTap(c.x, c.y);
     ++given;
     ++report_.virusTaps;
     acted = true;

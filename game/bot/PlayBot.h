@@ -74,6 +74,7 @@ class PlayBot {
   int Between(int lo, int hi);
 
   void Look();
+  void QueueTap(float x, float y);
   void TapField();
   bool TapButton(const std::string& name);
   bool TapObject(engine::SceneObject* o);
