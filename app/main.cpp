@@ -25,6 +25,7 @@
 #include "platform/engine/SceneFile.h"
 #include "platform/engine/Utf8.h"
 #include "platform/locale/SystemLocale.h"
+#include "platform/prefs/AtomicFile.h"
 #include "platform/prefs/PrefsLock.h"
 #include "platform/prefs/SaveTransfer.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
@@ -281,28 +282,6 @@ int OpenPrefs(const Options& o, OpenedPrefs& out) {
   return -1;
 }
 
-// Writes text to a file through a temporary one, so that the file is whole or untouched.
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& why) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f || !f.write(text.data(), static_cast<std::streamsize>(text.size())) || !f.flush()) {
-      why = "cannot write " + tmp;
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    why = "cannot rename " + tmp + ": " + ec.message();
-    std::filesystem::remove(tmp, ec);
-    return false;
-  }
-  return true;
-}
-
 int ExportSave(const Options& o) {
   // A path with no save (a typo, a game never played) is no game to move: an empty export
   // would, once imported, wipe the save on the other machine.
@@ -322,7 +301,7 @@ int ExportSave(const Options& o) {
     return 1;
   }
   std::string why;
-  if (!WriteFileAtomically(o.exportSave, engine::SaveToJson(p.prefs->All(), kSaveFormat), why)) {
+  if (!engine::WriteFileAtomically(o.exportSave, engine::SaveToJson(p.prefs->All(), kSaveFormat), why)) {
     std::fprintf(stderr, "eggrace: cannot export the save to %s (%s)\n", o.exportSave.c_str(), why.c_str());
     return 1;
   }
@@ -395,6 +374,8 @@ void SetUpGame(engine::Engine& e, const Options& o, const OpenedPrefs& p) {
   if (p.unsaved) e.noticeKey = "SaveUnavailable";
   // Achievements live beside the preferences, outside them: a reset of progress keeps them.
   e.SetAchievementsFile(PrefsPath(o) + ".achievements");
+  // So do the settings (volumes, mute): the ending clears every preference, not these.
+  e.SetSettingsFile(PrefsPath(o) + ".settings");
   e.log.echoDebug = o.verbose;
   engine::InstallUiLayer(e);
   e.locale.LoadTables(engine::AssetDir() + "/strings");
@@ -479,8 +460,7 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
         std::vector<engine::InputEvent> events;
         backend.PollEvents(events);
         e.QueueAll(events);
-        engine::BuildDrawList(e, list);
-        backend.Render(list);
+        engine::DrawFrame(e, list);
         double now = backend.NowSeconds();
         times.Add(now - frameStart);
         frameStart = now;

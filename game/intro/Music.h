@@ -18,6 +18,10 @@ class MusicPlayer : public engine::Component {
  public:
   engine::SoundPlayer* audioData = nullptr;
   void VisitFields(engine::FieldVisitor& v) override { v.Ref("audioData", audioData); }
+  // Marked before any first frame, so that a player that starts on its own starts as music.
+  void OnCreate() override {
+    if (auto* p = this->object().template GetComponent<engine::SoundPlayer>()) p->music = true;
+  }
   void OnFirstFrame() override { audioData = this->object().template GetComponent<engine::SoundPlayer>(); }
   void OnFrame() override {
     if (Self::play) {

@@ -22,6 +22,8 @@
 #include "game/intro/Music.h"
 #include "game/intro/ScreenCapture2.h"
 #include "game/services/RewardedAdsManager.h"
+#include "game/settings/settingsPanel.h"
+#include "game/stage/tapFeedback.h"
 #include "game/stage/textFunc.h"
 #include "game/state/GameState.h"
 #include "game/stores/AdsLearnNewSwim.h"
@@ -63,6 +65,8 @@ void RegisterComponentTypes() {
   using engine::ComponentTypes;
   ComponentTypes::Register<textFunc>();
   ComponentTypes::Register<store>();
+  ComponentTypes::Register<settingsPanel>();
+  ComponentTypes::Register<tapFeedback>();
   ComponentTypes::Register<swimStore>();
   ComponentTypes::Register<Dictionary>();
   ComponentTypes::Register<DicImage>();

@@ -87,15 +87,17 @@ void textFunc::OnFirstFrame() {
   if (DebugPanel) DebugPanel->SetActive(false);
   if (auto* p = s.Find("PANEL", true)) myPanel = p->GetComponent<Panel>();
   engine::Time().targetFrameRate = 60;
-  // 4.
+  // 4. The first rate reading compares with this position, not with the 0 of a fresh launch.
   currentScore = NewStartPosition();
+  pastScore = currentScore;
   // 5. The greeting shows about 30 frames later.
   balloon::timer = static_cast<float>(engine::Time().frameCount + 30);
   balloon::showMsg = true;
   // 6.
   updateScoreText();
   // 7.
-  if (engine::Prefs().GetString("endingJustFinished") == "true") {
+  const bool endingGreeting = engine::Prefs().GetString("endingJustFinished") == "true";
+  if (endingGreeting) {
     balloon::msg = Localized("STRING_018");
     engine::Prefs().SetString("endingJustFinished", "false");
     engine::Prefs().Save();
@@ -106,10 +108,22 @@ void textFunc::OnFirstFrame() {
   }
   // 8. Fills the speed label and counts as a tap.
   ButtonClicked();
-  // 9. A race in progress continues.
-  if (engine::Prefs().GetInt("Scene") == 1) LoadData();
+  // 9. A race in progress continues; its greeting names the loaded position.
+  if (engine::Prefs().GetInt("Scene") == 1) {
+    LoadData();
+    if (!endingGreeting) {
+      updateScoreText();
+      balloon::msg = Localized("STRING_004") + scoreText + Localized("STRING_005");
+    }
+  }
   // 10.
   loaded = true;
+}
+
+void textFunc::ShowRateArrow(bool gaining) {
+  if (!overpass_arrow) return;
+  overpass_arrow->sprite = gaining ? "icon_rate_up" : "icon_rate_down";
+  overpass_arrow->color = gaining ? rateBlue : rateRed;
 }
 
 void textFunc::OnFrame() {
@@ -161,9 +175,11 @@ void textFunc::OnFrame() {
     int32_t n;
     if (d <= 0) {
       if (overpass_text) overpass_text->color = rateBlue;
+      ShowRateArrow(true);
       n = engine::WrapSub(pastScore, currentScore);
     } else {
       if (overpass_text) overpass_text->color = rateRed;
+      ShowRateArrow(false);
       n = d;
     }
     // A 32-bit product (it wraps like the integer it is), then widened.
@@ -215,6 +231,7 @@ void textFunc::OnFrame() {
       onFever = true;
       targetSwimLevel = targetSwimLevel + 1;
       BGM_FEVER::play = true;
+      engine::Engine::Current()->PlayOneShot("fever_start", 0.9f);
       BGM_NORMAL::stop = true;
     }
   }
@@ -419,6 +436,7 @@ void textFunc::VisitFields(engine::FieldVisitor& v) {
   v.Ref("point_text", point_text);
   v.Ref("speed_text", speed_text);
   v.Ref("overpass_text", overpass_text);
+  v.Ref("overpass_arrow", overpass_arrow);
   v.Ref("feverSlider", feverSlider);
   v.Ref("feverImage", feverImage);
   v.Ref("mainCha", mainCha);

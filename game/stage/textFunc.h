@@ -9,6 +9,7 @@
 
 namespace engine {
 class TextLabel;
+class Image;
 class Slider;
 class SceneObject;
 class Camera;
@@ -126,6 +127,7 @@ class textFunc : public engine::Component {
   engine::TextLabel* point_text = nullptr;
   engine::TextLabel* speed_text = nullptr;
   engine::TextLabel* overpass_text = nullptr;
+  engine::Image* overpass_arrow = nullptr;  // up while gaining, down while losing: not colour alone
   engine::Slider* feverSlider = nullptr;
   engine::SceneObject* feverImage = nullptr;
   engine::SceneObject* mainCha = nullptr;
@@ -196,6 +198,8 @@ class textFunc : public engine::Component {
   // Exposed for tests of the formulas.
   void updateScoreText();
   void updateCamera();
+  // The rate pill's arrow, beside its coloured text.
+  void ShowRateArrow(bool gaining);
   static float Map(float s, float a1, float a2, float b1, float b2);
   // The start position of a new race: a random integer in [390 000 000, 400 000 000) taken
   // through a 32-bit float, so a multiple of 32.

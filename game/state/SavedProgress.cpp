@@ -249,6 +249,8 @@ void textFunc::LoadData() {
   if (AchievementsManager::Instance)
     for (int i = 0; i <= 10 && static_cast<size_t>(i) < Dictionary::dicStatue.size(); ++i)
       if (Dictionary::dicStatue[i] != 0) AchievementsManager::Instance->ReportAchievement(i);
+  // The next rate reading measures from the loaded position.
+  pastScore = currentScore;
 }
 
 void textFunc::DeleteSaveData() {

@@ -1,6 +1,7 @@
 #include "game/stores/Panel.h"
 
 #include "game/stores/Dictionary.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Animator.h"
@@ -31,6 +32,7 @@ void Panel::SetAnim(int i) {
   if (objImg && d) objImg->sprite = d->Thumbnail(i);
   SetSpeed(1);
   idx = i;
+  if (auto* e = engine::Engine::Current()) e->PlayOneShot("unlock", 0.8f);
 }
 
 void Panel::StopAnim() { SetSpeed(0); }

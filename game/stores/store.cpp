@@ -10,6 +10,8 @@
 #include "platform/engine/NumberText.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasFit.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
 
 namespace game {
@@ -109,6 +111,7 @@ std::string store::GetItemInfo(int idx) const {
 }
 
 void store::UpdateText() {
+  MirrorRows();
   int s[kLines];
   for (int k = 0; k < kLines; ++k) s[k] = Level(k);
 
@@ -127,6 +130,7 @@ void store::UpdateText() {
   SetText(storeSubitleText[2], GetItemInfo(9) + engine::DecimalText(feverGoalValue[s[2]][0]) + GetItemInfo(10));
   SetText(storeSubitleText[3], GetItemInfo(11) + engine::DecimalText(tailPowerValue[s[3]][0]));
   SetText(storeSubitleText[4], GetItemInfo(12));
+  SetText(pointText, engine::IntText(textFunc::myPoint) + " point");
 
   // The levels become the shared race state.
   Health::maxHealth = healthValue[s[4]][0];
@@ -150,9 +154,30 @@ void store::Buyable() {
     if (!b) continue;
     const int s = Level(k);
     b->interactable = s < LastLevel(k) && Affordable(k, s);
+    ShowCompleted(k, s >= LastLevel(k));
   }
   for (engine::Button* b : storeButton)
     if (b && b->interactable) buyable = true;
+}
+
+void store::ShowCompleted(int line, bool done) {
+  Look& look = looks_[static_cast<size_t>(line)];
+  engine::Button* b = storeButton[static_cast<size_t>(line)];
+  engine::Image* img = b ? b->image() : nullptr;
+  if (!img || look.done == done) return;
+  look.done = done;
+  if (done) {
+    look.color = img->color;
+    look.dimmed = b->disabledTint;
+    look.deniedSound = b->deniedSound;
+    img->color = kMaxGold;
+    b->disabledTint = {1, 1, 1, 1};
+    b->deniedSound.clear();  // nothing was refused: the line is complete
+  } else {
+    img->color = look.color;
+    b->disabledTint = look.dimmed;
+    b->deniedSound = look.deniedSound;
+  }
 }
 
 void store::BuyButtonCliced(int i) {
@@ -179,6 +204,8 @@ void store::BuyButtonCliced(int i) {
       }
     }
     if (bought) {
+      if (auto* e = engine::Engine::Current()) e->PlayOneShot("buy", 0.8f);
+      flash_[static_cast<size_t>(i)] = kFlashFrames;
       storeStatue[static_cast<size_t>(i)] = s + 1;
       UpdateText();
       Buyable();
@@ -208,7 +235,32 @@ void store::OnFirstFrame() {
   CloseStore();
 }
 
+void store::MirrorRows() {
+  const auto& sel = engine::Locale().SelectedLocale();
+  const bool rtl = sel && sel->code() == "ar";
+  if (rtl == mirrored_) return;
+  mirrored_ = rtl;
+  for (engine::Button* b : storeButton)
+    if (b && b->object().parent()) engine::MirrorChildren(*b->object().parent());
+}
+
+void store::FlashRows() {
+  for (size_t k = 0; k < flash_.size(); ++k) {
+    if (flash_[k] <= 0 || !storeButton[k] || !storeButton[k]->object().parent()) continue;
+    auto* row = storeButton[k]->object().parent()->GetComponent<engine::Image>();
+    if (!row) continue;
+    if (flash_[k] == kFlashFrames) rowColor_[k] = row->color;
+    --flash_[k];
+    // From a warm light back to the row's own colour.
+    const float t = static_cast<float>(flash_[k]) / kFlashFrames;
+    const engine::Color lit{1, 0.93f, 0.55f, 1};
+    const engine::Color& c = rowColor_[k];
+    row->color = {c.r + (lit.r - c.r) * t, c.g + (lit.g - c.g) * t, c.b + (lit.b - c.b) * t, c.a};
+  }
+}
+
 void store::OnFrame() {
+  FlashRows();
   if (count < INT_MAX) ++count;
   // Half a second after start-up the panel and the marker start following the points.
   if (count < 30) return;
@@ -252,6 +304,7 @@ void store::VisitFields(engine::FieldVisitor& v) {
   v.Ref("swimStoreBox", swimStoreBox);
   v.Ref("navigator", navigator);
   v.Ref("buttonOption", buttonOption);
+  v.Ref("pointText", pointText);
 }
 
 }  // namespace game

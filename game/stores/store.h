@@ -46,7 +46,13 @@ class store : public engine::Component {
   engine::SceneObject* swimStoreBox = nullptr;
   engine::SceneObject* navigator = nullptr;
   engine::SceneObject* buttonOption = nullptr;
+  engine::TextLabel* pointText = nullptr;  // the player's points, inside the panel
   int count = 0;
+
+  // A completed line's button: gold, shown as an achievement rather than dimmed.
+  static constexpr engine::Color kMaxGold{1, 0.8f, 0.25f, 1};
+  // A bought line's row lights up and fades back over this many frames.
+  static constexpr int kFlashFrames = 20;
 
   void OpenStore();
   void CloseStore();
@@ -58,6 +64,22 @@ class store : public engine::Component {
   void OnFirstFrame() override;
   void OnFrame() override;
   const engine::HandlerTable* Handlers() const override;
+
+ private:
+  // Gives a line's button the completed look, or gives it back its own.
+  void ShowCompleted(int line, bool done);
+  struct Look {
+    bool done = false;
+    engine::Color color, dimmed;
+    std::string deniedSound;
+  };
+  std::array<Look, 5> looks_{};
+  std::array<int, 5> flash_{};
+  std::array<engine::Color, 5> rowColor_{};
+  void FlashRows();
+  // Rows read right to left in a right-to-left language: the button on the left.
+  void MirrorRows();
+  bool mirrored_ = false;
 };
 
 }  // namespace game

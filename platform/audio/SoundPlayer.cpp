@@ -15,7 +15,7 @@ AudioDevice* Device() {
 
 // A copy is a new source: it gets its own voice when it first plays.
 SoundPlayer::SoundPlayer(const SoundPlayer& o)
-    : Component(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnStart(o.playOnStart) {}
+    : Component(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnStart(o.playOnStart), music(o.music) {}
 
 // The voice goes back to the engine's pool with the player.
 SoundPlayer::~SoundPlayer() {
@@ -40,7 +40,7 @@ void SoundPlayer::Play() {
     d->Resume(voice_);
     if (d->IsPlaying(voice_)) return;
   }
-  d->Play(voice_, clip, volume, loop);
+  Engine::Current()->PlayVoice(voice_, clip, volume, loop, music);
 }
 
 void SoundPlayer::Pause() {
@@ -59,8 +59,8 @@ void SoundPlayer::Stop() {
 
 void SoundPlayer::SetVolume(float v) {
   volume = v;
-  AudioDevice* d = Device();
-  if (d && voice_ >= 0) d->SetVolume(voice_, v);
+  Engine* e = Engine::Current();
+  if (e && voice_ >= 0) e->SetVoiceVolume(voice_, v);
 }
 
 bool SoundPlayer::isPlaying() const {
@@ -75,6 +75,7 @@ void SoundPlayer::VisitFields(FieldVisitor& v) {
   v.Field("volume", volume);
   v.Field("loop", loop);
   v.Field("playOnStart", playOnStart);
+  v.Field("music", music);
 }
 
 void RegisterAudioComponents() { ComponentTypes::Register<SoundPlayer>(); }

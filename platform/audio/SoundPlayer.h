@@ -14,6 +14,8 @@ class SoundPlayer : public Component {
   float volume = 1;
   bool loop = false;
   bool playOnStart = false;
+  // Music follows the player's music volume; everything else the sound volume.
+  bool music = false;
 
   void Play();   // from the start, or resumes a paused sound
   void Pause();

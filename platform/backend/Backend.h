@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/engine/Input.h"
+#include "platform/engine/Math.h"
 
 namespace engine {
 
@@ -63,9 +64,16 @@ class Backend {
   virtual double NowSeconds() = 0;
   // Lets the backend wait for the display (vsync) or sleep; headless returns at once.
   virtual void WaitFrame() = 0;
+  // Sleeps until an event arrives or `seconds` pass (the app is in the background and draws
+  // nothing); headless lets that much time pass on its clock.
+  virtual void WaitEvents(double seconds) = 0;
   virtual AudioDevice& Audio() = 0;
   virtual bool OpenURL(const std::string& url) = 0;
   virtual void SetFullscreen(bool on) = 0;
+  // The part of the canvas plane the output shows, in canvas units: the canvas itself, or
+  // more than it where the window's shape differs (the scene extends into it). Without a
+  // window, the canvas.
+  virtual Rect CanvasArea() { return {0, 0, kCanvasWidth, kCanvasHeight}; }
   virtual bool IsFullscreen() const = 0;
 };
 

@@ -193,6 +193,13 @@ void Engine::Run(int64_t maxFrames) {
       Queue(e);
     }
     if (quit_) break;
+    if (background) {
+      // A phone suspends a backgrounded game; so do we: no steps, no drawing, no time passes.
+      backend_.WaitEvents(kBackgroundWait);
+      last = backend_.NowSeconds();
+      acc = 0;
+      continue;
+    }
     double now = backend_.NowSeconds();
     acc += std::min(now - last, 0.25);
     last = now;
@@ -200,7 +207,7 @@ void Engine::Run(int64_t maxFrames) {
       // Scripted runs (screenshots): exactly one step per drawn frame, independent of speed.
       Step();
       acc = 0;
-    } else if (!background) {
+    } else {
       int steps = 0;
       while (acc >= FrameClock::kStep && steps < 5) {
         Step();
@@ -208,8 +215,6 @@ void Engine::Run(int64_t maxFrames) {
         ++steps;
       }
       if (steps == 5) acc = 0;  // far behind: drop time rather than spiral
-    } else {
-      acc = 0;  // a phone suspends a backgrounded game; so do we
     }
     if (presenter_) presenter_->Present();
     if (onFrameWork) onFrameWork(backend_.NowSeconds() - workStart);
@@ -237,14 +242,57 @@ void Engine::ReleaseVoice(int voice) {
   warnedVoices_ = false;
 }
 
+void Engine::PlayVoice(int voice, const std::string& clip, float volume, bool loop, bool music) {
+  if (voice < 0 || voice >= kVoiceCount) return;
+  voiceMix_[static_cast<size_t>(voice)] = {volume, music};
+  backend_.Audio().Play(voice, clip, volume * Gain(music), loop);
+}
+
+void Engine::SetVoiceVolume(int voice, float volume) {
+  if (voice < 0 || voice >= kVoiceCount) return;
+  VoiceMix& m = voiceMix_[static_cast<size_t>(voice)];
+  m.volume = volume;
+  backend_.Audio().SetVolume(voice, volume * Gain(m.music));
+}
+
+float Engine::Gain(bool music) const {
+  if (settings_.muted) return 0;
+  return music ? settings_.musicVolume : settings_.soundVolume;
+}
+
+void Engine::SetSettingsFile(const std::string& path) {
+  settingsFile_ = path;
+  settings_ = LoadSettings(path);
+  for (int v = 0; v < kVoiceCount; ++v) SetVoiceVolume(v, voiceMix_[static_cast<size_t>(v)].volume);
+}
+
+void Engine::SetSettings(const AppSettings& s) {
+  settings_ = s;
+  for (int v = 0; v < kVoiceCount; ++v) SetVoiceVolume(v, voiceMix_[static_cast<size_t>(v)].volume);
+  if (!settingsFile_.empty()) SaveSettings(settingsFile_, settings_);
+}
+
 int Engine::PlayOneShot(const std::string& clip, float volume) {
   int voice = nextOneShot_;
-  backend_.Audio().Play(voice, clip, volume, false);
+  PlayVoice(voice, clip, volume, false, false);
   nextOneShot_ = (nextOneShot_ + 1) % kOneShotVoices;
   return voice;
 }
 
 void Engine::AppPause(bool paused) {
+  // Every sound that plays stops where it is while the app is away and goes on when it returns.
+  AudioDevice& audio = backend_.Audio();
+  if (paused) {
+    suspendedVoices_.clear();
+    for (int v = 0; v < kVoiceCount; ++v)
+      if (audio.IsPlaying(v)) {
+        audio.Pause(v);
+        suspendedVoices_.push_back(v);
+      }
+  } else {
+    for (int v : suspendedVoices_) audio.Resume(v);
+    suspendedVoices_.clear();
+  }
   ads->OnAppPause(paused);
   scene_->BroadcastAppPause(paused);
   if (paused) prefs_->Save();

@@ -17,6 +17,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/locale/Localization.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/prefs/SettingsFile.h"
 #include "platform/services/Services.h"
 
 namespace engine {
@@ -107,6 +108,19 @@ class Engine {
   // A short sound that needs no player (button clicks): rotates over the reserved voices.
   // Returns the voice it plays on.
   int PlayOneShot(const std::string& clip, float volume = 1);
+  // Plays or sets a voice at `volume` times the player's setting for music or for sounds.
+  void PlayVoice(int voice, const std::string& clip, float volume, bool loop, bool music);
+  void SetVoiceVolume(int voice, float volume);
+
+  // The player's settings (volumes, mute), kept in their own file outside the preferences.
+  // SetSettingsFile loads them; SetSettings applies them to every voice at once and stores
+  // them (when a file is set).
+  void SetSettingsFile(const std::string& path);
+  const std::string& settingsFile() const { return settingsFile_; }
+  const AppSettings& settings() const { return settings_; }
+  void SetSettings(const AppSettings& s);
+  // What a voice's own volume is multiplied by.
+  float Gain(bool music) const;
 
   // Called once per frame before the scene's frame step (after input is applied).
   std::function<void()> beforeStep;
@@ -140,6 +154,15 @@ class Engine {
   bool warnedNoRouter_ = false;
   bool quit_ = false;
   std::vector<int> freeVoices_;  // lowest last
+  struct VoiceMix {
+    float volume = 1;
+    bool music = false;
+  };
+  std::vector<VoiceMix> voiceMix_ = std::vector<VoiceMix>(kVoiceCount);
+  AppSettings settings_;
+  std::string settingsFile_;
+  std::vector<int> suspendedVoices_;  // paused by AppPause(true), resumed by AppPause(false)
+  static constexpr double kBackgroundWait = 0.1;  // seconds between looks at a hidden window's events
   bool warnedVoices_ = false;
   int nextOneShot_ = 0;
   Engine* previous_ = nullptr;

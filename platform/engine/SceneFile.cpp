@@ -564,8 +564,11 @@ class Builder {
       if (v.size() != 4) throw SceneFileError(w + ": rect: expected [x, y, w, h], got " + Describe(v));
       for (auto& e : v)
         if (!e.is_number()) throw SceneFileError(w + ": rect: expected [x, y, w, h], got " + Describe(v));
-      a.offsetMin = {v[0].get<float>(), v[1].get<float>()};
-      a.offsetMax = {a.offsetMin.x + v[2].get<float>(), a.offsetMin.y + v[3].get<float>()};
+      // A plain rect has no anchors: it keeps its place from its parent's centre when a
+      // window of another shape stretches the canvas (ui/CanvasFit).
+      o.rect = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+      o.anchors.reset();
+      return;
     } else if (v.is_object()) {
       bool offsets = false, placed = false;
       Vec2 pos{}, size{};

@@ -62,6 +62,25 @@ void SceneObject::ApplyAnchors(float parentWidth, float parentHeight) {
   rect = {x0, y0, x1 - x0, y1 - y0};
 }
 
+namespace {
+Vec2 PlacementShift(const SceneObject& o) {
+  const auto& a = o.anchors;
+  if (!a || a->reference.x <= 0 || !o.parent() || a->anchorMin.x != a->anchorMax.x || a->anchorMin.y != a->anchorMax.y)
+    return {};
+  return {(o.parent()->rect.w - a->reference.x) * a->anchorMin.x, (o.parent()->rect.h - a->reference.y) * a->anchorMin.y};
+}
+}  // namespace
+
+Rect SceneObject::Placed(Rect r) const {
+  const Vec2 d = PlacementShift(*this);
+  return {r.x + d.x, r.y + d.y, r.w, r.h};
+}
+
+Rect SceneObject::Unplaced(Rect r) const {
+  const Vec2 d = PlacementShift(*this);
+  return {r.x - d.x, r.y - d.y, r.w, r.h};
+}
+
 std::string SceneObject::Path() const {
   if (!parent_) return name_;
   return parent_->Path() + "/" + name_;

@@ -64,11 +64,19 @@ class SceneObject {
   // stretch with the parent. `pivot` is the point of the rect that a file's `position` places.
   struct Anchors {
     Vec2 anchorMin{}, anchorMax{}, offsetMin{}, offsetMax{}, pivot{};
+    // The parent size the object's plain rect was written for, when the anchors were made
+    // from it (a window of another shape, ui/CanvasFit); zero otherwise.
+    Vec2 reference{};
   };
   // Null for objects placed by `rect` alone (world objects, copies made by code).
   std::unique_ptr<Anchors> anchors;
   // Recomputes `rect` from the anchors for a parent rect of the given size.
   void ApplyAnchors(float parentWidth, float parentHeight);
+  // A rect written for the reference layout (an animation's rect keys) moved to where the
+  // anchors put the object in its parent now; Unplaced is the way back. Unchanged unless the
+  // anchors were made from a plain rect.
+  Rect Placed(Rect r) const;
+  Rect Unplaced(Rect r) const;
 
   // Components.
   template <class T, class... Args>

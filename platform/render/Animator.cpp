@@ -274,7 +274,11 @@ void Read(Kind kind, const SceneObject& o, const Color* color, float out[4]) {
     case Kind::Rotation: out[0] = o.localRotation; break;
     case Kind::Color: out[0] = color->r, out[1] = color->g, out[2] = color->b, out[3] = color->a; break;
     case Kind::Alpha: out[0] = color->a; break;
-    case Kind::Rect: out[0] = o.rect.x, out[1] = o.rect.y, out[2] = o.rect.w, out[3] = o.rect.h; break;
+    case Kind::Rect: {
+      const Rect r = o.Unplaced(o.rect);  // in the layout the keys were written for
+      out[0] = r.x, out[1] = r.y, out[2] = r.w, out[3] = r.h;
+      break;
+    }
     case Kind::Sprite:
     case Kind::Active: break;
   }
@@ -514,7 +518,7 @@ void Animator::Apply() {
         if (tr.width == 4) b.color->a = v[3];
         break;
       case Kind::Alpha: b.color->a = v[0]; break;
-      case Kind::Rect: o.rect = {v[0], v[1], v[2], v[3]}; break;
+      case Kind::Rect: o.rect = o.Placed({v[0], v[1], v[2], v[3]}); break;
       case Kind::Sprite:
       case Kind::Active: break;
     }

@@ -44,6 +44,8 @@ struct DrawList {
   Color clearColor{0, 0, 0, 1};
   std::vector<DrawItem> items;
   size_t worldBegin = 0, worldEnd = 0;  // items[worldBegin, worldEnd) are world sprites
+  // The part of the canvas plane the output shows (Backend::CanvasArea); kept by Clear.
+  Rect area{0, 0, kCanvasWidth, kCanvasHeight};
   void Clear() {
     items.clear();
     worldBegin = worldEnd = 0;

@@ -34,7 +34,8 @@ void DrawWorld(const Scene& scene, const Camera& cam, DrawList& out) {
     float w = sd->size.x * s.x * view.ppu, h = sd->size.y * s.y * view.ppu;
     Vec2 c = view.ToCanvas(p.x, p.y);
     float r = std::max(std::fabs(w), std::fabs(h)) / 2 * (rotation != 0 ? 1.4143f : 1.0f);
-    if (c.x + r < 0 || c.x - r > kCanvasWidth || c.y + r < 0 || c.y - r > kCanvasHeight) continue;
+    const Rect& a = out.area;  // what the window shows
+    if (c.x + r < a.x || c.x - r > a.x + a.w || c.y + r < a.y || c.y - r > a.y + a.h) continue;
     DrawItem& d = world.emplace_back();
     d.kind = DrawItem::Kind::Sprite;
     d.sprite = sd->sprite;

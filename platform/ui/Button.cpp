@@ -7,13 +7,26 @@
 namespace engine {
 
 bool Button::Click() {
-  if (!interactable || !ActiveAndEnabled()) return false;
+  if (!ActiveAndEnabled()) return false;
+  if (!interactable) {
+    if (!deniedSound.empty())
+      if (Engine* e = Engine::Current()) e->PlayOneShot(deniedSound, 0.6f);
+    return false;
+  }
   if (!clickSound.empty())
     if (Engine* e = Engine::Current()) e->PlayOneShot(clickSound, 0.6f);
   // Copy: a handler may change this button's bindings.
   auto handlers = onClick;
   for (auto& h : handlers) h.Invoke();
   return true;
+}
+
+bool Button::ClickAt(Vec2 point) {
+  clickPoint = point;
+  hasClickPoint = true;
+  const bool ran = Click();
+  hasClickPoint = false;
+  return ran;
 }
 
 Image* Button::image() const { return HasObject() ? object().GetComponent<Image>() : nullptr; }

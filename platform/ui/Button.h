@@ -21,9 +21,17 @@ class Button : public Component {
   std::vector<HandlerRef> onClick;
   // Plays as the click sound through the engine's sound, when set.
   std::string clickSound;
+  // Played when the button is pressed while it is not interactable (a refused purchase).
+  std::string deniedSound;
 
   // Runs onClick if the button is interactable and active. Returns whether it ran.
   bool Click();
+  // A click by a pointer at a canvas point: what handlers read as clickPoint while they run
+  // (a key or a script clicks with no point).
+  bool ClickAt(Vec2 point);
+  // Where the click being handled landed, in canvas units (only while hasClickPoint).
+  Vec2 clickPoint{};
+  bool hasClickPoint = false;
   Image* image() const;
   bool pressed = false;  // held down by a pointer right now (drawn darker)
 };

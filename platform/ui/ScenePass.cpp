@@ -5,6 +5,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/WorldPass.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasFit.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Panel.h"
@@ -23,7 +24,7 @@ void EmitUi(SceneObject& canvasObj, DrawList& out) {
       DrawItem d;
       d.kind = DrawItem::Kind::Rect;
       d.color = panel->dimColor;
-      d.x = 0, d.y = 0, d.w = kCanvasWidth, d.h = kCanvasHeight;
+      d.x = out.area.x, d.y = out.area.y, d.w = out.area.w, d.h = out.area.h;
       out.items.push_back(std::move(d));
     }
     auto* btn = o.GetComponent<Button>();
@@ -124,12 +125,12 @@ void BuildDrawList(const Engine& engine, DrawList& out) {
   if (!noticeText.empty()) {
     DrawItem band;
     band.kind = DrawItem::Kind::Rect;
-    band.x = 0, band.y = 0, band.w = kCanvasWidth, band.h = 72;
+    band.x = out.area.x, band.y = out.area.y, band.w = out.area.w, band.h = 72;
     band.color = {0.55f, 0.08f, 0.08f, 0.85f};
     out.items.push_back(band);
     DrawItem text;
     text.kind = DrawItem::Kind::Text;
-    text.x = 24, text.y = 0, text.w = kCanvasWidth - 48, text.h = 72;
+    text.x = 24, text.y = out.area.y, text.w = kCanvasWidth - 48, text.h = 72;
     text.color = {1, 1, 1, 1};
     text.text = ValidUtf8(noticeText);
     text.fontSize = 34;
@@ -141,14 +142,19 @@ void BuildDrawList(const Engine& engine, DrawList& out) {
   }
 }
 
+void DrawFrame(Engine& engine, DrawList& list) {
+  const Rect area = engine.backend().CanvasArea();
+  FitCanvases(engine.scene(), area);
+  list.area = area;
+  BuildDrawList(engine, list);
+  engine.backend().Render(list);
+}
+
 namespace {
 class ScenePresenter : public Presenter {
  public:
   explicit ScenePresenter(Engine& engine) : engine_(engine) {}
-  void Present() override {
-    BuildDrawList(engine_, list_);
-    engine_.backend().Render(list_);
-  }
+  void Present() override { DrawFrame(engine_, list_); }
 
  private:
   Engine& engine_;

@@ -42,6 +42,7 @@ void Button::VisitFields(FieldVisitor& v) {
   v.Field("pressedTint", pressedTint);
   v.Field("onClick", onClick);
   v.Field("clickSound", clickSound);
+  v.Field("deniedSound", deniedSound);
 }
 
 void Slider::VisitFields(FieldVisitor& v) {

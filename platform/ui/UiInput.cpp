@@ -156,7 +156,7 @@ void UiInput::PointerUp(float x, float y) {
   dragging_ = false;
   if (!b) return;
   b->pressed = false;
-  if (HitUi(engine_.scene(), x, y).button == b) b->Click();
+  if (HitUi(engine_.scene(), x, y).button == b) b->ClickAt({x, y});
 }
 
 }  // namespace engine

@@ -78,6 +78,12 @@ struct FinalStage : GameFixture {
     for (int i = 0; i < limit && textfunc_s3::endingStage < stage; ++i) t.engine.Step();
     ASSERT_GE(textfunc_s3::endingStage, stage);
   }
+  int Plays(const std::string& clip) {
+    int n = 0;
+    for (auto& [v, voice] : t.backend.audio().voices())
+      if (voice.clip == clip) n += voice.plays;
+    return n;
+  }
   std::string EggSprite() { return egg->GetComponent<engine::SpriteDisplay>()->sprite; }
   size_t Copies() {
     size_t n = 0;
@@ -216,6 +222,7 @@ TEST_F(FinalStage, TheWholeEndingInOrder) {
   RunTo(6);
   EXPECT_EQ(EggSprite(), "egg_4");
   EXPECT_FLOAT_EQ(cellAnim->speed, 0);
+  EXPECT_EQ(Plays("fanfare"), 1) << "the egg is reached once";
   EXPECT_LE(egg->position().x, 0.51f);
   EXPECT_NEAR(bgm->volume, 1.0f, 0.01f);
   EXPECT_EQ(textfunc_s3::currentScore, 1);

@@ -100,6 +100,10 @@ TEST_F(MainStage, OvertakingRateShowsTwiceTheChangePerThirtyFramesInBlueOrRed) {
     t.engine.Step();  // the periodic check
     EXPECT_EQ(rate->text, c.text);
     EXPECT_EQ(rate->color, c.color);
+    // The arrow says the same without colour: up while gaining, down while losing.
+    auto* arrow = t.scene().Find("overpass_arrow", true)->GetComponent<engine::Image>();
+    EXPECT_EQ(arrow->sprite, c.delta <= 0 ? "icon_rate_up" : "icon_rate_down");
+    EXPECT_EQ(arrow->color, c.color);
   }
 }
 
@@ -122,6 +126,51 @@ TEST_F(MainStage, OvertakingRateAtThe32BitEdgesWraps) {
   }
 }
 
+// The first reading of a launch measures from the start position: 0 or the true rate, never
+// twice the whole position.
+TEST_F(MainStage, FirstRateReadingMeasuresFromTheStartPosition) {
+  struct Case {
+    const char* name;
+    bool resumed;
+  } cases[] = {{"new game", false}, {"resumed game", true}};
+  for (auto& c : cases) {
+    game::ResetClassFields();
+    engine::Prefs().SetInt("Scene", c.resumed ? 1 : 0);
+    engine::Prefs().SetInt("currentScore", 391234560);
+    Start();
+    t.engine.Step();  // the periodic check runs in the first frame
+    auto* rate = t.scene().Find("overpass_text")->GetComponent<engine::TextLabel>();
+    // A swimmer of the template may pass in that frame: a rate of a few per second at most.
+    const std::string text = rate->text;
+    ASSERT_GE(text.size(), 5u) << c.name;
+    EXPECT_EQ(text.substr(text.size() - 4), "/sec") << c.name;
+    EXPECT_LE(std::stol(text), 4) << c.name << ": " << text;
+    if (c.resumed) {
+      EXPECT_EQ(textFunc::currentScore, 391234560);
+    }
+  }
+}
+
+// A resumed race greets the player with the loaded position, the one the top number shows.
+TEST_F(MainStage, ResumedGreetingNamesTheLoadedPosition) {
+  engine::Prefs().SetInt("Scene", 1);
+  engine::Prefs().SetInt("currentScore", 391234560);
+  Start();
+  t.engine.Step();
+  EXPECT_EQ(game::balloon::msg, "[391,234,560]");
+  EXPECT_EQ(Label("score_text"), "391,234,560 ahead");
+}
+
+// Back from the final stage the greeting stays the ending's own line.
+TEST_F(MainStage, EndingGreetingIsKeptOnAResumedRace) {
+  t.engine.locale.SetEntry("en", "UI", "STRING_018", "welcome back");
+  engine::Prefs().SetInt("Scene", 1);
+  engine::Prefs().SetString("endingJustFinished", "true");
+  Start();
+  t.engine.Step();
+  EXPECT_EQ(game::balloon::msg, "welcome back");
+}
+
 TEST_F(MainStage, FeverNeverStartsInTheFirstTwoSeconds) {
   Start();
   // A full gauge in every frame: only the time guard holds the fever back.
@@ -131,8 +180,14 @@ TEST_F(MainStage, FeverNeverStartsInTheFirstTwoSeconds) {
     ASSERT_FALSE(textFunc::onFever) << "frame " << t.engine.clock.frameCount;
   }
   textFunc::feverPoint = 1 << 20;
+  int cues = 0;
+  for (auto& [v, voice] : t.backend.audio().voices()) cues += voice.clip == "fever_start" ? voice.plays : 0;
+  EXPECT_EQ(cues, 0);
   t.engine.Step();  // 121/60 s > 2 s
   EXPECT_TRUE(textFunc::onFever);
+  // The fever's start is heard once.
+  for (auto& [v, voice] : t.backend.audio().voices()) cues += voice.clip == "fever_start" ? voice.plays : 0;
+  EXPECT_EQ(cues, 1);
 }
 
 TEST_F(MainStage, FeverRaisesTheSwimLevelHoldsFeverPointsAndDrivesTheTutorial) {

@@ -181,4 +181,22 @@ TEST_F(VirusHealth, AFullBarFadesOutOverFiftyOneFramesAndAHitShowsItAgain) {
   EXPECT_LE(health->health, 50);
 }
 
+// A contact is heard as a hurt, a tapped virus as a pop; each once.
+TEST_F(VirusHealth, ContactsAndKillsAreHeard) {
+  auto plays = [&](const char* clip) {
+    int n = 0;
+    for (auto& [v, voice] : t.backend.audio().voices())
+      if (voice.clip == clip) n += voice.plays;
+    return n;
+  };
+  t.engine.Steps(2);
+  Release(hero->position());
+  VirusScript* tapped = Release({hero->position().x + 6, hero->position().y, 0});
+  tapped->clicked = true;
+  tapped->timer = 0;
+  t.engine.Steps(8);
+  EXPECT_EQ(plays("hurt"), 1);
+  EXPECT_EQ(plays("virus_pop"), 1);
+}
+
 }  // namespace

@@ -154,32 +154,38 @@ TEST_F(SdlBackendTest, NegativeSizeMirrorsAndRotationTurnsCounterClockwise) {
   }
 }
 
-TEST_F(SdlBackendTest, CanvasIsLetterboxedIntoOtherShapes) {
+// Any window shape is filled: the canvas is scaled to fit and centred, and the scene goes on
+// past its edges (the area beside it is the clear colour and whatever is drawn there).
+TEST_F(SdlBackendTest, OtherWindowShapesAreFilledWithoutBars) {
   struct Case {
     int w, h;
-    int barX, barY;        // a pixel in a bar
-    int canvasX, canvasY;  // a pixel just inside the canvas
+    int besideX, besideY;  // a pixel outside the canvas
     int centreX, centreY;  // the canvas centre
-    bool sideBars;
+    bool sides;            // the window is wider than the canvas
+    engine::Rect area;     // what the window shows, in canvas units
   } cases[] = {
-      {600, 600, 60, 300, 135, 300, 300, 300, true},    // scale 0.3125: 337.5 px wide, 131 px bars
-      {540, 1200, 270, 60, 270, 124, 270, 600, false},  // scale 0.5: 120 px bars above and below
-      {1080, 960, 100, 480, 275, 480, 540, 480, true},  // landscape: 270 px bars
+      {600, 600, 60, 300, 300, 300, true, {-420, 0, 1920, 1920}},        // scale 0.3125
+      {540, 1200, 270, 60, 270, 600, false, {0, -240, 1080, 2400}},      // scale 0.5
+      {1080, 960, 100, 480, 540, 480, true, {-540, 0, 2160, 1920}},      // landscape, scale 0.5
   };
   for (auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     ASSERT_TRUE(Open(c.w, c.h));
-    // The sprite is bigger than the canvas: what sticks out must not paint the bars.
-    SDL_Surface* s = Draw({Sprite("red", 540, 960, 200, 200), Sprite("blue", 540, 200, 3000, 100)});
-    EXPECT_PIXEL(s, c.barX, c.barY, kBlack);
-    EXPECT_PIXEL(s, c.w - 1 - c.barX, c.h - 1 - c.barY, kBlack);
-    EXPECT_PIXEL(s, c.canvasX, c.canvasY, kGrey);
+    const engine::Rect area = backend->CanvasArea();
+    EXPECT_NEAR(area.x, c.area.x, 0.5f);
+    EXPECT_NEAR(area.y, c.area.y, 0.5f);
+    EXPECT_NEAR(area.w, c.area.w, 0.5f);
+    EXPECT_NEAR(area.h, c.area.h, 0.5f);
+    SDL_Surface* s = Draw({Sprite("red", 540, 960, 200, 200), Sprite("blue", 540, 200, 4000, 100)});
+    EXPECT_PIXEL(s, c.besideX, c.besideY, kGrey);
+    EXPECT_PIXEL(s, c.w - 1 - c.besideX, c.h - 1 - c.besideY, kGrey);
     EXPECT_PIXEL(s, c.centreX, c.centreY, kRed);
     float scale = std::min(c.w / 1080.0f, c.h / 1920.0f);
     int blueY = static_cast<int>(c.h / 2.0f + (200 - 960) * scale);
     EXPECT_PIXEL(s, c.centreX, blueY, kBlue);
-    // The blue strip is wider than the canvas: beside it there are bars, not blue.
-    EXPECT_PIXEL(s, c.sideBars ? c.barX : c.centreX, blueY, c.sideBars ? kBlack : kBlue);
+    // The strip is wider than the canvas: it goes on beside it, to the window's edges.
+    EXPECT_PIXEL(s, 0, blueY, kBlue);
+    EXPECT_PIXEL(s, c.w - 1, blueY, kBlue);
   }
 }
 
@@ -365,7 +371,7 @@ SDL_Event Window(Uint8 what) {
   return e;
 }
 
-TEST_F(SdlBackendTest, PointersArriveInCanvasUnitsThroughTheLetterbox) {
+TEST_F(SdlBackendTest, PointersArriveInCanvasUnitsBesideTheCanvasToo) {
   ASSERT_TRUE(Open(600, 600));  // canvas 337.5 px wide from x = 131.25, scale 0.3125
   struct Case {
     SDL_Event event;
@@ -374,8 +380,9 @@ TEST_F(SdlBackendTest, PointersArriveInCanvasUnitsThroughTheLetterbox) {
   } cases[] = {
       {Mouse(SDL_MOUSEBUTTONDOWN, 300, 300), InputEvent::Type::PointerDown, 540, 960},
       {Mouse(SDL_MOUSEBUTTONUP, 300, 0), InputEvent::Type::PointerUp, 540, 0},
-      {Mouse(SDL_MOUSEMOTION, 10, 300), InputEvent::Type::PointerMove, 0, 960},    // in the bar: clamped
-      {Mouse(SDL_MOUSEMOTION, 590, 599), InputEvent::Type::PointerMove, 1080, 1916.8f},
+      {Mouse(SDL_MOUSEMOTION, 10, 300), InputEvent::Type::PointerMove, -388, 960},  // beside the canvas
+      {Mouse(SDL_MOUSEMOTION, 590, 599), InputEvent::Type::PointerMove, 1468, 1916.8f},
+      {Mouse(SDL_MOUSEMOTION, 700, 300), InputEvent::Type::PointerMove, 1500, 960},  // past the window: its edge
   };
   for (auto& c : cases) {
     auto got = Feed(*backend, {c.event});
@@ -453,6 +460,10 @@ TEST_F(SdlBackendTest, LifecycleIsReportedOncePerChange) {
   EXPECT_EQ(types(Feed(*backend, {willBg, Window(SDL_WINDOWEVENT_FOCUS_LOST), didFg})),
             (std::vector<T>{T::Background, T::Foreground}));
   EXPECT_TRUE(Feed(*backend, {Window(SDL_WINDOWEVENT_FOCUS_GAINED)}).empty());
+  // A window that only loses focus stays in the foreground: the game plays on behind others.
+  EXPECT_TRUE(Feed(*backend, {Window(SDL_WINDOWEVENT_FOCUS_LOST)}).empty());
+  EXPECT_EQ(types(Feed(*backend, {Window(SDL_WINDOWEVENT_HIDDEN), Window(SDL_WINDOWEVENT_SHOWN)})),
+            (std::vector<T>{T::Background, T::Foreground}));
   EXPECT_EQ(types(Feed(*backend, {Window(SDL_WINDOWEVENT_CLOSE), quit})), std::vector<T>{T::Quit});
 }
 

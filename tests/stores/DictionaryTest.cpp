@@ -61,6 +61,10 @@ TEST_F(DictionaryTest, UnlockAnnounceReadAndCloseTwice) {
   EXPECT_EQ(Obj("PANEL")->children()[1]->GetComponent<engine::TextLabel>()->text, "info-0");
   EXPECT_EQ(panel->objImg->sprite, "thumb_0");
   EXPECT_EQ(PanelAnim()->speed, 1);
+  int unlockSounds = 0;
+  for (auto& [v, voice] : t.backend.audio().voices())
+    if (voice.clip == "unlock") unlockSounds += voice.plays;
+  EXPECT_EQ(unlockSounds, 1);
   EXPECT_EQ(services->reports, std::vector<std::string>{"achievements_0"});
   EXPECT_EQ(services->percents, std::vector<double>{100.0});
   t.engine.Step();

@@ -16,6 +16,7 @@
 #include "platform/engine/StateRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
 #include "tests/support/TestEngine.h"
 
@@ -250,6 +251,33 @@ TEST_F(StoreTest, BuyingEachLine) {
   }
 }
 
+// A purchase sounds the buy cue; a press on a line the player cannot afford sounds the
+// refusal and changes nothing.
+TEST_F(StoreTest, PurchasesAndRefusalsAreHeard) {
+  t.engine.Step();
+  st->OpenStore();
+  auto plays = [&](const char* clip) {
+    int n = 0;
+    for (auto& [v, voice] : t.backend.audio().voices())
+      if (voice.clip == clip) n += voice.plays;
+    return n;
+  };
+  auto* b = t.scene().Find("upgradeButton")->GetComponent<engine::Button>();
+  textFunc::myPoint = 10;
+  st->Buyable();
+  EXPECT_FALSE(b->Click());
+  EXPECT_EQ(plays("denied"), 1);
+  EXPECT_EQ(plays("buy"), 0);
+  EXPECT_EQ(store::storeStatue[3], 0);
+  EXPECT_EQ(textFunc::myPoint, 10);
+  textFunc::myPoint = 95;
+  st->Buyable();
+  EXPECT_TRUE(b->Click());
+  EXPECT_EQ(plays("buy"), 1);
+  EXPECT_EQ(plays("denied"), 1);
+  EXPECT_EQ(store::storeStatue[3], 1);
+}
+
 TEST_F(StoreTest, PressingTheTailPowerButtonBuysThroughThePanel) {
   t.engine.Step();
   st->OpenStore();
@@ -382,3 +410,68 @@ TEST(TailPowerTable, PassesThroughTheTunedRowsAndGrowsSmoothly) {
 }
 
 }  // namespace
+
+// A completed line shows its MAX in gold as an achievement, is not dimmed, and a press on it
+// is no refusal; the panel shows the player's points.
+TEST_F(StoreTest, ACompletedLineShowsItsMaxInGoldAndThePanelShowsThePoints) {
+  t.engine.Step();
+  st->OpenStore();
+  auto* b = t.scene().Find("upgradeButton")->GetComponent<engine::Button>();
+  const engine::Color own = b->image()->color;
+  const engine::Color dimmed = b->disabledTint;
+  store::storeStatue[3] = 1000;  // far past the last level
+  textFunc::myPoint = 1234;
+  st->UpdateText();
+  st->Buyable();
+  EXPECT_EQ(Price(3), "MAX");
+  EXPECT_FALSE(b->interactable);
+  EXPECT_EQ(b->image()->color, store::kMaxGold);
+  EXPECT_EQ(b->disabledTint, (engine::Color{1, 1, 1, 1}));
+  EXPECT_TRUE(b->deniedSound.empty());
+  EXPECT_EQ(t.scene().Find("storePointText", true)->GetComponent<engine::TextLabel>()->text, "1234 point");
+  // A new game gives the line its own look back.
+  store::storeStatue[3] = 0;
+  st->Buyable();
+  EXPECT_EQ(b->image()->color, own);
+  EXPECT_EQ(b->disabledTint, dimmed);
+  EXPECT_EQ(b->deniedSound, "denied");
+}
+
+// A purchase lights its row up for a moment; the row then has its own colour again.
+TEST_F(StoreTest, APurchaseFlashesItsRow) {
+  t.engine.Step();
+  st->OpenStore();
+  textFunc::myPoint = 95;
+  st->Buyable();
+  auto* row = t.scene().Find("storeRow3", true)->GetComponent<engine::Image>();
+  const engine::Color own = row->color;
+  ASSERT_TRUE(t.scene().Find("upgradeButton")->GetComponent<engine::Button>()->Click());
+  t.engine.Step();
+  EXPECT_NE(row->color, own);
+  t.engine.Steps(store::kFlashFrames);
+  EXPECT_EQ(row->color, own);
+}
+
+// In Arabic the rows read right to left: the buy button moves to the row's left, the texts
+// to its right; back in another language the rows are as the scene lays them out.
+TEST_F(StoreTest, RowsAreMirroredInArabic) {
+  auto Select = [&](const char* code) {
+    t.engine.locale.SetSelectedLocale(engine::LocaleId::FromCode(code));
+  };
+  t.engine.Step();
+  auto* button = t.scene().Find("upgradeButton", true);
+  auto* title = t.scene().Find("storeTitleText3", true);
+  const engine::Rect b0 = button->rect, t0 = title->rect;
+  const float rowW = button->parent()->rect.w;
+  Select("ar");
+  st->UpdateText();
+  EXPECT_FLOAT_EQ(button->rect.x, rowW - b0.x - b0.w);
+  EXPECT_FLOAT_EQ(title->rect.x, rowW - t0.x - t0.w);
+  EXPECT_LT(button->rect.x, title->rect.x);
+  st->UpdateText();  // once only
+  EXPECT_FLOAT_EQ(button->rect.x, rowW - b0.x - b0.w);
+  Select("en");
+  st->UpdateText();
+  EXPECT_EQ(button->rect, b0);
+  EXPECT_EQ(title->rect, t0);
+}

@@ -45,6 +45,7 @@ class HeadlessBackend : public Backend {
   bool SaveScreenshot(const std::string& path, int factor) override;
   double NowSeconds() override;
   void WaitFrame() override { now_ += 1.0 / 60.0; }
+  void WaitEvents(double seconds) override { now_ += seconds; }
   AudioDevice& Audio() override { return audio_; }
   bool OpenURL(const std::string& url) override;
   void SetFullscreen(bool on) override { fullscreen_ = on; }

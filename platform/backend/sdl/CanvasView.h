@@ -7,7 +7,8 @@
 namespace engine {
 
 // Where the reference canvas sits in a target of pw x ph pixels: uniformly scaled to fit and
-// centred, the rest is black bars. Kept free of SDL so input mapping and drawing agree.
+// centred. The target shows more than the canvas where its shape differs (Area): the scene
+// fills it, there are no bars. Kept free of SDL so input mapping and drawing agree.
 struct CanvasView {
   float scale = 1;   // target pixels per canvas unit
   float ox = 0, oy = 0;  // target pixel position of the canvas origin
@@ -27,11 +28,19 @@ struct CanvasView {
     return v;
   }
 
-  // Target pixel -> canvas units, clamped to the canvas (points in the bars land on its edge).
+  // The whole target in canvas units: the canvas and what shows beside it.
+  Rect Area() const {
+    if (scale <= 0) return {0, 0, kCanvasWidth, kCanvasHeight};
+    return {-ox / scale, -oy / scale, static_cast<float>(pixelW) / scale, static_cast<float>(pixelH) / scale};
+  }
+
+  // Target pixel -> canvas units, clamped to the target's area (a point past the edge of the
+  // window lands on it).
   Vec2 ToCanvas(float px, float py) const {
     if (scale <= 0) return {0, 0};
+    const Rect a = Area();
     float cx = (px - ox) / scale, cy = (py - oy) / scale;
-    return {std::clamp(cx, 0.0f, kCanvasWidth), std::clamp(cy, 0.0f, kCanvasHeight)};
+    return {std::clamp(cx, a.x, a.x + a.w), std::clamp(cy, a.y, a.y + a.h)};
   }
 
   // The canvas area in whole target pixels: x0, y0 inclusive, x1, y1 exclusive.

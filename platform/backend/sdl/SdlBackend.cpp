@@ -5,6 +5,7 @@
 
 #include <cctype>
 
+#include "platform/backend/sdl/CanvasView.h"
 #include "platform/backend/sdl/SdlAudio.h"
 #include "platform/backend/sdl/SdlInput.h"
 #include "platform/backend/sdl/SdlWindow.h"
@@ -211,6 +212,17 @@ bool SdlBackend::SaveScreenshot(const std::string& path, int factor) {
 double SdlBackend::NowSeconds() { return impl_->out.Now(); }
 
 void SdlBackend::WaitFrame() { impl_->out.WaitFrame(); }
+
+void SdlBackend::WaitEvents(double seconds) {
+  // Peeks only: the event stays queued for the next PollEvents.
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000));
+}
+
+Rect SdlBackend::CanvasArea() {
+  int pw = 0, ph = 0;
+  impl_->out.OutputSize(pw, ph);
+  return CanvasView::Fit(pw, ph).Area();
+}
 
 AudioDevice& SdlBackend::Audio() { return impl_->audio; }
 

@@ -35,6 +35,8 @@ class SdlBackend : public Backend {
   bool SaveScreenshot(const std::string& path, int factor) override;
   double NowSeconds() override;
   void WaitFrame() override;
+  void WaitEvents(double seconds) override;
+  Rect CanvasArea() override;
   AudioDevice& Audio() override;
   bool OpenURL(const std::string& url) override;
   void SetFullscreen(bool on) override;

@@ -80,10 +80,9 @@ void SdlInput::Poll(int pw, int ph, int ww, int wh, std::vector<InputEvent>& out
       case SDL_APP_DIDENTERFOREGROUND: lifecycle(false); break;
       case SDL_WINDOWEVENT:
         switch (ev.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Only a window out of sight is in the background; one without focus plays on.
           case SDL_WINDOWEVENT_MINIMIZED:
           case SDL_WINDOWEVENT_HIDDEN: lifecycle(true); break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SHOWN: lifecycle(false); break;
           case SDL_WINDOWEVENT_CLOSE: requestQuit(); break;

@@ -163,9 +163,8 @@ void SpriteBatch::DrawRect(const DrawItem& d) {
 
 void SpriteBatch::Draw(const DrawList& list, int pw, int ph, bool exact) {
   view = CanvasView::Fit(pw, ph);
-  int x0, y0, x1, y1;
-  view.PixelBounds(x0, y0, x1, y1);
-  canvasPixels = {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+  // The scene fills the whole target (it extends past the canvas; see CanvasView).
+  canvasPixels = {0, 0, std::max(pw, 0), std::max(ph, 0)};
   drawCalls_ = 0;
   vertices.clear();
   batchQuads = 0;
@@ -174,17 +173,9 @@ void SpriteBatch::Draw(const DrawList& list, int pw, int ph, bool exact) {
   SDL_RenderSetClipRect(renderer, nullptr);
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
   SDL_Color bg = ToSdl(list.clearColor);
-  bool bars = canvasPixels.x > 0 || canvasPixels.y > 0 || canvasPixels.w < pw || canvasPixels.h < ph;
-  if (bars) {
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    if (canvasPixels.w <= 0 || canvasPixels.h <= 0) return;
-    SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
-    SDL_RenderFillRect(renderer, &canvasPixels);
-  } else {
-    SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(renderer);  // one fill when the canvas covers the target
-  }
+  SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
+  SDL_RenderClear(renderer);
+  if (canvasPixels.w <= 0 || canvasPixels.h <= 0) return;
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 
   // Sprites first: any that has no size ready at all is rasterised (in parallel) before

@@ -1,0 +1,87 @@
+#include "game/settings/settingsPanel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/NumberText.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TextLabel.h"
+
+namespace game {
+
+namespace {
+// Steps of a tenth, kept exact so that ten presses reach 0 or 1 and the file reads cleanly.
+float Stepped(float v, int dir) {
+  return std::clamp(std::round(v * 10 + static_cast<float>(dir)) / 10, 0.0f, 1.0f);
+}
+std::string Percent(float v) { return engine::IntText(static_cast<int>(std::lround(v * 100))) + "%"; }
+}  // namespace
+
+void settingsPanel::OnFirstFrame() {
+  if (panel) panel->SetActive(false);
+  Refresh();
+}
+
+void settingsPanel::Open() {
+  Refresh();
+  if (panel) panel->SetActive(true);
+}
+
+void settingsPanel::Close() {
+  if (panel) panel->SetActive(false);
+}
+
+template <class Fn>
+void settingsPanel::Change(Fn fn) {
+  engine::Engine& e = *engine::Engine::Current();
+  engine::AppSettings s = e.settings();
+  fn(s);
+  e.SetSettings(s);
+  Refresh();
+}
+
+void settingsPanel::StepMusic(int dir) {
+  Change([dir](engine::AppSettings& s) { s.musicVolume = Stepped(s.musicVolume, dir); });
+}
+
+void settingsPanel::StepSound(int dir) {
+  Change([dir](engine::AppSettings& s) { s.soundVolume = Stepped(s.soundVolume, dir); });
+}
+
+void settingsPanel::ToggleMute() {
+  Change([](engine::AppSettings& s) { s.muted = !s.muted; });
+}
+
+void settingsPanel::Refresh() {
+  const engine::AppSettings& s = engine::Engine::Current()->settings();
+  if (musicSlider) musicSlider->value = s.musicVolume;
+  if (soundSlider) soundSlider->value = s.soundVolume;
+  if (musicText) musicText->text = Percent(s.musicVolume);
+  if (soundText) soundText->text = Percent(s.soundVolume);
+  if (muteCheck) muteCheck->SetActive(s.muted);
+}
+
+void settingsPanel::VisitFields(engine::FieldVisitor& v) {
+  v.Ref("panel", panel);
+  v.Ref("musicSlider", musicSlider);
+  v.Ref("soundSlider", soundSlider);
+  v.Ref("musicText", musicText);
+  v.Ref("soundText", soundText);
+  v.Ref("muteCheck", muteCheck);
+}
+
+const engine::HandlerTable* settingsPanel::Handlers() const {
+  static const engine::HandlerTable table{
+      engine::Bind("Open", &settingsPanel::Open),           engine::Bind("Close", &settingsPanel::Close),
+      engine::Bind("MusicDown", &settingsPanel::MusicDown), engine::Bind("MusicUp", &settingsPanel::MusicUp),
+      engine::Bind("SoundDown", &settingsPanel::SoundDown), engine::Bind("SoundUp", &settingsPanel::SoundUp),
+      engine::Bind("ToggleMute", &settingsPanel::ToggleMute),
+  };
+  return &table;
+}
+
+}  // namespace game

@@ -1,0 +1,22 @@
+#pragma once
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+class Scene;
+
+// Lays the scene's full-canvas root canvases over `area` (canvas units; the part of the plane
+// the window shows, Backend::CanvasArea), so that the interface fills any window shape.
+// Objects with anchors follow them (edges, stretching). An object without anchors that covers
+// its parent goes on covering it; one parked wholly past an edge stays past it; any other
+// keeps its size and its place relative to its parent's centre, so a centred layout stays
+// centred.
+// Nothing changes while the area is the canvas itself.
+void FitCanvases(Scene& scene, const Rect& area);
+
+class SceneObject;
+// Mirrors the places of o's children left to right within o (their rects and anchors), as a
+// right-to-left language reads a row; doing it twice gives the original layout back.
+void MirrorChildren(SceneObject& o);
+
+}  // namespace engine
