@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "game/bot/BotCommandLine.h"
 #include "game/scenes/GameScenes.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/script/ScriptRunner.h"
@@ -69,6 +70,7 @@ struct Options {
   bool fullscreen = false;
   bool verbose = false;
   bool ads = true;
+  game::bot::CommandLine bot;
 };
 
 // The save file format's name, so that a file of another program is refused by name.
@@ -95,6 +97,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
     };
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
+      std::fputs(game::bot::kUsage, stdout);
       return 0;
     } else if (a == "--headless") {
       o.headless = true;
@@ -167,6 +170,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
         return 2;
       }
       o.ads = std::strcmp(v, "local") == 0;
+    } else if (bool ok; game::bot::ParseOption(a, [&] { return value("a value"); }, o.bot, ok)) {
+      if (!ok) return 2;
     } else {
       std::fprintf(stderr, "eggrace: unknown option %s\n%s", engine::Quote(a).c_str(), kUsage);
       return 2;
@@ -403,6 +408,7 @@ int RunHeadless(const Options& o, OpenedPrefs& p) {
     return 2;
   }
   e.LoadScene(first);
+  if (o.bot.on) return game::bot::Play(e, o.bot, o.seeded ? o.seed : 0x5eed, o.frames);
   if (!o.script.empty()) {
     engine::ScriptRunner runner(e, std::cout, std::cerr);
     game::AddAdsScriptCommand(runner, e);
@@ -488,7 +494,11 @@ int main(int argc, char** argv) {
   }
   if (!o.exportSave.empty()) return ExportSave(o);
   if (!o.importSave.empty()) return ImportSave(o);
-  if (o.headless && o.script.empty() && o.frames == 0) {
+  if (o.bot.on && (!o.headless || !o.script.empty())) {
+    std::fprintf(stderr, "eggrace: --bot plays headless and alone: give --headless, without --script\n");
+    return 2;
+  }
+  if (o.headless && o.script.empty() && o.frames == 0 && !o.bot.on) {
     std::fprintf(stderr, "eggrace: --headless needs --script FILE or --frames N\n");
     return 2;
   }
