@@ -96,8 +96,8 @@ bool Affordable(int line, int level) {
   return FloatPrice(line, level) <= static_cast<float>(textFunc::myPoint);
 }
 
-void SetText(engine::TextLabel* label, std::string text) {
-  if (label) label->text = std::move(text);
+void SetText(engine::TextLabel* label, const std::string& text) {
+  if (label && label->text != text) label->text = text;
 }
 
 void Show(engine::SceneObject* o, bool on) {
@@ -110,26 +110,40 @@ std::string store::GetItemInfo(int idx) const {
   return engine::Locale().GetLocalizedString("GetItem_" + engine::IntText(idx));
 }
 
-void store::UpdateText() {
-  MirrorRows();
-  int s[kLines];
-  for (int k = 0; k < kLines; ++k) s[k] = Level(k);
-
+void store::ComposeTexts(const std::array<int, kLines>& s) {
   for (int k = 0; k < kLines; ++k) {
     const size_t i = static_cast<size_t>(k);
-    if (s[k] < LastLevel(k)) {
-      SetText(storeTitleText[i], GetItemInfo(k + 1) + " Lv." + engine::IntText(s[k]));
-      SetText(storeButtonText[i], PriceText(k, s[k]) + "point");
+    if (s[i] < LastLevel(k)) {
+      texts_.title[i] = GetItemInfo(k + 1) + " Lv." + engine::IntText(s[i]);
+      texts_.button[i] = PriceText(k, s[i]) + "point";
     } else {
-      SetText(storeTitleText[i], GetItemInfo(k + 1) + " Lv.MAX");
-      SetText(storeButtonText[i], "MAX");
+      texts_.title[i] = GetItemInfo(k + 1) + " Lv.MAX";
+      texts_.button[i] = "MAX";
     }
   }
-  SetText(storeSubitleText[0], GetItemInfo(6));
-  SetText(storeSubitleText[1], GetItemInfo(7) + engine::DecimalText(feverBonusValue[s[1]][0]) + GetItemInfo(8));
-  SetText(storeSubitleText[2], GetItemInfo(9) + engine::DecimalText(feverGoalValue[s[2]][0]) + GetItemInfo(10));
-  SetText(storeSubitleText[3], GetItemInfo(11) + engine::DecimalText(tailPowerValue[s[3]][0]));
-  SetText(storeSubitleText[4], GetItemInfo(12));
+  texts_.subtitle[0] = GetItemInfo(6);
+  texts_.subtitle[1] = GetItemInfo(7) + engine::DecimalText(feverBonusValue[s[1]][0]) + GetItemInfo(8);
+  texts_.subtitle[2] = GetItemInfo(9) + engine::DecimalText(feverGoalValue[s[2]][0]) + GetItemInfo(10);
+  texts_.subtitle[3] = GetItemInfo(11) + engine::DecimalText(tailPowerValue[s[3]][0]);
+  texts_.subtitle[4] = GetItemInfo(12);
+}
+
+void store::UpdateText() {
+  MirrorRows();
+  std::array<int, kLines> s;
+  for (int k = 0; k < kLines; ++k) s[static_cast<size_t>(k)] = Level(k);
+  engine::Localization& locale = engine::Locale();
+  if (s != texts_.levels || &locale != texts_.locale || locale.generation() != texts_.generation) {
+    ComposeTexts(s);
+    texts_.levels = s;
+    texts_.locale = &locale;
+    texts_.generation = locale.generation();
+  }
+  for (size_t i = 0; i < kLines; ++i) {
+    SetText(storeTitleText[i], texts_.title[i]);
+    SetText(storeButtonText[i], texts_.button[i]);
+  }
+  for (size_t i = 0; i < kLines; ++i) SetText(storeSubitleText[i], texts_.subtitle[i]);
   SetText(pointText, engine::IntText(textFunc::myPoint) + " point");
 
   // The levels become the shared race state.

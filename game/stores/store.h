@@ -66,6 +66,16 @@ class store : public engine::Component {
   const engine::HandlerTable* Handlers() const override;
 
  private:
+  // The store's texts for the levels and the string table they were made from: the texts are
+  // only composed again when one of these changes (UpdateText runs every frame).
+  struct Texts {
+    std::array<int, 5> levels{-1, -1, -1, -1, -1};
+    const void* locale = nullptr;
+    uint64_t generation = 0;
+    std::array<std::string, 5> title, button, subtitle;
+  };
+  Texts texts_;
+  void ComposeTexts(const std::array<int, 5>& levels);
   // Gives a line's button the completed look, or gives it back its own.
   void ShowCompleted(int line, bool done);
   struct Look {

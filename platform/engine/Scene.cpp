@@ -273,7 +273,14 @@ void Scene::RunFrame(float deltaTime) {
   if (stepsDirty_) RebuildSteps();
   // Components attached or objects made during the pass wait for the next frame, as do
   // components that have not had their first frame.
+  constexpr size_t kAhead = 3;  // a crowd's components and objects lie all over the heap
   for (size_t i = 0; i < steps_.size(); ++i) {
+    if (i + kAhead < steps_.size()) {
+      const Step& next = steps_[i + kAhead];
+      __builtin_prefetch(next.component);
+      __builtin_prefetch(reinterpret_cast<const char*>(next.component) + 64);
+      __builtin_prefetch(next.object);
+    }
     Step st = steps_[i];
     Component& c = *st.component;
     if (!c.enabled_ || !c.started_ || c.frameless_ || !st.object->ActiveInHierarchy()) continue;

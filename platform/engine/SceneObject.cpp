@@ -18,12 +18,6 @@ SceneObject::SceneObject(Scene* scene, std::string name)
 
 SceneObject::~SceneObject() = default;
 
-bool SceneObject::ActiveInHierarchy() const {
-  for (const SceneObject* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return true;
-}
-
 void SceneObject::SetActive(bool on) {
   if (active_ == on) return;
   bool was = ActiveInHierarchy();
@@ -130,8 +124,7 @@ void SceneObject::WorldPose(Vec3& position, Vec3& scale, float& rotation) const 
   rotation = w.rotation;
 }
 
-Vec3 SceneObject::position() const {
-  if (!parent_) return localPosition;
+Vec3 SceneObject::PositionUnderParent() const {
   return Place(parent_->WorldTransform(), localPosition);
 }
 
@@ -153,15 +146,9 @@ float SceneObject::rotation() const {
   return parent_ ? parent_->rotation() + localRotation : localRotation;
 }
 
-void SceneObject::Translate(const Vec3& d) {
-  // Along the object's own axes in world units: rotate the step by the world rotation; the
-  // parent's scale does not stretch it.
-  if (!parent_ && localRotation == 0) {  // the common case: no trigonometry
-    localPosition.x += d.x;
-    localPosition.y += d.y;
-    localPosition.z += d.z;
-    return;
-  }
+// Along the object's own axes in world units: rotate the step by the world rotation; the
+// parent's scale does not stretch it.
+void SceneObject::TranslateTurned(const Vec3& d) {
   if (!parent_) {
     float a = localRotation * kDegToRad;
     float c = std::cos(a), s = std::sin(a);

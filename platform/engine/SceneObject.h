@@ -16,7 +16,19 @@ class Scene;
 // World objects use the transform; UI objects (children of a Canvas) place themselves with
 // `rect`, in canvas units relative to the parent's rect (top-left origin, y down).
 class SceneObject {
+  // What every frame reads of a crowd of objects (the active check, a move), first and together.
+  SceneObject* parent_ = nullptr;
+  bool active_ = true;
+  bool destroyed_ = false;
+  bool tornDown_ = false;  // OnDisable/OnDestroy have run for its removal
+  bool live_ = false;      // part of the scene's object list (not a queued copy)
+
  public:
+  // Transform. Local values are relative to the parent; world values compose the chain.
+  Vec3 localPosition{};
+  Vec3 localScale{1, 1, 1};
+  float localRotation = 0;  // degrees about z
+
   SceneObject(Scene* scene, std::string name);
   ~SceneObject();
   SceneObject(const SceneObject&) = delete;
@@ -32,7 +44,11 @@ class SceneObject {
 
   // Active flags.
   bool activeSelf() const { return active_; }
-  bool ActiveInHierarchy() const;
+  bool ActiveInHierarchy() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+      if (!o->active_) return false;
+    return true;
+  }
   void SetActive(bool on);
 
   // Hierarchy.
@@ -42,18 +58,23 @@ class SceneObject {
   // Path of names from the root, joined by "/".
   std::string Path() const;
 
-  // Transform. Local values are relative to the parent; world values compose the chain.
-  Vec3 localPosition{};
-  Vec3 localScale{1, 1, 1};
-  float localRotation = 0;  // degrees about z
-  Vec3 position() const;
+  // World values compose the chain of local values.
+  Vec3 position() const { return parent_ ? PositionUnderParent() : localPosition; }
   void SetPosition(const Vec3& world);
   Vec3 lossyScale() const;
   float rotation() const;
   // position(), lossyScale() and rotation() in one walk up the chain.
   void WorldPose(Vec3& position, Vec3& scale, float& rotation) const;
   // Moves along the object's own axes (rotation and the parent's scale apply).
-  void Translate(const Vec3& delta);
+  void Translate(const Vec3& delta) {
+    if (!parent_ && localRotation == 0) {  // the common case: no trigonometry
+      localPosition.x += delta.x;
+      localPosition.y += delta.y;
+      localPosition.z += delta.z;
+      return;
+    }
+    TranslateTurned(delta);
+  }
 
   // UI placement (see class comment).
   Rect rect{};
@@ -115,17 +136,14 @@ class SceneObject {
     float rotation;
   };
   World WorldTransform() const;
+  Vec3 PositionUnderParent() const;
+  void TranslateTurned(const Vec3& delta);
   static Vec3 Place(const World& parent, const Vec3& local);
   void SetLocalFromWorld(const World& parent, const Vec3& world);
   void PropagateActive(bool wasActive);
   Scene* scene_;
   std::string name_;
   uint64_t id_;
-  bool active_ = true;
-  bool destroyed_ = false;
-  bool tornDown_ = false;  // OnDisable/OnDestroy have run for its removal
-  bool live_ = false;  // part of the scene's object list (not a queued copy)
-  SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -174,6 +174,7 @@ void Animator::Bind() {
   time_ = 0;
   ended_ = false;
   blendLength_ = 0;
+  loopOnly_ = false;
 }
 
 void Animator::OnFirstFrame() {
@@ -182,7 +183,13 @@ void Animator::OnFirstFrame() {
   if (controller && state_ < 0 && !controller->states.empty()) Enter(controller->defaultState, 0);
 }
 
-void Animator::OnFrame() { Advance(Time().deltaTime); }
+void Animator::OnFrame() {
+  const float dt = Time().deltaTime;
+  if (loopOnly_ && controller == bound_)
+    StepLoopOnly(dt);
+  else
+    Advance(dt);
+}
 
 bool Animator::Play(std::string_view state) {
   Bind();
@@ -352,6 +359,49 @@ void Animator::Enter(int state, float blend) {
     if (blend > 0 && b.object) Read(clip->tracks[i].kind, *b.object, b.color, b.from);
   }
   Apply();
+  UpdateLoopOnly();
+}
+
+void Animator::UpdateLoopOnly() {
+  loopOnly_ = false;
+  const AnimationClip* clip = st_ ? st_->clip.get() : nullptr;
+  if (!clip || clip->tracks.size() != 1 || !clip->events.empty() || !st_->loop || !(clip->length > 0)) return;
+  const AnimationTrack& tr = clip->tracks[0];
+  if (tr.kind != Kind::Sprite || !tr.target.empty() || tr.keys.empty() || !(tr.framesPerSecond > 0)) return;
+  if (!live_ || !live_[0].object || !live_[0].sprite) return;
+  for (const auto& t : controller->transitions)
+    if (t.from < 0 || t.from == state_) return;
+  loopOnly_ = true;
+  loopShown_ = live_[0].shown;
+  loopFrames_ = static_cast<int>(tr.keys.size());
+  loopFps_ = tr.framesPerSecond;
+  loopLength_ = clip->length;
+  loopSpeed_ = st_->speed;
+  loopKeys_ = tr.keys.data();
+  loopSprite_ = live_[0].sprite;
+}
+
+// Advance and Apply for a loopOnly_ state, step for step the same arithmetic.
+inline void Animator::StepLoopOnly(float dt) {
+  float step = dt * speed * loopSpeed_;
+  if (!(step > 0) || !std::isfinite(step)) return;
+  if (blendLength_ > 0) {
+    blendTime_ += step;
+    if (blendTime_ >= blendLength_) blendLength_ = 0;
+  }
+  time_ += step;
+  if (time_ >= loopLength_) {
+    // Within one more length the remainder is the plain difference, and exactly fmod's (both
+    // are exact there); fmod itself is slow for a crowd.
+    time_ = time_ < 2 * loopLength_ ? time_ - loopLength_ : std::fmod(time_, loopLength_);
+  }
+  atStart_ = false;
+  int idx = static_cast<int>(time_ * loopFps_);
+  if (idx >= loopFrames_) idx %= loopFrames_;
+  if (idx == loopShown_) return;
+  // The binding's `shown` is not read again before Enter or Bind sets it afresh.
+  loopShown_ = idx;
+  *loopSprite_ = loopKeys_[idx].sprite;
 }
 
 bool Animator::Holds(const AnimatorController::Condition& c) const {
@@ -419,6 +469,7 @@ bool Animator::FireEvents(const AnimationClip& clip, float from, float to, bool 
 }
 
 void Animator::Advance(float dt) {
+  if (loopOnly_ && controller == bound_) return StepLoopOnly(dt);
   if (controller != bound_) Bind();
   if (!controller || controller->states.empty()) return;
   if (state_ < 0) Enter(controller->defaultState, 0);

@@ -130,6 +130,15 @@ class Animator : public Component {
   float blendTime_ = 0, blendLength_ = 0;
   bool ended_ = false;    // a non-looping clip reached its end
   bool atStart_ = false;  // no step since the state was entered: events at 0 are still due
+  // The crowd's case: the state's clip is one looping frame-list sprite track on the object
+  // itself, with no events and no transition that can leave the state. Its frame is computed
+  // from the time and the sprite written only when the frame changes.
+  bool loopOnly_ = false;
+  int loopShown_ = -1;  // frame last written (instead of the binding's `shown` while loopOnly_)
+  int loopFrames_ = 0;
+  float loopFps_ = 0, loopLength_ = 0, loopSpeed_ = 1;
+  const AnimationTrack::Key* loopKeys_ = nullptr;
+  std::string* loopSprite_ = nullptr;
 
  public:
   std::string controllerName;  // an animation data file (see AnimationAssets.h)
@@ -180,6 +189,8 @@ class Animator : public Component {
   bool Resolve(const AnimationTrack& tr, const std::string& clipName, Binding& b, bool report);
   bool StillThere(const Binding& b) const;
   void Apply();
+  void UpdateLoopOnly();
+  void StepLoopOnly(float dt);
 
   std::vector<Param> params_;  // the controller's parameters by index, then names only code uses
   std::vector<StateBindings> bindings_;  // per state, made on first entry

@@ -224,6 +224,40 @@ TEST_F(Animation, SpriteFramesLoopAtTheirRate) {
   EXPECT_EQ(sd->sprite, "f2");
 }
 
+// A crowd's state (one looping frame list, nothing that can leave it) steps on a short path; a
+// transition that never holds keeps its twin on the general one. Both must agree exactly, in
+// time and frame, for small, uneven, exact-length and many-pass steps.
+TEST_F(Animation, ALoopOnlyStateStepsExactlyAsTheGeneralPath) {
+  const std::string clip = R"("clip": {"frames": ["f0", "f1", "f2", "f3", "f4"], "fps": 7.3})";
+  Animator* quick = Animated(R"({"states": [{"name": "swim", "speed": 1.1, )" + clip + "}]}");
+  Animator* general = Animated(R"({"parameters": [{"name": "never", "type": "bool"}],
+    "states": [{"name": "swim", "speed": 1.1, )" + clip + R"(}, {"name": "other", "clip": {"length": 1}}],
+    "transitions": [{"from": "swim", "to": "other", "conditions": [{"parameter": "never", "op": "is", "value": true}]}]})");
+  quick->speed = general->speed = 1.37f;
+  const float len = 5 / 7.3f;
+  std::vector<float> steps{1 / 60.0f, 0.0f, 1 / 61.0f, 0.013f, len / (1.1f * 1.37f), 3.1f, 0.2f, 40.0f, 1e-7f, 0.05f};
+  for (int i = 0; i < 400; ++i) steps.push_back(1 / 60.0f * (1 + (i % 7) * 0.1f));
+  auto* qs = quick->object().GetComponent<SpriteDisplay>();
+  auto* gs = general->object().GetComponent<SpriteDisplay>();
+  for (size_t i = 0; i < steps.size(); ++i) {
+    quick->Advance(steps[i]);
+    general->Advance(steps[i]);
+    ASSERT_EQ(quick->stateTime(), general->stateTime()) << "step " << i;
+    ASSERT_EQ(qs->sprite, gs->sprite) << "step " << i;
+  }
+  // Code that sets the sprite meanwhile is overwritten only at the next frame change, as before.
+  qs->sprite = gs->sprite = "hand";
+  for (int i = 0; i < 30; ++i) {
+    quick->Advance(1 / 60.0f);
+    general->Advance(1 / 60.0f);
+    ASSERT_EQ(qs->sprite, gs->sprite) << "frame " << i;
+  }
+  // A new controller leaves the short path.
+  general->controller = quick->controller = Controller(R"({"states": [{"name": "s", "clip": {"frames": ["g0", "g1"], "fps": 2}}]})");
+  quick->Advance(0.6f);
+  EXPECT_EQ(qs->sprite, "g1");
+}
+
 const char* kMachine = R"({
   "parameters": [
     {"name": "go", "type": "trigger"}, {"name": "on", "type": "bool"},
