@@ -38,6 +38,7 @@ bool ParseOption(const std::string& arg, const std::function<const char*()>& val
       ok = false;
     } else {
       c.options.until = v;
+      c.untilGiven = true;
     }
   } else if (arg == "--report") {
     const char* v = value();
@@ -58,6 +59,8 @@ int Play(engine::Engine& e, const CommandLine& c, uint64_t seed, int64_t frames)
   Options o = c.options;
   o.seed = seed;
   if (frames > 0) o.maxFrames = frames;
+  // A frame cap without a milestone plays exactly that long; otherwise the whole game.
+  if (frames > 0 && !c.untilGiven) o.until.clear();
   o.progress = &std::cout;
   PlayBot bot(e, o);
   const int status = bot.Run();

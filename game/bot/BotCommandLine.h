@@ -15,6 +15,7 @@ namespace game::bot {
 struct CommandLine {
   bool on = false;
   Options options;
+  bool untilGiven = false;  // --bot-until named a milestone
 };
 
 // The lines of the usage text for the bot's options.

@@ -37,7 +37,9 @@ const StyleTiming& TimingOf(Style s);
 struct Options {
   Style style = Style::Focused;
   uint64_t seed = 0;
-  std::string until;       // a milestone id; empty: play until maxFrames
+  // A milestone id; by default the new race after the credits (the whole game); empty: play
+  // until maxFrames.
+  std::string until = "new-race";
   int64_t maxFrames = 0;   // 0: kDefaultMaxFrames
   std::string reportDir;   // empty: no report files
   double progressSeconds = 5;  // wall seconds between progress lines; 0: none
