@@ -45,8 +45,13 @@ void RewardedAdsManager::SetOnAds(bool on) {
 
 void RewardedAdsManager::ShowAds(bool _isSwimAd) {
   engine::Log::Debug(std::string("show ads (isSwimAd : ") + (_isSwimAd ? "True" : "False") + ")");
+  // A second tap in the frame of the first finds the video already up: it would either show a
+  // second one (a double reward) or fail and clear the ad flag while the first is playing.
+  const int64_t frame = engine::Time().frameCount;
+  if (requested_ && requestFrame_ == frame) return;
   isSwimAd = _isSwimAd;
   requested_ = true;
+  requestFrame_ = frame;
   engine::RewardedAds& ads = engine::Ads();
   if (ads.IsRewardedVideoAvailable()) {
     SetOnAds(true);

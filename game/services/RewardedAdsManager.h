@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -48,6 +49,7 @@ class RewardedAdsManager : public engine::Component {
   void SetOnAds(bool on);
   // A request is waiting for its outcome (the notice is only for a request of the player's).
   bool requested_ = false;
+  int64_t requestFrame_ = -1;  // the frame of the latest request
   int noticeLeft_ = 0;
   engine::SceneObject* noticeShown_ = nullptr;
 };

@@ -170,6 +170,9 @@ class textFunc : public engine::Component {
   // ---- Operations ----
   void ButtonClicked();
   void SaveData();
+  // Only the swim styles: a style earned while the cell is dead must outlive the revival, which
+  // takes back the race of the last check before the death.
+  void SaveSwimStyles();
   void LoadData();
   void DeleteSaveData();
   void DestroyEnemy();

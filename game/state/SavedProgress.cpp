@@ -218,6 +218,14 @@ void textFunc::SaveData() {
   p.Save();
 }
 
+void textFunc::SaveSwimStyles() {
+  if (!loaded) return;
+  engine::Preferences& p = engine::Prefs();
+  p.SetString(KeyOf(&swimStore::storeStatue), SetString(swimStore::storeStatue));
+  p.SetFloat(KeyOf(&targetSwimLevel), targetSwimLevel);
+  p.Save();
+}
+
 void textFunc::LoadData() {
   engine::Preferences& p = engine::Prefs();
   // Numbers: an int reads as saved (0 when missing); a float that is not finite, or a swim level

@@ -51,6 +51,8 @@ void AdsLearnNewSwim::AdsWatched() {
     swim->SwimPurchased(currentIdx);
     swim->SwimPurchased(currentIdx);
   }
+  // Saving stops at death; the video is watched, so its reward is written at once.
+  if (textFunc && textFunc::dead) textFunc->SaveSwimStyles();
   object().SetActive(false);
 }
 

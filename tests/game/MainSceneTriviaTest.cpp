@@ -1,3 +1,4 @@
+#include <algorithm>
 // The dictionary and the unlock card as the shipped main scene wires them, driven by taps on
 // the canvas as a player would.
 #include <gtest/gtest.h>
@@ -91,6 +92,21 @@ TEST_F(MainSceneTrivia, TheUnlockCardSlidesInAndATapOpensItsEntry) {
   EXPECT_TRUE(dic->DicOpen);
   EXPECT_EQ(Dictionary::dicStatue[0], 2);
   EXPECT_EQ(Text("Canvas/dictionary/dicBox/dicPanel/page/pageScroll/pageContent/pageTitle"), "name-0");
+}
+
+TEST_F(MainSceneTrivia, TheUnlockCardStaysOnTopOfAWindowOpenedUnderIt) {
+  Start();
+  game::textFunc::tutorial = 10;
+  t.engine.Steps(60);
+  ASSERT_EQ(Dictionary::dicStatue[0], 1);
+  engine::SceneObject* card = Obj("Canvas/PANEL");
+  ASSERT_GE(card->rect.y, 0);
+  // The card shows; the window opened now must not be drawn over it.
+  Tap("Canvas/navigator/dicOpenButton");
+  ASSERT_TRUE(dic->DicOpen);
+  const auto& row = card->parent()->children();
+  EXPECT_GT(std::find(row.begin(), row.end(), card) - row.begin(),
+            std::find(row.begin(), row.end(), Obj("Canvas/dictionary")) - row.begin());
 }
 
 }  // namespace

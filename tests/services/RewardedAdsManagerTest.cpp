@@ -89,4 +89,30 @@ TEST_F(AdsManager, AGoneManagerHearsNoMoreEvents) {
   EXPECT_EQ(RewardedAdsManager::Instance, nullptr);
 }
 
+TEST_F(AdsManager, ASecondClickWhileTheVideoIsUpIsIgnored) {
+  VideoAvailable(Outcome::Rewarded);
+  swim->BuyButtonClicked(1);
+  offer->WatchAds();
+  offer->WatchAds();  // the same frame: the first video is already showing
+  EXPECT_TRUE(tf->OnAds);
+  EXPECT_FALSE(swimNotice->activeSelf());
+  t.engine.Step();
+  EXPECT_EQ(swimStore::storeStatue[1], 2);
+  EXPECT_FALSE(swimNotice->activeSelf());
+}
+
+TEST_F(AdsManager, ASwimRewardGrantedWhileDeadSurvivesTheRevival) {
+  t.engine.Steps(30);  // a periodic save of the race before the style
+  textFunc::dead = true;
+  VideoAvailable(Outcome::Rewarded);
+  swim->BuyButtonClicked(1);
+  offer->WatchAds();
+  t.engine.Step();
+  ASSERT_EQ(swimStore::storeStatue[1], 2);
+  tf->Resume();
+  EXPECT_FALSE(textFunc::dead);
+  EXPECT_EQ(swimStore::storeStatue[1], 2);
+  EXPECT_EQ(textFunc::targetSwimLevel, 2.0f);
+}
+
 }  // namespace
