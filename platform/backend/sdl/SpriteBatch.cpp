@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/backend/sdl/SoftBlend.h"
 #include "platform/backend/sdl/TextRenderer.h"
 #include "platform/engine/Log.h"
 
@@ -52,6 +53,8 @@ void SpriteBatch::Flush() {
     int rc = SDL_RenderGeometry(renderer, batchSolid ? nullptr : batchTexture, vertices.data(),
                                 static_cast<int>(vertices.size()), indices.data(), batchQuads * 6);
     ++drawCalls_;
+    sdlQueued_ = true;
+    directRun_ = false;
     if (rc != 0 && !reportedGeometryError) {
       reportedGeometryError = true;
       Log::Error(std::string("render: geometry call failed: ") + SDL_GetError());
@@ -66,6 +69,7 @@ void SpriteBatch::SetClip(const SDL_Rect& r) {
   Flush();
   clip = r;
   clipKnown = true;
+  directRun_ = false;
   SDL_RenderSetClipRect(renderer, &clip);
 }
 
@@ -115,22 +119,68 @@ void SpriteBatch::Quad(float cx, float cy, float hw, float hh, float deg, SDL_Co
   ++batchQuads;
 }
 
+void SpriteBatch::Clear(const Color& color) {
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_Color bg = ToSdl(color);
+  SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
+  SDL_RenderClear(renderer);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  sdlQueued_ = true;
+}
+
+bool SpriteBatch::TexelPlace(const DrawItem& d, const SpriteTexture& tex, float& left, float& top) const {
+  float pw = d.w * view.scale, ph = d.h * view.scale;
+  float tw = static_cast<float>(tex.w), th = static_cast<float>(tex.h);
+  if (d.rotation != 0 || std::fabs(std::fabs(pw) - tw) >= kSnapPixels || std::fabs(std::fabs(ph) - th) >= kSnapPixels)
+    return false;
+  left = std::round(view.ox + d.x * view.scale - tw * 0.5f);
+  top = std::round(view.oy + d.y * view.scale - th * 0.5f);
+  return true;
+}
+
+bool SpriteBatch::CoversTarget(const DrawList& list) {
+  if (!direct_ || list.items.empty() || !textures[0] || later[0]) return false;
+  const DrawItem& d = list.items[0];
+  const SpriteTexture& tex = textures[0];
+  float left = 0, top = 0;
+  const SDL_Color c = ToSdl(d.color);
+  const TexturePixels* p = nullptr;
+  return d.kind == DrawItem::Kind::Sprite && Finite(d) && d.clip.w <= 0 && d.w > 0 && d.h > 0 && tex.opaque &&
+         (c.r & c.g & c.b & c.a) == 255 && TexelPlace(d, tex, left, top) && left <= 0 && top <= 0 &&
+         left + static_cast<float>(tex.w) >= static_cast<float>(canvasPixels.w) &&
+         top + static_cast<float>(tex.h) >= static_cast<float>(canvasPixels.h) && (p = PixelsOf(tex.texture)) &&
+         Source(tex, *p, nullptr, nullptr);
+}
+
+bool SpriteBatch::Source(const SpriteTexture& tex, const TexturePixels& p, int* sx, int* sy) const {
+  const int x = static_cast<int>(std::lround(tex.u0 * static_cast<float>(p.w)));
+  const int y = static_cast<int>(std::lround(tex.v0 * static_cast<float>(p.h)));
+  if (sx) *sx = x;
+  if (sy) *sy = y;
+  return x >= 0 && y >= 0 && x + tex.w <= p.w && y + tex.h <= p.h;
+}
+
 void SpriteBatch::DrawSprite(const DrawItem& d, const SpriteTexture& tex) {
   float pw = d.w * view.scale, ph = d.h * view.scale;
   float cx = view.ox + d.x * view.scale, cy = view.oy + d.y * view.scale;
   if (tex) {
-    Use(tex.texture, false, tex.opaque && Channel8(d.color.a) == 255);
+    const bool copy = tex.opaque && Channel8(d.color.a) == 255;
     float rot = d.rotation;
     float tw = static_cast<float>(tex.w), th = static_cast<float>(tex.h);
-    if (rot == 0 && std::fabs(std::fabs(pw) - tw) < kSnapPixels && std::fabs(std::fabs(ph) - th) < kSnapPixels) {
+    if (float left = 0, top = 0; TexelPlace(d, tex, left, top)) {
       // Drawn at about the texture's own size: place it texel on pixel. Sharp, and the
       // software renderer copies instead of resampling.
-      float left = std::round(cx - tw * 0.5f), top = std::round(cy - th * 0.5f);
       cx = left + tw * 0.5f;
       cy = top + th * 0.5f;
       pw = std::copysign(tw, pw);
       ph = std::copysign(th, ph);
+      // Straight into the software renderer's pixels, unless SDL holds a batch of this very
+      // texture (joining it keeps one call, and the order).
+      if (direct_ && pw > 0 && ph > 0 && !(batchQuads > 0 && !batchSolid && batchTexture == tex.texture) &&
+          DrawDirect(d, tex, static_cast<int>(left), static_cast<int>(top), copy))
+        return;
     }
+    Use(tex.texture, false, copy);
     // SDL's software renderer turns axis-aligned quads into plain copies and gets a
     // one-axis mirror at 90 or 270 degrees wrong; a hundredth of a degree keeps such a
     // quad on the triangle path (under 0.2 px at the corners of a 1000 px sprite).
@@ -153,6 +203,58 @@ void SpriteBatch::DrawSprite(const DrawItem& d, const SpriteTexture& tex) {
   edge(hw - t / 2, 0, t / 2, hh - t);
 }
 
+const SpriteBatch::TexturePixels* SpriteBatch::PixelsOf(SDL_Texture* tex) {
+  for (auto it = pixelsOf_.rbegin(); it != pixelsOf_.rend(); ++it)
+    if (it->texture == tex) return it->pixels ? &*it : nullptr;
+  TexturePixels p;
+  p.texture = tex;
+  Uint32 format = 0;
+  int access = 0;
+  void* pixels = nullptr;
+  int pitch = 0;
+  // A streaming texture of the software renderer is a surface in memory in its own format
+  // (ARGB8888 needs no conversion): locking hands out its pixels, unlocking does nothing.
+  if (SDL_QueryTexture(tex, &format, &access, &p.w, &p.h) == 0 && format == SDL_PIXELFORMAT_ARGB8888 &&
+      access == SDL_TEXTUREACCESS_STREAMING && SDL_LockTexture(tex, nullptr, &pixels, &pitch) == 0) {
+    SDL_UnlockTexture(tex);
+    p.pixels = static_cast<const uint32_t*>(pixels);
+    p.pitch = pitch / 4;
+  }
+  pixelsOf_.push_back(p);
+  return p.pixels ? &pixelsOf_.back() : nullptr;
+}
+
+void SpriteBatch::SettleSdl() {
+  if (batchQuads > 0) Flush();
+  if (sdlQueued_) SDL_RenderFlush(renderer);
+  sdlQueued_ = false;
+}
+
+bool SpriteBatch::DrawDirect(const DrawItem& d, const SpriteTexture& tex, int left, int top, bool copy) {
+  const TexturePixels* p = PixelsOf(tex.texture);
+  int sx = 0, sy = 0;
+  if (!p || !Source(tex, *p, &sx, &sy)) return false;
+  const int x0 = std::max(left, clip.x), y0 = std::max(top, clip.y);
+  const int x1 = std::min(left + tex.w, clip.x + clip.w), y1 = std::min(top + tex.h, clip.y + clip.h);
+  if (x1 <= x0 || y1 <= y0) return true;  // nothing of it shows
+  SettleSdl();
+  if (!directRun_ || runTexture_ != tex.texture) {
+    ++drawCalls_;
+    directRun_ = true;
+    runTexture_ = tex.texture;
+  }
+  const int dstPitch = direct_->pitch / 4;
+  uint32_t* dst = static_cast<uint32_t*>(direct_->pixels) + static_cast<std::ptrdiff_t>(y0) * dstPitch + x0;
+  const uint32_t* src = p->pixels + static_cast<std::ptrdiff_t>(sy + y0 - top) * p->pitch + (sx + x0 - left);
+  const SDL_Color c = ToSdl(d.color);
+  const Tint tint{c.r, c.g, c.b, c.a};
+  if (copy && tint.white())
+    CopyPixels(dst, dstPitch, src, p->pitch, x1 - x0, y1 - y0);
+  else
+    BlendPixels(dst, dstPitch, src, p->pitch, x1 - x0, y1 - y0, tint);
+  return true;
+}
+
 void SpriteBatch::DrawRect(const DrawItem& d) {
   if (d.w <= 0 || d.h <= 0) return;
   Use(nullptr, true);
@@ -161,7 +263,7 @@ void SpriteBatch::DrawRect(const DrawItem& d) {
        ToSdl(d.color));
 }
 
-void SpriteBatch::Draw(const DrawList& list, int pw, int ph, bool exact) {
+void SpriteBatch::Draw(const DrawList& list, int pw, int ph, bool exact, SDL_Surface* direct) {
   view = CanvasView::Fit(pw, ph);
   // The scene fills the whole target (it extends past the canvas; see CanvasView).
   canvasPixels = {0, 0, std::max(pw, 0), std::max(ph, 0)};
@@ -169,14 +271,20 @@ void SpriteBatch::Draw(const DrawList& list, int pw, int ph, bool exact) {
   vertices.clear();
   batchQuads = 0;
   clipKnown = false;
-
+  // Straight in only where the target's pixels are plain 32-bit ones in the sprites' order.
+  direct_ = direct && direct->pixels && direct->w == pw && direct->h == ph && !SDL_MUSTLOCK(direct) &&
+                    (direct->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                     direct->format->format == SDL_PIXELFORMAT_RGB888)
+                ? direct
+                : nullptr;
+  pixelsOf_.clear();
+  directRun_ = false;
+  sdlQueued_ = false;
   SDL_RenderSetClipRect(renderer, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_Color bg = ToSdl(list.clearColor);
-  SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
-  SDL_RenderClear(renderer);
-  if (canvasPixels.w <= 0 || canvasPixels.h <= 0) return;
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  if (canvasPixels.w <= 0 || canvasPixels.h <= 0) {
+    Clear(list.clearColor);
+    return;
+  }
 
   // Sprites first: any that has no size ready at all is rasterised (in parallel) before
   // anything is drawn; the rest use what is ready.
@@ -209,6 +317,9 @@ void SpriteBatch::Draw(const DrawList& list, int pw, int ph, bool exact) {
     }
   }
 
+  // An opaque backdrop copied over the whole target leaves nothing of a clear to see.
+  if (!CoversTarget(list)) Clear(list.clearColor);
+
   for (size_t i = 0; i < list.items.size(); ++i) {
     const DrawItem& d = list.items[i];
     if (!Finite(d)) {
@@ -232,6 +343,8 @@ void SpriteBatch::Draw(const DrawList& list, int pw, int ph, bool exact) {
         if (text_) {
           text_->Draw(d, view.scale, view.ox, view.oy);
           ++drawCalls_;
+          sdlQueued_ = true;
+          directRun_ = false;
           // The text code may have touched the clip; set ours again before the next item.
           clipKnown = false;
         }

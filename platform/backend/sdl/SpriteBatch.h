@@ -14,6 +14,11 @@ class TextRenderer;
 // Draws a frame's draw list into the renderer's current target: the reference canvas
 // letterboxed into the target, sprites from the sprite cache batched by texture into few
 // geometry calls, rects, and text through the text renderer.
+//
+// With SDL's software renderer the frame's pixels are a surface in memory: sprites drawn
+// unturned at their texture's size (nearly all of a frame) are then blended straight into
+// it (SoftBlend), skipping SDL's per-copy set-up and its slower blend loops; the rest goes
+// through SDL as before, in the same order.
 class SpriteBatch {
  public:
   // text may be nullptr (no font: text is not drawn). alwaysWait: sprites not yet prepared are
@@ -21,8 +26,9 @@ class SpriteBatch {
   SpriteBatch(SDL_Renderer* renderer, SpriteCache& sprites, TextRenderer* text, bool alwaysWait);
 
   // Draws `list` into the current target of pw x ph pixels. exact: every sprite at its real
-  // size, none drawn from a stand-in (screenshots).
-  void Draw(const DrawList& list, int pw, int ph, bool exact = false);
+  // size, none drawn from a stand-in (screenshots). direct: the surface that the software
+  // renderer's current target is (nullptr: none, or not a software renderer).
+  void Draw(const DrawList& list, int pw, int ph, bool exact = false, SDL_Surface* direct = nullptr);
   // Draw calls issued for the last frame.
   int drawCalls() const { return drawCalls_; }
 
@@ -39,6 +45,26 @@ class SpriteBatch {
   void Quad(float cx, float cy, float hw, float hh, float deg, SDL_Color col, const SpriteTexture* uv = nullptr);
   void DrawSprite(const DrawItem& d, const SpriteTexture& tex);
   void DrawRect(const DrawItem& d);
+  // Blends a sprite at texel size with its top-left at (left, top) straight into direct_,
+  // within `clip`. False when it cannot (its texture cannot be read): then SDL draws it.
+  bool DrawDirect(const DrawItem& d, const SpriteTexture& tex, int left, int top, bool copy);
+  // The pixels of a texture the software renderer keeps in memory (nullptr if none).
+  struct TexturePixels {
+    SDL_Texture* texture = nullptr;
+    const uint32_t* pixels = nullptr;
+    int pitch = 0, w = 0, h = 0;  // pitch in pixels
+  };
+  const TexturePixels* PixelsOf(SDL_Texture* tex);
+  // Where the sprite's part starts in p; false if the part is not wholly inside it.
+  bool Source(const SpriteTexture& tex, const TexturePixels& p, int* sx, int* sy) const;
+  // The whole-pixel top-left of a sprite drawn unturned at about its texture's size; false
+  // when it is drawn turned or resampled.
+  bool TexelPlace(const DrawItem& d, const SpriteTexture& tex, float& left, float& top) const;
+  // The first item is an opaque sprite copied over the whole target (so no clear is needed).
+  bool CoversTarget(const DrawList& list);
+  void Clear(const Color& color);
+  // Before writing into direct_: what SDL has queued lands first.
+  void SettleSdl();
 
   SDL_Renderer* renderer;
   SpriteCache& sprites_;
@@ -59,6 +85,11 @@ class SpriteBatch {
   SDL_Rect clip{};
   bool clipKnown = false;
   int drawCalls_ = 0;
+  SDL_Surface* direct_ = nullptr;  // this frame's target surface, when sprites go straight into it
+  bool sdlQueued_ = false;         // SDL may hold drawing not yet in direct_
+  bool directRun_ = false;         // the last draw went straight in, with runTexture_ and clip
+  SDL_Texture* runTexture_ = nullptr;
+  std::vector<TexturePixels> pixelsOf_;  // this frame's textures read so far
   bool reportedGeometryError = false;
   bool reportedBadItem = false;
 };

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/backend/sdl/SoftTexture.h"
 #include "platform/engine/Log.h"
 
 namespace engine {
@@ -138,7 +139,7 @@ bool SpriteCache::Pack(Family& f, Sheet* extra) {
       shelf = std::max(shelf, s->h + kPadding);
     }
     if (!fits) continue;
-    SDL_Texture* tex = SDL_CreateTexture(renderer_, atlasFormat_, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, atlasFormat_, SpriteTextureAccess(renderer_), width, height);
     if (!tex) return false;
     std::vector<Uint8> clear(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
     SDL_UpdateTexture(tex, nullptr, clear.data(), width * 4);
@@ -408,14 +409,14 @@ SpriteCache::Sheet* SpriteCache::Install(Raster& r) {
           ok = Pack(f, &s);
         }
         if (!ok) {  // no room in any atlas: a texture of its own
-          s.texture = SDL_CreateTextureFromSurface(renderer_, s.pixels);
+          s.texture = CreateSpriteTexture(renderer_, s.pixels);
           SDL_FreeSurface(s.pixels);
           s.pixels = nullptr;
           ok = s.texture != nullptr;
         }
       }
     } else {
-      s.texture = SDL_CreateTextureFromSurface(renderer_, r.surface);
+      s.texture = CreateSpriteTexture(renderer_, r.surface);
       ok = s.texture != nullptr;
     }
     if (!ok) r.error = "cannot create texture for " + f.names[0] + ": " + SDL_GetError();

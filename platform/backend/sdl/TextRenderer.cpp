@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/backend/sdl/SoftTexture.h"
 #include "platform/backend/sdl/TextLayout.h"
 #include "platform/engine/Log.h"
 
@@ -168,7 +169,7 @@ struct TextRenderer::Impl {
     SDL_Surface* surface = RasteriseLayout(fonts, layout, e.align, &yOffset);
     if (!surface) return false;
     ++rasters;
-    e.texture = SDL_CreateTextureFromSurface(renderer, surface);
+    e.texture = CreateSpriteTexture(renderer, surface);
     e.w = surface->w;
     e.h = surface->h;
     SDL_FreeSurface(surface);
