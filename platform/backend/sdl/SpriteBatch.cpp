@@ -17,6 +17,10 @@ constexpr int kMaxQuadsPerCall = 8192;
 constexpr size_t kWaitForSprites = 4;
 // A sprite drawn within this many pixels of its texture's size is drawn at exactly that size.
 constexpr float kSnapPixels = 1.5f;
+// Sprites drawn resampled straight into the software renderer's pixels: from this many pixels
+// the resampled copy is kept, at most this many of them.
+constexpr int kKeepStretchedPixels = 64 * 64;
+constexpr size_t kMaxStretched = 48;
 
 Uint8 Channel8(float v) {
   if (!(v > 0)) return 0;  // negative or NaN
@@ -45,6 +49,11 @@ SpriteBatch::SpriteBatch(SDL_Renderer* r, SpriteCache& sprites, TextRenderer* te
     for (int i : {b, b + 1, b + 2, b, b + 2, b + 3}) indices.push_back(i);
   }
   vertices.reserve(4096);
+}
+
+SpriteBatch::~SpriteBatch() {
+  for (Stretched& s : stretched_) SDL_FreeSurface(s.pixels);
+  SDL_FreeSurface(scratch_);
 }
 
 void SpriteBatch::Flush() {
@@ -179,6 +188,10 @@ void SpriteBatch::DrawSprite(const DrawItem& d, const SpriteTexture& tex) {
       if (direct_ && pw > 0 && ph > 0 && !(batchQuads > 0 && !batchSolid && batchTexture == tex.texture) &&
           DrawDirect(d, tex, static_cast<int>(left), static_cast<int>(top), copy))
         return;
+    } else if (direct_ && rot == 0 && pw > 0 && ph > 0 &&
+               !(batchQuads > 0 && !batchSolid && batchTexture == tex.texture) &&
+               DrawStretched(d, tex, cx, cy, pw, ph, copy)) {
+      return;
     }
     Use(tex.texture, false, copy);
     // SDL's software renderer turns axis-aligned quads into plain copies and gets a
@@ -234,25 +247,88 @@ bool SpriteBatch::DrawDirect(const DrawItem& d, const SpriteTexture& tex, int le
   const TexturePixels* p = PixelsOf(tex.texture);
   int sx = 0, sy = 0;
   if (!p || !Source(tex, *p, &sx, &sy)) return false;
+  BlitDirect(tex.texture, p->pixels + static_cast<std::ptrdiff_t>(sy) * p->pitch + sx, p->pitch, tex.w, tex.h, left, top,
+             copy, ToSdl(d.color));
+  return true;
+}
+
+bool SpriteBatch::DrawStretched(const DrawItem& d, const SpriteTexture& tex, float cx, float cy, float pw, float ph,
+                                bool copy) {
+  // The whole pixels SDL's software renderer would cover with this quad (it truncates).
+  const int left = static_cast<int>(cx - pw * 0.5f), top = static_cast<int>(cy - ph * 0.5f);
+  const int w = static_cast<int>(pw), h = static_cast<int>(ph);
+  if (w <= 0 || h <= 0) return true;  // SDL would draw nothing either
+  if (w > SpriteCache::kMaxTextureSize || h > SpriteCache::kMaxTextureSize) return false;
+  // Large sprites (panels, the cell, the balloon) hold their size for many frames: resampled
+  // once. Small ones change size often (a zoom, a stand-in sheet) and cost little to resample.
+  const bool keep = w * h >= kKeepStretchedPixels;
+  auto it = stretched_.end();
+  if (keep)
+    it = std::find_if(stretched_.begin(), stretched_.end(), [&](const Stretched& s) {
+      return s.w == w && s.h == h && s.tw == tex.w && s.th == tex.h && s.sprite == d.sprite;
+    });
+  SDL_Surface* to = it != stretched_.end() ? it->pixels : nullptr;
+  if (!to) {
+    const TexturePixels* p = PixelsOf(tex.texture);
+    int sx = 0, sy = 0;
+    if (!p || !Source(tex, *p, &sx, &sy)) return false;
+    if (keep) {
+      to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    } else {
+      if (!scratch_ || scratch_->w < w || scratch_->h < h) {
+        SDL_FreeSurface(scratch_);
+        scratch_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 64), std::max(h, 64), 32, SDL_PIXELFORMAT_ARGB8888);
+      }
+      to = scratch_;
+    }
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(p->pixels + static_cast<std::ptrdiff_t>(sy) * p->pitch + sx), tex.w, tex.h, 32,
+        p->pitch * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Rect into{0, 0, w, h};
+    const bool ok = from && to && SDL_SoftStretchLinear(from, nullptr, to, &into) == 0;
+    SDL_FreeSurface(from);
+    if (!ok) {
+      if (keep) SDL_FreeSurface(to);
+      return false;
+    }
+    if (keep) {
+      // A sheet's content follows from its sprite and size alone, so the copy holds for as
+      // long as the sprite is drawn at this size from a sheet of that size.
+      if (stretched_.size() >= kMaxStretched) {
+        auto oldest = std::min_element(stretched_.begin(), stretched_.end(),
+                                       [](const Stretched& a, const Stretched& b) { return a.lastDrawn < b.lastDrawn; });
+        SDL_FreeSurface(oldest->pixels);
+        stretched_.erase(oldest);
+      }
+      stretched_.push_back({d.sprite, tex.w, tex.h, w, h, to, framesDrawn});
+      it = stretched_.end() - 1;
+    }
+  }
+  if (it != stretched_.end()) it->lastDrawn = framesDrawn;
+  BlitDirect(tex.texture, static_cast<const uint32_t*>(to->pixels), to->pitch / 4, w, h, left, top, copy,
+             ToSdl(d.color));
+  return true;
+}
+
+void SpriteBatch::BlitDirect(const void* run, const uint32_t* src, int srcPitch, int w, int h, int left, int top,
+                             bool copy, SDL_Color c) {
   const int x0 = std::max(left, clip.x), y0 = std::max(top, clip.y);
-  const int x1 = std::min(left + tex.w, clip.x + clip.w), y1 = std::min(top + tex.h, clip.y + clip.h);
-  if (x1 <= x0 || y1 <= y0) return true;  // nothing of it shows
+  const int x1 = std::min(left + w, clip.x + clip.w), y1 = std::min(top + h, clip.y + clip.h);
+  if (x1 <= x0 || y1 <= y0) return;  // nothing of it shows
   SettleSdl();
-  if (!directRun_ || runTexture_ != tex.texture) {
+  if (!directRun_ || runSource_ != run) {
     ++drawCalls_;
     directRun_ = true;
-    runTexture_ = tex.texture;
+    runSource_ = run;
   }
   const int dstPitch = direct_->pitch / 4;
   uint32_t* dst = static_cast<uint32_t*>(direct_->pixels) + static_cast<std::ptrdiff_t>(y0) * dstPitch + x0;
-  const uint32_t* src = p->pixels + static_cast<std::ptrdiff_t>(sy + y0 - top) * p->pitch + (sx + x0 - left);
-  const SDL_Color c = ToSdl(d.color);
+  src += static_cast<std::ptrdiff_t>(y0 - top) * srcPitch + (x0 - left);
   const Tint tint{c.r, c.g, c.b, c.a};
   if (copy && tint.white())
-    CopyPixels(dst, dstPitch, src, p->pitch, x1 - x0, y1 - y0);
+    CopyPixels(dst, dstPitch, src, srcPitch, x1 - x0, y1 - y0);
   else
-    BlendPixels(dst, dstPitch, src, p->pitch, x1 - x0, y1 - y0, tint);
-  return true;
+    BlendPixels(dst, dstPitch, src, srcPitch, x1 - x0, y1 - y0, tint);
 }
 
 void SpriteBatch::DrawRect(const DrawItem& d) {
@@ -280,6 +356,12 @@ void SpriteBatch::Draw(const DrawList& list, int pw, int ph, bool exact, SDL_Sur
   pixelsOf_.clear();
   directRun_ = false;
   sdlQueued_ = false;
+  // Resampled sprites not drawn for a second are let go.
+  std::erase_if(stretched_, [&](Stretched& s) {
+    if (framesDrawn - s.lastDrawn <= 60) return false;
+    SDL_FreeSurface(s.pixels);
+    return true;
+  });
   SDL_RenderSetClipRect(renderer, nullptr);
   if (canvasPixels.w <= 0 || canvasPixels.h <= 0) {
     Clear(list.clearColor);

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/backend/sdl/CanvasView.h"
@@ -24,6 +25,9 @@ class SpriteBatch {
   // text may be nullptr (no font: text is not drawn). alwaysWait: sprites not yet prepared are
   // rasterised before the frame even mid-play (offscreen drawing for tests).
   SpriteBatch(SDL_Renderer* renderer, SpriteCache& sprites, TextRenderer* text, bool alwaysWait);
+  ~SpriteBatch();
+  SpriteBatch(const SpriteBatch&) = delete;
+  SpriteBatch& operator=(const SpriteBatch&) = delete;
 
   // Draws `list` into the current target of pw x ph pixels. exact: every sprite at its real
   // size, none drawn from a stand-in (screenshots). direct: the surface that the software
@@ -48,6 +52,14 @@ class SpriteBatch {
   // Blends a sprite at texel size with its top-left at (left, top) straight into direct_,
   // within `clip`. False when it cannot (its texture cannot be read): then SDL draws it.
   bool DrawDirect(const DrawItem& d, const SpriteTexture& tex, int left, int top, bool copy);
+  // A sprite drawn unturned at another size: resampled once as SDL would (linear) and kept
+  // while it is drawn at that size, then blended straight in. False when it cannot.
+  bool DrawStretched(const DrawItem& d, const SpriteTexture& tex, float cx, float cy, float pw, float ph, bool copy);
+  // w x h source pixels with their top-left at (left, top) into direct_, within the clip;
+  // `run`, the sprite's texture, counts calls as SDL's batches would: one per run of draws
+  // from one texture under one clip.
+  void BlitDirect(const void* run, const uint32_t* src, int srcPitch, int w, int h, int left, int top, bool copy,
+                  SDL_Color color);
   // The pixels of a texture the software renderer keeps in memory (nullptr if none).
   struct TexturePixels {
     SDL_Texture* texture = nullptr;
@@ -88,7 +100,15 @@ class SpriteBatch {
   SDL_Surface* direct_ = nullptr;  // this frame's target surface, when sprites go straight into it
   bool sdlQueued_ = false;         // SDL may hold drawing not yet in direct_
   bool directRun_ = false;         // the last draw went straight in, with runTexture_ and clip
-  SDL_Texture* runTexture_ = nullptr;
+  const void* runSource_ = nullptr;
+  struct Stretched {
+    std::string sprite;
+    int tw = 0, th = 0, w = 0, h = 0;  // from the sheet's size to the drawn one
+    SDL_Surface* pixels = nullptr;
+    int64_t lastDrawn = 0;
+  };
+  std::vector<Stretched> stretched_;  // large ones, kept
+  SDL_Surface* scratch_ = nullptr;     // small ones, resampled at each draw
   std::vector<TexturePixels> pixelsOf_;  // this frame's textures read so far
   bool reportedGeometryError = false;
   bool reportedBadItem = false;
