@@ -248,7 +248,7 @@ bool SpriteBatch::DrawDirect(const DrawItem& d, const SpriteTexture& tex, int le
   int sx = 0, sy = 0;
   if (!p || !Source(tex, *p, &sx, &sy)) return false;
   BlitDirect(tex.texture, p->pixels + static_cast<std::ptrdiff_t>(sy) * p->pitch + sx, p->pitch, tex.w, tex.h, left, top,
-             copy, ToSdl(d.color));
+             copy, ToSdl(d.color), clip);
   return true;
 }
 
@@ -306,14 +306,14 @@ bool SpriteBatch::DrawStretched(const DrawItem& d, const SpriteTexture& tex, flo
   }
   if (it != stretched_.end()) it->lastDrawn = framesDrawn;
   BlitDirect(tex.texture, static_cast<const uint32_t*>(to->pixels), to->pitch / 4, w, h, left, top, copy,
-             ToSdl(d.color));
+             ToSdl(d.color), clip);
   return true;
 }
 
 void SpriteBatch::BlitDirect(const void* run, const uint32_t* src, int srcPitch, int w, int h, int left, int top,
-                             bool copy, SDL_Color c) {
-  const int x0 = std::max(left, clip.x), y0 = std::max(top, clip.y);
-  const int x1 = std::min(left + w, clip.x + clip.w), y1 = std::min(top + h, clip.y + clip.h);
+                             bool copy, SDL_Color c, const SDL_Rect& within) {
+  const int x0 = std::max(left, within.x), y0 = std::max(top, within.y);
+  const int x1 = std::min(left + w, within.x + within.w), y1 = std::min(top + h, within.y + within.h);
   if (x1 <= x0 || y1 <= y0) return;  // nothing of it shows
   SettleSdl();
   if (!directRun_ || runSource_ != run) {
@@ -329,6 +329,25 @@ void SpriteBatch::BlitDirect(const void* run, const uint32_t* src, int srcPitch,
     CopyPixels(dst, dstPitch, src, srcPitch, x1 - x0, y1 - y0);
   else
     BlendPixels(dst, dstPitch, src, srcPitch, x1 - x0, y1 - y0, tint);
+}
+
+void SpriteBatch::DrawText(const DrawItem& d) {
+  TextRenderer::Placement p;
+  if (!text_->Place(d, view.scale, view.ox, view.oy, p)) return;
+  const TexturePixels* px = direct_ && p.rotation == 0 ? PixelsOf(p.texture) : nullptr;
+  if (px && px->w == p.dst.w && px->h == p.dst.h) {
+    SDL_Rect within = clip;
+    if (!p.clipped || SDL_IntersectRect(&within, &p.clip, &within))
+      BlitDirect(p.texture, px->pixels, px->pitch, p.dst.w, p.dst.h, p.dst.x, p.dst.y, false, p.color, within);
+    return;
+  }
+  Flush();
+  text_->Draw(p);
+  ++drawCalls_;
+  sdlQueued_ = true;
+  directRun_ = false;
+  // The text code may have touched the clip; set ours again before the next item.
+  clipKnown = false;
 }
 
 void SpriteBatch::DrawRect(const DrawItem& d) {
@@ -421,15 +440,7 @@ void SpriteBatch::Draw(const DrawList& list, int pw, int ph, bool exact, SDL_Sur
         break;
       case DrawItem::Kind::Rect: DrawRect(d); break;
       case DrawItem::Kind::Text:
-        Flush();
-        if (text_) {
-          text_->Draw(d, view.scale, view.ox, view.oy);
-          ++drawCalls_;
-          sdlQueued_ = true;
-          directRun_ = false;
-          // The text code may have touched the clip; set ours again before the next item.
-          clipKnown = false;
-        }
+        if (text_) DrawText(d);
         break;
     }
   }

@@ -59,7 +59,9 @@ class SpriteBatch {
   // `run`, the sprite's texture, counts calls as SDL's batches would: one per run of draws
   // from one texture under one clip.
   void BlitDirect(const void* run, const uint32_t* src, int srcPitch, int w, int h, int left, int top, bool copy,
-                  SDL_Color color);
+                  SDL_Color color, const SDL_Rect& within);
+  // A label: from its cached texture straight in when it is not turned, else through SDL.
+  void DrawText(const DrawItem& d);
   // The pixels of a texture the software renderer keeps in memory (nullptr if none).
   struct TexturePixels {
     SDL_Texture* texture = nullptr;
