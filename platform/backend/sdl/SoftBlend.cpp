@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define EGG_BLEND_AVX2 1
+#endif
 
 namespace engine {
 
@@ -53,9 +57,54 @@ inline __m128i BlendTwo(__m128i s, __m128i d, __m128i tint, bool tinted) {
 }
 #endif
 
+#if defined(EGG_BLEND_AVX2)
+// The same as the four-pixel loop, eight at a time where the processor has AVX2 (the 16-bit
+// lanes stay within each half, as unpack and pack do).
+__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i x) {
+  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+__attribute__((target("avx2"))) inline __m256i BlendFour(__m256i s, __m256i d, __m256i tint, bool tinted) {
+  if (tinted) s = Div255x16(_mm256_mullo_epi16(s, tint));
+  __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+  __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  const __m256i alphaLane = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+  s = _mm256_or_si256(_mm256_andnot_si256(alphaLane, s), _mm256_and_si256(alphaLane, _mm256_set1_epi16(255)));
+  return Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, ia)));
+}
+
+// Blends whole groups of eight; returns how many pixels it did.
+__attribute__((target("avx2"))) int BlendRowAvx2(uint32_t* dst, const uint32_t* src, int w, Tint t, bool tinted) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i tint = _mm256_set_epi16(t.a, t.r, t.g, t.b, t.a, t.r, t.g, t.b, t.a, t.r, t.g, t.b, t.a, t.r, t.g, t.b);
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+    __m256i alpha = _mm256_and_si256(s, alphaMask);
+    if (static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero))) == 0xFFFFFFFFu) continue;
+    if (!tinted && static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask))) == 0xFFFFFFFFu) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), s);
+      continue;
+    }
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + x));
+    __m256i lo = BlendFour(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), tint, tinted);
+    __m256i hi = BlendFour(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), tint, tinted);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_packus_epi16(lo, hi));
+  }
+  return x;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 void BlendRow(uint32_t* dst, const uint32_t* src, int w, Tint t) {
   const bool tinted = !t.white();
   int x = 0;
+#if defined(EGG_BLEND_AVX2)
+  if (kHasAvx2 && w >= 8) x = BlendRowAvx2(dst, src, w, t, tinted);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
