@@ -7,6 +7,7 @@
 #include "platform/engine/FrameClock.h"
 #include "platform/engine/Handlers.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/AnimationAssets.h"
 #include "platform/render/SpriteDisplay.h"
@@ -183,13 +184,6 @@ void Animator::OnFirstFrame() {
   if (controller && state_ < 0 && !controller->states.empty()) Enter(controller->defaultState, 0);
 }
 
-void Animator::OnFrame() {
-  const float dt = Time().deltaTime;
-  if (loopOnly_ && controller == bound_)
-    StepLoopOnly(dt);
-  else
-    Advance(dt);
-}
 
 bool Animator::Play(std::string_view state) {
   Bind();
@@ -402,6 +396,26 @@ inline void Animator::StepLoopOnly(float dt) {
   // The binding's `shown` is not read again before Enter or Bind sets it afresh.
   loopShown_ = idx;
   *loopSprite_ = loopKeys_[idx].sprite;
+}
+
+void Animator::OnFrame() {
+  const float dt = Time().deltaTime;
+  if (loopOnly_ && controller == bound_)
+    StepLoopOnly(dt);
+  else
+    Advance(dt);
+}
+
+RunStepper Animator::Stepper() const {
+  return [](const FrameRun& run) {
+    const float dt = Time().deltaTime;
+    return Scene::StepRun<Animator>(run, [dt](Animator& a, SceneObject&) {
+      if (a.loopOnly_ && a.controller == a.bound_)
+        a.StepLoopOnly(dt);
+      else
+        a.Advance(dt);
+    });
+  };
 }
 
 bool Animator::Holds(const AnimatorController::Condition& c) const {

@@ -161,6 +161,7 @@ class Animator : public Component {
   void OnCreate() override;
   void OnFirstFrame() override;
   void OnFrame() override;
+  RunStepper Stepper() const override;
   // Advances by dt seconds of game time times speed (OnFrame uses the frame's duration).
   void Advance(float dt);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -362,6 +363,120 @@ TEST_F(SceneFixture, TheOldSceneIsCurrentWhileItIsTornDown) {
   t.engine.Step();
   EXPECT_EQ(saw, "one/found");
   EXPECT_EQ(t.scene().name(), "two");
+}
+
+// A crowd member that steps by OnFrame, and the same stepping as one run of its type.
+class Swimmer : public Component {
+  ENGINE_COMPONENT(Swimmer)
+ public:
+  Journal* journal = nullptr;
+  int index = 0;
+  // What the member does in its step of a given frame (to other members of the crowd).
+  std::function<void(int frame)> act;
+  void Step() {
+    const int frame = static_cast<int>(Time().frameCount);
+    journal->lines.push_back(std::to_string(frame) + ":" + std::to_string(index));
+    if (act) act(frame);
+  }
+  void OnFrame() override { Step(); }
+};
+class RunSwimmer : public Swimmer {
+  ENGINE_COMPONENT(RunSwimmer)
+ public:
+  RunStepper Stepper() const override {
+    return [](const FrameRun& run) { return Scene::StepRun<RunSwimmer>(run, [](RunSwimmer& r, SceneObject&) { r.Step(); }); };
+  }
+};
+
+// Runs a scenario on a crowd of six made of one type and returns what stepped in which frame.
+// `between` runs before each frame from outside the frame step (input, scripts).
+using CrowdScenario = std::function<void(std::vector<SceneObject*>& objs, std::vector<Swimmer*>& members,
+                                         std::function<void(int)>& between)>;
+template <class T>
+std::vector<std::string> RunCrowd(const CrowdScenario& scenario) {
+  Journal journal;
+  TestEngine t;
+  Scene& s = t.scene();
+  SceneObject* school = s.Create("school");
+  std::vector<SceneObject*> objs;
+  std::vector<Swimmer*> members;
+  for (int i = 0; i < 6; ++i) {
+    objs.push_back(s.Create("m", i < 4 ? school : nullptr));
+    auto* m = objs.back()->AddComponent<T>();
+    m->journal = &journal;
+    m->index = i;
+    members.push_back(m);
+  }
+  std::function<void(int)> between;
+  scenario(objs, members, between);
+  for (int f = 1; f <= 6; ++f) {
+    if (between) between(f);
+    t.engine.Step();
+  }
+  return journal.lines;
+}
+
+// Stepping a crowd as one run must step exactly what one OnFrame call each would, also when a
+// member switches another off or on before or after its own turn in the same frame.
+TEST(CrowdRunTest, ARunStepsExactlyWhatOnFrameCallsWould) {
+  const std::vector<std::pair<const char*, CrowdScenario>> cases = {
+      {"nothing changes", [](auto&, auto&, auto&) {}},
+      {"a later member disabled mid-run",
+       [](auto&, auto& m, auto&) { m[1]->act = [&m](int f) { if (f == 2) m[4]->SetEnabled(false); }; }},
+      {"a later member re-enabled mid-run",
+       [](auto&, auto& m, auto&) {
+         m[1]->act = [&m](int f) {
+           if (f == 2) m[4]->SetEnabled(false);
+           if (f == 4) m[4]->SetEnabled(true);
+         };
+       }},
+      {"an earlier member deactivated, a later one reactivated",
+       [](auto& o, auto& m, auto&) {
+         m[3]->act = [&o](int f) {
+           if (f == 2) o[0]->SetActive(false);
+           if (f == 3) o[5]->SetActive(false);
+           if (f == 5) o[5]->SetActive(true);
+         };
+       }},
+      {"the school's parent switched off and on between frames",
+       [](auto& o, auto&, auto& between) {
+         between = [&o](int f) {
+           if (f == 3) o[0]->parent()->SetActive(false);
+           if (f == 5) o[0]->parent()->SetActive(true);
+         };
+       }},
+      {"a member moved out of the school and the school switched off",
+       [](auto& o, auto& m, auto&) {
+         m[5]->act = [&o](int f) {
+           if (f == 2) o[2]->SetParent(nullptr);
+           if (f == 2) o[0]->parent()->SetActive(false);
+         };
+       }},
+      {"a member disables itself",
+       [](auto&, auto& m, auto&) { m[2]->act = [&m](int f) { if (f == 3) m[2]->SetEnabled(false); }; }},
+  };
+  for (const auto& [name, scenario] : cases) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> plain = RunCrowd<Swimmer>(scenario);
+    EXPECT_EQ(RunCrowd<RunSwimmer>(scenario), plain);
+    EXPECT_GE(plain.size(), 20u);  // the crowd did step
+  }
+}
+
+// The scenarios above as written out: the run path agrees with the plain path, and the plain
+// path is what a reader expects.
+TEST(CrowdRunTest, AMemberSwitchedOffMidRunMissesItsTurnAndReturnsWhenOn) {
+  auto lines = RunCrowd<RunSwimmer>([](auto&, auto& m, auto&) {
+    m[1]->act = [&m](int f) {
+      if (f == 2) m[4]->SetEnabled(false);
+      if (f == 3) m[4]->SetEnabled(true);
+    };
+  });
+  auto count = [&](const std::string& l) { return std::count(lines.begin(), lines.end(), l); };
+  EXPECT_EQ(count("1:4"), 1);
+  EXPECT_EQ(count("2:4"), 0);  // switched off by member 1 before its turn
+  EXPECT_EQ(count("3:4"), 1);  // switched on again before its turn
+  EXPECT_EQ(count("2:5"), 1);
 }
 
 TEST(RandomTest, RangesIncludeAndExcludeTheirEnds) {
