@@ -30,8 +30,8 @@ struct FrameRun {
   uint64_t liveAt;
 };
 // Steps a run of components of one type in list order, as their OnFrame calls would, with no
-// virtual call each (see Scene::StepRun); returns whether every component of it was live.
-using RunStepper = bool (*)(const FrameRun& run);
+// virtual call each (see Scene::StepRun); returns how many of them were live.
+using RunStepper = size_t (*)(const FrameRun& run);
 
 // Behaviour attached to a scene object. The engine calls the steps while the object is active
 // in the hierarchy and the component is enabled:

@@ -262,7 +262,7 @@ void Scene::RebuildSteps() {
     for (size_t k = 0; k < width; ++k) {
       const Component& first = *objects_[i]->components_[k];
       if (first.frameless_) continue;  // alike objects: frameless in every one of the run
-      runs_.push_back({steps_.size(), steps_.size() + (end - i), first.Stepper(), false, 0});
+      runs_.push_back({steps_.size(), steps_.size() + (end - i), first.Stepper(), 0, 0});
       for (size_t j = i; j < end; ++j) {
         SceneObject& o = *objects_[j];
         steps_.push_back({o.components_[k].get(), &o});
@@ -281,21 +281,18 @@ void Scene::RunFrame(float deltaTime) {
   // (Nothing below rebuilds the list while it is walked: changes only mark it dirty.)
   const FrameStep* const steps = steps_.data();
   for (Run& run : runs_) {
-    if (run.stepper) {
-      const uint64_t at = liveness_;
-      const bool all = run.stepper({steps + run.begin, run.end - run.begin, run.allLive && run.liveAt == at, &liveness_, at});
-      if (liveness_ == at) {
-        run.allLive = all;
-        run.liveAt = at;
-      }
-      continue;
-    }
-    for (size_t i = run.begin; i < run.end; ++i) {
-      if (i + 3 < run.end) Prefetch(steps[i + 3]);
-      Component& c = *steps[i].component;
-      if (!Live(c, *steps[i].object)) continue;
+    const uint64_t at = liveness_;
+    const size_t n = run.end - run.begin;
+    const bool known = run.liveAt == at;
+    if (known && run.live == 0) continue;  // nothing in it can step (inactive panels and the like)
+    const FrameRun fr{steps + run.begin, n, known && run.live == n, &liveness_, at};
+    const size_t live = run.stepper ? run.stepper(fr) : StepRun<Component>(fr, [this](Component& c, SceneObject&) {
       c.OnFrame();
       if (c.frameless_) stepsDirty_ = true;  // it had nothing to do: drop it from the list
+    });
+    if (liveness_ == at) {
+      run.live = live;
+      run.liveAt = at;
     }
   }
   // Timers: fire in order of creation; a callback may add timers (they wait for next frame).

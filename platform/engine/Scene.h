@@ -103,28 +103,28 @@ class Scene {
   // from the first change of liveness on (a step may disable or deactivate a later one) each
   // component is checked again.
   template <class T, class Fn>
-  static bool StepRun(const FrameRun& run, Fn&& step) {
+  static size_t StepRun(const FrameRun& run, Fn&& step) {
     constexpr size_t kAhead = 3;  // a crowd's components and objects lie all over the heap
     const FrameStep* const s = run.steps;
     const size_t n = run.count;
     size_t i = 0;
     if (run.allLive) {
-      for (; i < n && *run.liveness == run.liveAt; ++i) {
-        if (i + kAhead < n) Prefetch(s[i + kAhead]);
+      const size_t ahead = n > kAhead ? n - kAhead : 0;
+      for (; i < ahead && *run.liveness == run.liveAt; ++i) {
+        Prefetch(s[i + kAhead]);
         step(static_cast<T&>(*s[i].component), *s[i].object);
       }
-      if (i == n) return true;
+      for (; i < n && *run.liveness == run.liveAt; ++i) step(static_cast<T&>(*s[i].component), *s[i].object);
+      if (i == n) return n;
     }
-    bool all = true;
+    size_t live = i;
     for (; i < n; ++i) {
       if (i + kAhead < n) Prefetch(s[i + kAhead]);
-      if (!Live(*s[i].component, *s[i].object)) {
-        all = false;
-        continue;
-      }
+      if (!Live(*s[i].component, *s[i].object)) continue;
+      ++live;
       step(static_cast<T&>(*s[i].component), *s[i].object);
     }
-    return all;
+    return live;
   }
   // Tears the scene down (OnDisable/OnDestroy for everything); the destructor does it too.
   void Unload();
@@ -187,7 +187,7 @@ class Scene {
   struct Run {
     size_t begin, end;
     RunStepper stepper;
-    bool allLive = false;  // as of liveness count liveAt
+    size_t live = 0;  // how many of it were live at liveness count liveAt
     uint64_t liveAt = 0;
   };
   std::vector<Run> runs_;

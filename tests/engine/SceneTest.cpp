@@ -416,67 +416,103 @@ std::vector<std::string> RunCrowd(const CrowdScenario& scenario) {
   return journal.lines;
 }
 
-// Stepping a crowd as one run must step exactly what one OnFrame call each would, also when a
-// member switches another off or on before or after its own turn in the same frame.
-TEST(CrowdRunTest, ARunStepsExactlyWhatOnFrameCallsWould) {
-  const std::vector<std::pair<const char*, CrowdScenario>> cases = {
-      {"nothing changes", [](auto&, auto&, auto&) {}},
-      {"a later member disabled mid-run",
-       [](auto&, auto& m, auto&) { m[1]->act = [&m](int f) { if (f == 2) m[4]->SetEnabled(false); }; }},
-      {"a later member re-enabled mid-run",
+// Switches another component on in its frame step.
+class Enabler : public Component {
+  ENGINE_COMPONENT(Enabler)
+ public:
+  Component* target = nullptr;
+  int frames = 0;
+  void OnFrame() override {
+    if (++frames == 2) target->SetEnabled(true);
+  }
+};
+
+// A component switched on mid-frame that never had its first frame gets it, and its steps,
+// from the next frame on (the frame loop must not go on skipping it as one that cannot step).
+TEST_F(SceneFixture, AComponentSwitchedOnBeforeItsFirstFrameStartsNextFrame) {
+  Scene& s = t.scene();
+  auto* enabler = s.Create("enabler")->AddComponent<Enabler>();
+  Recorder* r = Add(s.Create("late"), "late");
+  r->SetEnabled(false);
+  enabler->target = r;
+  journal.lines.clear();
+  t.engine.Steps(2);  // switched on in frame 2, after its object's first-frame pass
+  EXPECT_EQ(journal.lines, std::vector<std::string>{"late:enable"});
+  t.engine.Steps(2);
+  EXPECT_EQ(journal.lines, (std::vector<std::string>{"late:enable", "late:first", "late:frame", "late:frame"}));
+}
+
+// Frames 1 to 6, members 0 to 5 in order, without the given "frame:member" steps.
+std::vector<std::string> AllStepsBut(const std::vector<std::string>& missing) {
+  std::vector<std::string> out;
+  for (int f = 1; f <= 6; ++f)
+    for (int i = 0; i < 6; ++i) {
+      std::string l = std::to_string(f) + ":" + std::to_string(i);
+      if (std::find(missing.begin(), missing.end(), l) == missing.end()) out.push_back(l);
+    }
+  return out;
+}
+
+// A crowd steps exactly its live members, stepped by OnFrame or as one run of its type, also
+// when a member switches another off or on before or after that one's turn in the same frame
+// (the frame loop skips its checks only while nothing has changed).
+TEST(CrowdRunTest, ACrowdStepsExactlyItsLiveMembersInEveryFrame) {
+  struct Case {
+    const char* name;
+    CrowdScenario scenario;
+    std::vector<std::string> missing;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changes", [](auto&, auto&, auto&) {}, {}},
+      {"a later member disabled mid-frame",
+       [](auto&, auto& m, auto&) { m[1]->act = [&m](int f) { if (f == 2) m[4]->SetEnabled(false); }; },
+       {"2:4", "3:4", "4:4", "5:4", "6:4"}},
+      {"a later member disabled, then enabled again before its turn",
        [](auto&, auto& m, auto&) {
          m[1]->act = [&m](int f) {
            if (f == 2) m[4]->SetEnabled(false);
            if (f == 4) m[4]->SetEnabled(true);
          };
-       }},
-      {"an earlier member deactivated, a later one reactivated",
+       },
+       {"2:4", "3:4"}},
+      {"an earlier member deactivated, a later one deactivated and reactivated",
        [](auto& o, auto& m, auto&) {
          m[3]->act = [&o](int f) {
            if (f == 2) o[0]->SetActive(false);
            if (f == 3) o[5]->SetActive(false);
            if (f == 5) o[5]->SetActive(true);
          };
-       }},
+       },
+       {"3:0", "4:0", "5:0", "6:0", "3:5", "4:5"}},
       {"the school's parent switched off and on between frames",
        [](auto& o, auto&, auto& between) {
          between = [&o](int f) {
            if (f == 3) o[0]->parent()->SetActive(false);
            if (f == 5) o[0]->parent()->SetActive(true);
          };
-       }},
-      {"a member moved out of the school and the school switched off",
+       },
+       {"3:0", "3:1", "3:2", "3:3", "4:0", "4:1", "4:2", "4:3"}},
+      {"a member moved out of the school, then the school switched off",
        [](auto& o, auto& m, auto&) {
          m[5]->act = [&o](int f) {
            if (f == 2) o[2]->SetParent(nullptr);
            if (f == 2) o[0]->parent()->SetActive(false);
          };
-       }},
+       },
+       {"3:0", "3:1", "3:3", "4:0", "4:1", "4:3", "5:0", "5:1", "5:3", "6:0", "6:1", "6:3"}},
+      {"a member disables the next but one, in the first members of the crowd",
+       [](auto&, auto& m, auto&) { m[0]->act = [&m](int f) { if (f == 2) m[2]->SetEnabled(false); }; },
+       {"2:2", "3:2", "4:2", "5:2", "6:2"}},
       {"a member disables itself",
-       [](auto&, auto& m, auto&) { m[2]->act = [&m](int f) { if (f == 3) m[2]->SetEnabled(false); }; }},
+       [](auto&, auto& m, auto&) { m[2]->act = [&m](int f) { if (f == 3) m[2]->SetEnabled(false); }; },
+       {"4:2", "5:2", "6:2"}},
   };
-  for (const auto& [name, scenario] : cases) {
-    SCOPED_TRACE(name);
-    std::vector<std::string> plain = RunCrowd<Swimmer>(scenario);
-    EXPECT_EQ(RunCrowd<RunSwimmer>(scenario), plain);
-    EXPECT_GE(plain.size(), 20u);  // the crowd did step
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> expected = AllStepsBut(c.missing);
+    EXPECT_EQ(RunCrowd<Swimmer>(c.scenario), expected);
+    EXPECT_EQ(RunCrowd<RunSwimmer>(c.scenario), expected);
   }
-}
-
-// The scenarios above as written out: the run path agrees with the plain path, and the plain
-// path is what a reader expects.
-TEST(CrowdRunTest, AMemberSwitchedOffMidRunMissesItsTurnAndReturnsWhenOn) {
-  auto lines = RunCrowd<RunSwimmer>([](auto&, auto& m, auto&) {
-    m[1]->act = [&m](int f) {
-      if (f == 2) m[4]->SetEnabled(false);
-      if (f == 3) m[4]->SetEnabled(true);
-    };
-  });
-  auto count = [&](const std::string& l) { return std::count(lines.begin(), lines.end(), l); };
-  EXPECT_EQ(count("1:4"), 1);
-  EXPECT_EQ(count("2:4"), 0);  // switched off by member 1 before its turn
-  EXPECT_EQ(count("3:4"), 1);  // switched on again before its turn
-  EXPECT_EQ(count("2:5"), 1);
 }
 
 TEST(RandomTest, RangesIncludeAndExcludeTheirEnds) {
