@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/engine/Fields.h"
 #include "platform/engine/FrameClock.h"
@@ -66,8 +67,8 @@ int AnimatorController::FindParameter(std::string_view n) const {
 
 Animator::Animator(const Animator& o)
     : Component(o),
-      controller(o.controller),
       speed(o.speed),
+      controller(o.controller),
       bound_(o.bound_),
       controllerName(o.controllerName),
       params_(o.params_),
@@ -378,7 +379,7 @@ void Animator::UpdateLoopOnly() {
 // Advance and Apply for a loopOnly_ state, step for step the same arithmetic.
 inline void Animator::StepLoopOnly(float dt) {
   float step = dt * speed * loopSpeed_;
-  if (!(step > 0) || !std::isfinite(step)) return;
+  if (!(step > 0 && step <= std::numeric_limits<float>::max())) return;  // not NaN, not infinite
   if (blendLength_ > 0) {
     blendTime_ += step;
     if (blendTime_ >= blendLength_) blendLength_ = 0;
