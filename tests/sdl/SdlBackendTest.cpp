@@ -250,7 +250,7 @@ TEST_F(SdlBackendTest, CrowdOfOneSpriteIsDrawnInFewCalls) {
 // The offscreen surface is drawn into directly (the software renderer's pixels); a screenshot
 // draws the same list through SDL into a texture. Both must look the same: translucent and
 // tinted sprites over each other, clipped, resampled, turned (through SDL in the middle of
-// direct drawing) and a label.
+// direct drawing), a screen-sized frame with a clear middle and a label.
 TEST_F(SdlBackendTest, DirectDrawingLooksAsSdlDrawsTheSameList) {
   // One size per sprite: each is then rasterised at that size before the frame (a second
   // size of one sprite would be drawn from the first while it is prepared).
@@ -259,6 +259,7 @@ TEST_F(SdlBackendTest, DirectDrawingLooksAsSdlDrawsTheSameList) {
                "<defs><linearGradient id='g'><stop offset='0' stop-color='#ff8040' stop-opacity='0'/>"
                "<stop offset='1' stop-color='#2060ff' stop-opacity='1'/></linearGradient></defs>"
                "<circle cx='5' cy='5' r='5' fill='url(#g)'/>");
+  assets.Svg("frame", "<rect x='0.5' y='0.5' width='9' height='9' fill='none' stroke='#ff00ff' stroke-opacity='0.5'/>");
   ASSERT_TRUE(Open());
   std::vector<DrawItem> items{Sprite("white", 540, 960, 1080, 1920)};
   items.push_back(Sprite("fadeA", 300, 400, 400, 400));
@@ -269,6 +270,7 @@ TEST_F(SdlBackendTest, DirectDrawingLooksAsSdlDrawsTheSameList) {
   DrawItem clipped = Sprite("fadeD", 300, 1400, 500, 500);
   clipped.clip = {150, 1300, 200, 150};
   items.push_back(clipped);
+  items.push_back(Sprite("frame", 540, 960, 1080, 1920));  // drawn only where it shows
   DrawItem label;
   label.kind = DrawItem::Kind::Text;
   label.text = "Swim 123";

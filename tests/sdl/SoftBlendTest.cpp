@@ -1,13 +1,17 @@
 // The software renderer's own blending: every pixel against the rounded formula, over row
-// lengths that exercise the eight- and four-pixel groups and the single pixels after them.
+// lengths that exercise the eight- and four-pixel groups and the single pixels after them;
+// and the parts of a large overlay that are drawn at all.
 #include "platform/backend/sdl/SoftBlend.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include "platform/backend/sdl/SoftTexture.h"
 
 namespace {
 
@@ -75,6 +79,66 @@ TEST(SoftBlendTest, OpaqueSourceReplacesAndTransparentSourceKeeps) {
   std::vector<uint32_t> kept = dst;
   engine::BlendPixels(dst.data(), 20, src.data(), 20, 20, 1, Tint{255, 255, 255, 0});
   EXPECT_EQ(dst, kept);
+}
+
+}  // namespace
+
+namespace {
+
+// A frame of visible pixels around a clear middle, and a few specks.
+SDL_Surface* Framed(int w, int h, int border) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < w; ++x) {
+      bool edge = x < border || y < border || x >= w - border || y >= h - border;
+      bool speck = (x == 200 && y == 300) || (x == 95 && y == 64);
+      row[x] = edge || speck ? 0x80ffffffu : 0;
+    }
+  }
+  return s;
+}
+
+bool Inside(const std::vector<engine::PixelRect>& rects, int x, int y) {
+  for (const auto& r : rects)
+    if (x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h) return true;
+  return false;
+}
+
+TEST(SoftBlendTest, ShownTilesCoverEveryVisiblePixelAndSkipTheClearMiddle) {
+  SDL_Surface* s = Framed(540, 960, 40);
+  std::vector<engine::PixelRect> rects = engine::ShownTiles(s);
+  ASSERT_FALSE(rects.empty());
+  long area = 0;
+  for (const auto& r : rects) area += static_cast<long>(r.w) * r.h;
+  EXPECT_LT(area, 540L * 960 / 2);
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      // Visible pixels, and their neighbours within two pixels (what filtering reads).
+      bool near = false;
+      for (int dy = -2; dy <= 2 && !near; ++dy)
+        for (int dx = -2; dx <= 2 && !near; ++dx) {
+          int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= s->w || ny >= s->h) continue;
+          near = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + ny * s->pitch)[nx] != 0;
+        }
+      if (near) {
+        ASSERT_TRUE(Inside(rects, x, y)) << x << "," << y << " " << row[x];
+      }
+    }
+  }
+  // No two rectangles overlap: every pixel is drawn once.
+  for (size_t i = 0; i < rects.size(); ++i)
+    for (size_t j = i + 1; j < rects.size(); ++j) {
+      const auto &a = rects[i], &b = rects[j];
+      EXPECT_FALSE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h) << i << " " << j;
+    }
+  SDL_FreeSurface(s);
+  // Mostly visible: drawn whole.
+  SDL_Surface* thick = Framed(540, 960, 200);
+  EXPECT_TRUE(engine::ShownTiles(thick).empty());
+  SDL_FreeSurface(thick);
 }
 
 }  // namespace

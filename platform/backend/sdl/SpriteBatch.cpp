@@ -169,6 +169,12 @@ bool SpriteBatch::Source(const SpriteTexture& tex, const TexturePixels& p, int* 
   return x >= 0 && y >= 0 && x + tex.w <= p.w && y + tex.h <= p.h;
 }
 
+void SpriteBatch::Corners(float x0, float y0, float x1, float y1, SDL_Color col, float u0, float v0, float u1, float v1) {
+  const float x[4] = {x0, x1, x1, x0}, y[4] = {y0, y0, y1, y1}, u[4] = {u0, u1, u1, u0}, v[4] = {v0, v0, v1, v1};
+  for (int i = 0; i < 4; ++i) vertices.push_back({{x[i], y[i]}, col, {u[i], v[i]}});
+  ++batchQuads;
+}
+
 void SpriteBatch::DrawSprite(const DrawItem& d, const SpriteTexture& tex) {
   float pw = d.w * view.scale, ph = d.h * view.scale;
   float cx = view.ox + d.x * view.scale, cy = view.oy + d.y * view.scale;
@@ -194,6 +200,20 @@ void SpriteBatch::DrawSprite(const DrawItem& d, const SpriteTexture& tex) {
       return;
     }
     Use(tex.texture, false, copy);
+    if (tex.shown && rot == 0 && pw > 0 && ph > 0) {
+      // Only where it shows: a screen-sized overlay's clear middle costs nothing.
+      const float x0 = cx - pw * 0.5f, y0 = cy - ph * 0.5f, sx = pw / tw, sy = ph / th;
+      const float du = (tex.u1 - tex.u0) / tw, dv = (tex.v1 - tex.v0) / th;
+      const SDL_Color col = ToSdl(d.color);
+      for (const PixelRect& r : *tex.shown) {
+        if (batchQuads >= kMaxQuadsPerCall) Flush();
+        const float rx0 = static_cast<float>(r.x), ry0 = static_cast<float>(r.y);
+        const float rx1 = static_cast<float>(r.x + r.w), ry1 = static_cast<float>(r.y + r.h);
+        Corners(x0 + rx0 * sx, y0 + ry0 * sy, x0 + rx1 * sx, y0 + ry1 * sy, col, tex.u0 + rx0 * du, tex.v0 + ry0 * dv,
+                tex.u0 + rx1 * du, tex.v0 + ry1 * dv);
+      }
+      return;
+    }
     // SDL's software renderer turns axis-aligned quads into plain copies and gets a
     // one-axis mirror at 90 or 270 degrees wrong; a hundredth of a degree keeps such a
     // quad on the triangle path (under 0.2 px at the corners of a 1000 px sprite).
@@ -247,8 +267,14 @@ bool SpriteBatch::DrawDirect(const DrawItem& d, const SpriteTexture& tex, int le
   const TexturePixels* p = PixelsOf(tex.texture);
   int sx = 0, sy = 0;
   if (!p || !Source(tex, *p, &sx, &sy)) return false;
-  BlitDirect(tex.texture, p->pixels + static_cast<std::ptrdiff_t>(sy) * p->pitch + sx, p->pitch, tex.w, tex.h, left, top,
-             copy, ToSdl(d.color), clip);
+  const uint32_t* from = p->pixels + static_cast<std::ptrdiff_t>(sy) * p->pitch + sx;
+  if (!tex.shown) {
+    BlitDirect(tex.texture, from, p->pitch, tex.w, tex.h, left, top, copy, ToSdl(d.color), clip);
+    return true;
+  }
+  for (const PixelRect& r : *tex.shown)  // only where it shows
+    BlitDirect(tex.texture, from + static_cast<std::ptrdiff_t>(r.y) * p->pitch + r.x, p->pitch, r.w, r.h, left + r.x,
+               top + r.y, copy, ToSdl(d.color), clip);
   return true;
 }
 

@@ -47,6 +47,8 @@ class SpriteBatch {
   // A quad centred at (cx, cy) pixels with signed half extents, rotated counter-clockwise
   // on screen by `deg`; a negative extent mirrors the texture along that axis.
   void Quad(float cx, float cy, float hw, float hh, float deg, SDL_Color col, const SpriteTexture* uv = nullptr);
+  // An unturned quad from its corners (neighbouring quads share edges exactly).
+  void Corners(float x0, float y0, float x1, float y1, SDL_Color col, float u0, float v0, float u1, float v1);
   void DrawSprite(const DrawItem& d, const SpriteTexture& tex);
   void DrawRect(const DrawItem& d);
   // Blends a sprite at texel size with its top-left at (left, top) straight into direct_,

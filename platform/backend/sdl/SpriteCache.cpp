@@ -368,6 +368,7 @@ SpriteCache::Raster SpriteCache::Rasterise(Family& f, int cls) const {
       }
       SDL_UnlockSurface(sheet);
       r.opaque = opaque;
+      if (!opaque && r.cells.size() == 1) r.shown = ShownTiles(sheet);
     }
     if (sheet == parts[0]) parts.clear();  // the sheet itself
   }
@@ -382,6 +383,7 @@ SpriteCache::Sheet* SpriteCache::Install(Raster& r) {
   Sheet s;
   s.cls = r.cls;
   s.opaque = r.opaque;
+  if (!r.shown.empty()) s.shown = std::make_shared<const std::vector<PixelRect>>(std::move(r.shown));
   s.cells = std::move(r.cells);
   s.lastUsed = frame_;
   bool ok = false;
@@ -549,6 +551,7 @@ SpriteTexture SpriteCache::Get(const std::string& name, float pw, float ph, bool
   if (use->texture) {
     t.texture = use->texture;
     t.opaque = use->opaque;
+    t.shown = use->shown.get();
   } else {
     t.texture = f.atlas;
     tw = static_cast<float>(f.atlasW);
