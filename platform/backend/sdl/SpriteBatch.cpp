@@ -148,7 +148,7 @@ bool SpriteBatch::TexelPlace(const DrawItem& d, const SpriteTexture& tex, float&
 }
 
 bool SpriteBatch::CoversTarget(const DrawList& list) {
-  if (!direct_ || list.items.empty() || !textures[0] || later[0]) return false;
+  if (list.items.empty() || !textures[0] || later[0]) return false;
   const DrawItem& d = list.items[0];
   const SpriteTexture& tex = textures[0];
   float left = 0, top = 0;
@@ -157,8 +157,8 @@ bool SpriteBatch::CoversTarget(const DrawList& list) {
   return d.kind == DrawItem::Kind::Sprite && Finite(d) && d.clip.w <= 0 && d.w > 0 && d.h > 0 && tex.opaque &&
          (c.r & c.g & c.b & c.a) == 255 && TexelPlace(d, tex, left, top) && left <= 0 && top <= 0 &&
          left + static_cast<float>(tex.w) >= static_cast<float>(canvasPixels.w) &&
-         top + static_cast<float>(tex.h) >= static_cast<float>(canvasPixels.h) && (p = PixelsOf(tex.texture)) &&
-         Source(tex, *p, nullptr, nullptr);
+         top + static_cast<float>(tex.h) >= static_cast<float>(canvasPixels.h) &&
+         (!direct_ || ((p = PixelsOf(tex.texture)) && Source(tex, *p, nullptr, nullptr)));
 }
 
 bool SpriteBatch::Source(const SpriteTexture& tex, const TexturePixels& p, int* sx, int* sy) const {
