@@ -96,14 +96,20 @@ __attribute__((target("avx2"))) int BlendRowAvx2(uint32_t* dst, const uint32_t* 
   return x;
 }
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();  // may run before the constructors that would have done it
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
 #endif
 
 void BlendRow(uint32_t* dst, const uint32_t* src, int w, Tint t) {
   const bool tinted = !t.white();
   int x = 0;
 #if defined(EGG_BLEND_AVX2)
-  if (kHasAvx2 && w >= 8) x = BlendRowAvx2(dst, src, w, t, tinted);
+  if (w >= 8 && HasAvx2()) x = BlendRowAvx2(dst, src, w, t, tinted);
 #endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
