@@ -251,7 +251,7 @@ void store::OnFirstFrame() {
 
 void store::MirrorRows() {
   const auto& sel = engine::Locale().SelectedLocale();
-  const bool rtl = sel && sel->code() == "ar";
+  const bool rtl = sel && sel->rightToLeft();
   if (rtl == mirrored_) return;
   mirrored_ = rtl;
   for (engine::Button* b : storeButton)
