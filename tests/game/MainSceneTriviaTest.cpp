@@ -9,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/render/Animator.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/TextLabel.h"
 #include "tests/support/GameFixture.h"
 
@@ -43,6 +44,12 @@ struct MainSceneTrivia : GameFixture {
     t.engine.Step();
   }
   std::string Text(const char* path) { return Obj(path)->GetComponent<engine::TextLabel>()->text; }
+  void Back() {
+    t.engine.Queue({engine::InputEvent::Type::KeyDown, 0, 0, "Escape"});
+    t.engine.Queue({engine::InputEvent::Type::KeyUp, 0, 0, "Escape"});
+    t.engine.Step();
+  }
+  const char* kPageTitle = "Canvas/dictionary/dicBox/dicPanel/page/pageScroll/pageContent/pageTitle";
 };
 
 constexpr const char* kRow0 = "Canvas/dictionary/dicBox/dicPanel/dicScroll/dicList/dicRow0";
@@ -107,6 +114,63 @@ TEST_F(MainSceneTrivia, TheUnlockCardStaysOnTopOfAWindowOpenedUnderIt) {
   const auto& row = card->parent()->children();
   EXPECT_GT(std::find(row.begin(), row.end(), card) - row.begin(),
             std::find(row.begin(), row.end(), Obj("Canvas/dictionary")) - row.begin());
+}
+
+// An entry that unlocks while the window stands open (time stopped): its card still slides in,
+// and a tap on it opens that entry in the window; the back key is for the window, not the card.
+TEST_F(MainSceneTrivia, TheUnlockCardSlidesInOverTheOpenWindowAndATapOpensItsEntry) {
+  Start();
+  Tap("Canvas/navigator/dicOpenButton");
+  ASSERT_TRUE(dic->DicOpen);
+  const double gameTime = engine::Time().time;
+  game::textFunc::tutorial = 10;
+  t.engine.Steps(60);
+  ASSERT_EQ(Dictionary::dicStatue[0], 1);
+  EXPECT_EQ(engine::Time().time, gameTime);  // the window still holds the race
+  engine::SceneObject* card = Obj("Canvas/PANEL");
+  EXPECT_GE(card->rect.y, 0);
+  Tap("Canvas/PANEL/noticeCard");
+  EXPECT_EQ(Dictionary::dicStatue[0], 2);
+  EXPECT_TRUE(dic->pageOpned);
+  EXPECT_EQ(Text(kPageTitle), "name-0");
+
+  Back();  // the page, under the card still showing
+  EXPECT_FALSE(dic->pageOpned);
+  EXPECT_TRUE(dic->DicOpen);
+  Back();
+  EXPECT_FALSE(dic->DicOpen);
+  EXPECT_EQ(engine::PanelStack::Top(t.scene()), nullptr);
+  // The card goes when its slide is over, and leaves no panel behind.
+  t.engine.Steps(5 * 60);
+  EXPECT_LT(card->rect.y + card->rect.h, 0);
+  EXPECT_TRUE(engine::PanelStack::Open(t.scene()).empty());
+}
+
+// Paused, a card that slides in opens the window over the pause panel; closing the window
+// goes back to the pause, with the race still standing.
+TEST_F(MainSceneTrivia, ACardTappedWhilePausedReturnsToThePause) {
+  Start();
+  Tap("Canvas/buttonOption/pauseButton");
+  auto* tf = t.scene().FindComponent<game::textFunc>(true);
+  ASSERT_TRUE(tf->gamePaused);
+  game::textFunc::tutorial = 10;
+  t.engine.Steps(60);
+  ASSERT_GE(Obj("Canvas/PANEL")->rect.y, 0);
+  Tap("Canvas/PANEL/noticeCard");
+  ASSERT_TRUE(dic->pageOpned);
+  Back();
+  Back();
+  EXPECT_FALSE(dic->DicOpen);
+  EXPECT_TRUE(tf->gamePaused);
+  EXPECT_EQ(engine::PanelStack::Top(t.scene()), Obj("Canvas/pausePanel")->GetComponent<engine::Panel>());
+  const double gameTime = engine::Time().time;
+  t.engine.Steps(30);
+  EXPECT_EQ(engine::Time().time, gameTime);
+  Back();  // as the continue button
+  EXPECT_FALSE(tf->gamePaused);
+  EXPECT_EQ(engine::PanelStack::Top(t.scene()), nullptr);
+  t.engine.Steps(30);
+  EXPECT_GT(engine::Time().time, gameTime);
 }
 
 }  // namespace
