@@ -59,7 +59,10 @@ void Dictionary::OnFirstFrame() {
   CloseStore();
 }
 
-void Dictionary::OnFrame() { Buyable(); }
+void Dictionary::OnFrame() {
+  mirror_.Follow(engine::Locale(), dicButton);
+  Buyable();
+}
 
 void Dictionary::UpdateText() {
   for (int k = 0; k < kEntries; ++k) {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "game/stores/RowMirror.h"
 #include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
@@ -73,6 +74,9 @@ class Dictionary : public engine::Component {
   void OnFrame() override;
   void VisitFields(engine::FieldVisitor& v) override;
   const engine::HandlerTable* Handlers() const override;
+
+ private:
+  RowMirror mirror_;  // the rows follow the language's reading direction
 };
 
 }  // namespace game

@@ -173,4 +173,44 @@ TEST_F(MainSceneTrivia, ACardTappedWhilePausedReturnsToThePause) {
   EXPECT_GT(engine::Time().time, gameTime);
 }
 
+// In Arabic every list reads right to left: the button at the row's left, the texts and the
+// picture to its right; back in another language as the scene lays them out.
+TEST_F(MainSceneTrivia, InArabicTheRowsOfEveryListReadRightToLeft) {
+  Start();
+  const std::string row0 = kRow0;
+  // A button and a text of one row of each list: the upgrade store, the swim store, the dictionary.
+  const std::pair<std::string, std::string> rows[] = {
+      {"Canvas/store/storeBox/storePanel/storeRow3/upgradeButton", "Canvas/store/storeBox/storePanel/storeRow3/storeTitleText3"},
+      {"swimButton0", "swimTitleText0"},
+      {row0 + "/dicButton", row0 + "/dicTitle"}};
+  auto find = [&](const std::string& name) {
+    return name.find('/') == std::string::npos ? t.scene().Find(name, true) : Obj(name.c_str());
+  };
+  std::vector<std::pair<engine::Rect, engine::Rect>> laidOut;
+  for (const auto& [button, text] : rows) {
+    engine::SceneObject *b = find(button), *l = find(text);
+    ASSERT_TRUE(b && l) << button;
+    EXPECT_GT(b->rect.x, l->rect.x) << button;
+    laidOut.push_back({b->rect, l->rect});
+  }
+  for (const char* code : {"ar", "en"}) {
+    SCOPED_TRACE(code);
+    t.engine.prefs().SetString("language", code);  // as the settings panel stores a choice
+    t.engine.Steps(31);  // the store follows its texts from half a second after start-up
+    for (size_t i = 0; i < std::size(rows); ++i) {
+      engine::SceneObject *b = find(rows[i].first), *l = find(rows[i].second);
+      const float w = b->parent()->rect.w;
+      const auto& [b0, l0] = laidOut[i];
+      if (std::string(code) == "ar") {
+        EXPECT_FLOAT_EQ(b->rect.x, w - b0.x - b0.w) << rows[i].first;
+        EXPECT_FLOAT_EQ(l->rect.x, w - l0.x - l0.w) << rows[i].second;
+        EXPECT_LT(b->rect.x, l->rect.x) << rows[i].first;
+      } else {
+        EXPECT_EQ(b->rect, b0) << rows[i].first;
+        EXPECT_EQ(l->rect, l0) << rows[i].second;
+      }
+    }
+  }
+}
+
 }  // namespace
