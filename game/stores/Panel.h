@@ -33,6 +33,8 @@ class Panel : public engine::Component {
   engine::SceneObject* dicObj = nullptr;
   Dictionary* myDic = nullptr;  // fetched from dicObj on the first frame
   int idx = 0;                  // the entry announced last
+  // Playback speed of the rest of the slide once the card has been tapped.
+  static constexpr float kLeaveSpeed = 8;
 
   void SetAnim(int i);
   void StopAnim();

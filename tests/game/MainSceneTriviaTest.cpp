@@ -99,6 +99,12 @@ TEST_F(MainSceneTrivia, TheUnlockCardSlidesInAndATapOpensItsEntry) {
   EXPECT_TRUE(dic->DicOpen);
   EXPECT_EQ(Dictionary::dicStatue[0], 2);
   EXPECT_EQ(Text("Canvas/dictionary/dicBox/dicPanel/page/pageScroll/pageContent/pageTitle"), "name-0");
+  // Read, the card leaves within a second and uncovers the page's close button.
+  t.engine.Steps(60);
+  EXPECT_LT(card->rect.y + card->rect.h, 0);
+  EXPECT_EQ(engine::PanelStack::Open(t.scene()).size(), 1u);  // the window alone
+  Tap("Canvas/dictionary/dicBox/dicPanel/page/pageBackButton");
+  EXPECT_FALSE(dic->pageOpned);
 }
 
 TEST_F(MainSceneTrivia, TheUnlockCardStaysOnTopOfAWindowOpenedUnderIt) {
