@@ -165,6 +165,32 @@ TEST(ShippedTextsFitTest, TitlesWithoutLettersFollowTheLanguagesDirection) {
   game::ResetClassFields();
 }
 
+// Texts side by side in one row never share room: a long text that fills its box still
+// leaves a gap to the next one (each box is checked to fit its text above).
+TEST(ShippedTextsFitTest, SiblingLabelsDoNotOverlap) {
+  game::ResetClassFields();
+  TestEngine t;
+  game::RegisterGameScenes(t.engine);
+  ASSERT_TRUE(t.engine.locale.LoadTables(AssetDir() + "/strings"));
+  for (const char* scene : {"main", "final", "intro"}) {
+    SCOPED_TRACE(scene);
+    t.engine.LoadScene(scene);
+    t.engine.Step();
+    for (const auto& o : t.scene().objects()) {
+      std::vector<const SceneObject*> labels;
+      for (const SceneObject* c : o->children())
+        if (c->activeSelf() && c->GetComponent<TextLabel>()) labels.push_back(c);  // one caption per language shows
+      for (size_t i = 0; i < labels.size(); ++i)
+        for (size_t j = i + 1; j < labels.size(); ++j) {
+          const Rect a = labels[i]->rect, b = labels[j]->rect;
+          const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+          EXPECT_TRUE(apart) << labels[i]->Path() << " and " << labels[j]->Path();
+        }
+    }
+  }
+  game::ResetClassFields();
+}
+
 // The final stage's credits and statistics, the review prompt and the achievements view, in
 // every language: every label the scenes name a text for, with the longest values they show.
 TEST(ShippedTextsFitTest, EndingPromptAndAchievementTextsFitTheirLabels) {
