@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,7 @@ class Dictionary : public engine::Component {
 
  private:
   RowMirror mirror_;  // the rows follow the language's reading direction
+  std::array<bool, 3> controlsShown_{true, true, true};  // navigator, buttonOption, button before opening
 };
 
 }  // namespace game

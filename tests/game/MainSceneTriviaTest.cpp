@@ -219,4 +219,28 @@ TEST_F(MainSceneTrivia, InArabicTheRowsOfEveryListReadRightToLeft) {
   }
 }
 
+// A card tapped while the upgrade store is open: the entry opens over the store, and back
+// returns to the store as it was (its menu still hidden until the store itself closes).
+TEST_F(MainSceneTrivia, ACardTappedOverTheStoreReturnsToTheStore) {
+  Start();
+  Tap("Canvas/navigator/storeOpenButton");
+  engine::SceneObject* box = t.scene().Find("storeBox", true);
+  ASSERT_TRUE(box->activeSelf());
+  ASSERT_FALSE(Obj("Canvas/navigator")->activeSelf());
+  game::textFunc::tutorial = 10;
+  t.engine.Steps(60);
+  Tap("Canvas/PANEL/noticeCard");
+  ASSERT_TRUE(dic->pageOpned);
+  Back();
+  Back();
+  EXPECT_FALSE(dic->DicOpen);
+  EXPECT_TRUE(box->activeSelf());
+  EXPECT_FALSE(Obj("Canvas/navigator")->activeSelf());
+  EXPECT_FALSE(Obj("Canvas/buttonOption")->activeSelf());
+  Back();  // the store
+  EXPECT_FALSE(box->activeSelf());
+  EXPECT_TRUE(Obj("Canvas/navigator")->activeSelf());
+  EXPECT_TRUE(Obj("Canvas/buttonOption")->activeSelf());
+}
+
 }  // namespace
