@@ -64,9 +64,9 @@ void Panel::PanelClicked() {
   if (!d) return;
   d->OpenStore();
   d->BuyButtonClicked(idx);
-  // Read: the card hurries through the rest of its slide, off the page it opened (it would
-  // cover the page's title and close button for seconds).
-  SetSpeed(kLeaveSpeed);
+  // Read: a card still out hurries through the rest of its slide, off the page it opened (it
+  // would cover the page's title and close button for seconds).
+  if (auto* a = object().GetComponent<engine::Animator>(); a && a->speed > 0) a->speed = kLeaveSpeed;
 }
 
 void Panel::VisitFields(engine::FieldVisitor& v) {

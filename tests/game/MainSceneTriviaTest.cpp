@@ -105,6 +105,11 @@ TEST_F(MainSceneTrivia, TheUnlockCardSlidesInAndATapOpensItsEntry) {
   EXPECT_EQ(engine::PanelStack::Open(t.scene()).size(), 1u);  // the window alone
   Tap("Canvas/dictionary/dicBox/dicPanel/page/pageBackButton");
   EXPECT_FALSE(dic->pageOpned);
+  // A click on the card once it has gone (a script's press) does not bring it out again.
+  t.engine.Steps(5 * 60);
+  card->GetComponent<game::Panel>()->PanelClicked();
+  t.engine.Steps(60);
+  EXPECT_LT(card->rect.y + card->rect.h, 0);
 }
 
 TEST_F(MainSceneTrivia, TheUnlockCardStaysOnTopOfAWindowOpenedUnderIt) {
