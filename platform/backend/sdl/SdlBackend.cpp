@@ -31,6 +31,9 @@ bool AllowedUrl(const std::string& url) {
   return false;
 }
 
+// The video subsystem reference DisplayAvailable(keepOpen) left for the window to adopt.
+bool heldVideo = false;
+
 }  // namespace
 
 // The backend ties together the window (SdlWindow), the drawing of a frame (SpriteBatch over
@@ -55,7 +58,7 @@ SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {}
 
 SdlBackend::~SdlBackend() { Close(); }
 
-bool SdlBackend::DisplayAvailable(std::string* why) {
+bool SdlBackend::DisplayAvailable(std::string* why, bool keepOpen) {
   auto no = [&](const std::string& reason) {
     if (why) *why = reason;
     return false;
@@ -68,14 +71,26 @@ bool SdlBackend::DisplayAvailable(std::string* why) {
   if (!drm && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
     return no("neither DISPLAY nor WAYLAND_DISPLAY is set");
 #endif
+  if (heldVideo) {
+    if (why) why->clear();
+    return true;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return no(std::string("no video: ") + SDL_GetError());
   const char* current = SDL_GetCurrentVideoDriver();
   std::string name = current ? current : "";
   bool real = !name.empty() && name != "dummy" && name != "offscreen" && SDL_GetNumVideoDisplays() > 0;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (real && keepOpen)
+    heldVideo = true;
+  else
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (!real) return no("video driver " + (name.empty() ? std::string("(none)") : name) + " has no display");
   if (why) why->clear();
   return true;
+}
+
+void SdlBackend::ReleaseDisplay() {
+  if (heldVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  heldVideo = false;
 }
 
 bool SdlBackend::Open(const BackendConfig& config) {
@@ -98,7 +113,11 @@ bool SdlBackend::Open(const BackendConfig& config) {
     return false;
   }
   m.eventsInit = true;
-  if (!m.out.Open(config)) {
+  const bool opened = m.out.Open(config);
+  // The window holds its own reference to the video subsystem now (or failed): the one kept
+  // from DisplayAvailable is dropped, so that Close really disconnects.
+  if (!config.offscreen) ReleaseDisplay();
+  if (!opened) {
     Close();
     return false;
   }
