@@ -45,7 +45,6 @@ struct SdlBackend::Impl {
   SdlWindow out;
   std::unique_ptr<SpriteCache> sprites;
   std::unique_ptr<TextRenderer> text;
-  bool textReady = false;
   std::unique_ptr<SpriteBatch> batch;
   SdlInput input;
   SdlAudio audio;
@@ -127,11 +126,11 @@ bool SdlBackend::Open(const BackendConfig& config) {
   // Sprites texel on pixel: plain copies in the software renderer, and in a software GL
   // (as here under Xvfb) a far cheaper path than scaled sampling.
   m.sprites = std::make_unique<SpriteCache>(m.out.renderer, config.assetDir + "/sprites", true);
+  // The fonts are looked up while the game starts; the first text drawn waits for them (a
+  // machine without any says so then, and draws no text).
   m.text = std::make_unique<TextRenderer>(m.out.renderer);
-  m.textReady = m.text->Init();
-  if (!m.textReady) Log::Error("sdl: no font could be opened; text is not drawn");
-  m.batch = std::make_unique<SpriteBatch>(m.out.renderer, *m.sprites, m.textReady ? m.text.get() : nullptr,
-                                          config.offscreen);
+  m.text->InitInBackground();
+  m.batch = std::make_unique<SpriteBatch>(m.out.renderer, *m.sprites, m.text.get(), config.offscreen);
   m.audio.Open(config.soundDir);
 
   m.input.Reset();
@@ -146,7 +145,6 @@ void SdlBackend::Close() {
   m.batch.reset();
   m.text.reset();  // textures belong to the renderer: free them first
   m.sprites.reset();
-  m.textReady = false;
   m.out.Close();
   if (m.eventsInit) SDL_QuitSubSystem(SDL_INIT_EVENTS);
   m.eventsInit = false;
@@ -171,7 +169,7 @@ void SdlBackend::Render(const DrawList& list) {
   m.out.OutputSize(pw, ph);
   m.batch->Draw(list, pw, ph);
   m.lastDrawCalls = m.batch->drawCalls();
-  if (m.textReady) m.text->EndFrame();
+  m.text->EndFrame();
   SDL_RenderPresent(m.out.renderer);
   m.sprites->EndFrame();
   m.last.clearColor = list.clearColor;
@@ -264,7 +262,7 @@ bool SdlBackend::IsFullscreen() const { return impl_->out.IsFullscreen(); }
 
 SDL_Surface* SdlBackend::Surface() const { return impl_->out.surface; }
 
-TextRenderer* SdlBackend::Text() const { return impl_->textReady ? impl_->text.get() : nullptr; }
+TextRenderer* SdlBackend::Text() const { return impl_->text && impl_->text->Ready() ? impl_->text.get() : nullptr; }
 
 int SdlBackend::LastFrameDrawCalls() const { return impl_->lastDrawCalls; }
 
