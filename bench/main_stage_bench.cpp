@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "game/scenes/GameScenes.h"
@@ -20,22 +22,29 @@ using game::textFunc;
 
 double stageNs = 0, flatNs = 0;
 
+// The main stage with the largest field (swim level 12 gives 1,200 competitors), held at
+// that level.
+struct Stage {
+  engine::HeadlessBackend backend;
+  engine::Engine e{backend, std::make_unique<engine::Preferences>(std::make_unique<engine::MemoryPrefsStorage>()), 7};
+  Stage() {
+    e.log.echoErrors = false;
+    game::RegisterGameScenes(e);
+    e.LoadScene("main");
+    textFunc::targetSwimLevel = 12;
+    textFunc::currentSwimLevel = 12;
+    e.Step();
+    textFunc::currentSwimLevel = 11.99f;  // one easing step recomputes the targets
+    for (int i = 0; i < 120; ++i) e.Step();
+    game::swimStore::multipleier = 1;
+    textFunc::feverGoal = 1 << 30;  // keep the level fixed: no fever
+  }
+};
+
 void BM_MainStageFrame(benchmark::State& state) {
   game::ResetClassFields();
-  engine::HeadlessBackend backend;
-  engine::Engine e(backend, std::make_unique<engine::Preferences>(std::make_unique<engine::MemoryPrefsStorage>()), 7);
-  e.log.echoErrors = false;
-  game::RegisterGameScenes(e);
-  e.LoadScene("main");
-  // The largest field: swim level 12 gives 1,200 competitors.
-  textFunc::targetSwimLevel = 12;
-  textFunc::currentSwimLevel = 12;
-  e.Step();
-  textFunc::currentSwimLevel = 11.99f;  // one easing step recomputes the targets
-  for (int i = 0; i < 120; ++i) e.Step();
-  game::swimStore::multipleier = 1;
-  textFunc::feverGoal = 1 << 30;  // keep the level fixed: no fever
-  for (auto _ : state) e.Step();
+  Stage stage;
+  for (auto _ : state) stage.e.Step();
   state.counters["competitors"] = textFunc::currentEnemyCount;
 }
 BENCHMARK(BM_MainStageFrame)->Unit(benchmark::kMicrosecond);
@@ -103,6 +112,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // `--frames N`: only N main-stage frames after the set-up, for a profiler (callgrind, perf).
+  if (argc == 3 && std::string_view(argv[1]) == "--frames") {
+    game::ResetClassFields();
+    Stage stage;
+    for (long i = std::atol(argv[2]); i > 0; --i) stage.e.Step();
+    std::printf("%d competitors\n", textFunc::currentEnemyCount);
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

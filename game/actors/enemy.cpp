@@ -35,29 +35,37 @@ void enemy::OnFirstFrame() {
   if (anim) anim->speed = personalSpeed * speedFactor;
 }
 
-void enemy::OnFrame() {
+inline void enemy::Step(engine::SceneObject& o, float dt) {
   const float W = textFunc::enemyBoxWidth;
-  float dt = engine::Time().deltaTime;
   float dx = (personalSpeed - textFunc::mySpeed - textFunc::myAutoSpeed) * dt * Depth(mySize);
-  object().Translate({dx, 0, 0});
-  engine::Vec3 p = object().position();
+  o.Translate({dx, 0, 0});
+  engine::Vec3 p = o.position();
   if (p.x < -W) {
     // Overtaken by the cell. Surplus copies leave the field here when the crowd shrinks.
-    if (textFunc::targetEnemyCount < textFunc::currentEnemyCount && object().name() != "enemy") {
-      scene().Destroy(&object());
+    if (textFunc::targetEnemyCount < textFunc::currentEnemyCount && o.name() != "enemy") {
+      scene().Destroy(&o);
       textFunc::currentEnemyCount = engine::WrapSub(textFunc::currentEnemyCount, 1);
     }
-    object().SetPosition({W - 1, p.y, 0});
+    o.SetPosition({W - 1, p.y, 0});
     // The counters are 32-bit and wrap (a script or a damaged save can put them at the edge).
     textFunc::currentScore = engine::WrapSub(textFunc::currentScore, engine::RoundToInt(swimStore::multipleier));
     textFunc::myPoint = engine::WrapAdd(textFunc::myPoint, 1);
     if (!textFunc::onFever) textFunc::feverPoint = engine::WrapAdd(textFunc::feverPoint, 1);
     Reset();
   } else if (p.x > W) {
-    object().SetPosition({1 - W, p.y, 0});
+    o.SetPosition({1 - W, p.y, 0});
     textFunc::currentScore = engine::WrapAdd(textFunc::currentScore, 1);
     Reset();
   }
+}
+
+void enemy::OnFrame() { Step(object(), engine::Time().deltaTime); }
+
+engine::RunStepper enemy::Stepper() const {
+  return [](const engine::FrameRun& run) {
+    const float dt = engine::Time().deltaTime;
+    return engine::Scene::StepRun<enemy>(run, [dt](enemy& e, engine::SceneObject& o) { e.Step(o, dt); });
+  };
 }
 
 void enemy::Reset() {

@@ -22,11 +22,13 @@ class enemy : public engine::Component {
 
   void OnFirstFrame() override;
   void OnFrame() override;
+  engine::RunStepper Stepper() const override;
 
   // Scale and depth factor from the depth parameter.
   static float Depth(float m) { return 1 - m; }
 
  private:
+  void Step(engine::SceneObject& o, float dt);
   void Reset();
   void ApplyScale();
 };

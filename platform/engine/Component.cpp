@@ -15,7 +15,10 @@ bool Component::ActiveAndEnabled() const {
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
-  if (object_) object_->scene().ComponentEnabledChanged(*this);
+  if (object_) {
+    ++object_->scene().liveness_;
+    object_->scene().ComponentEnabledChanged(*this);
+  }
 }
 
 bool HandlerRef::Invoke() const {

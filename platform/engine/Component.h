@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -9,6 +11,27 @@ namespace engine {
 class SceneObject;
 class Scene;
 class FieldVisitor;
+class Component;
+
+// One entry of a scene's frame step list.
+struct FrameStep {
+  Component* component;
+  SceneObject* object;
+};
+// A run of the list whose components are all of one type, for that type's RunStepper.
+struct FrameRun {
+  const FrameStep* steps;
+  size_t count;
+  // Every component of the run was live (enabled, started, on an active object) when it was
+  // last checked, and nothing that decides liveness has changed since: that holds while the
+  // scene's change count `*liveness` is still `liveAt`.
+  bool allLive;
+  const uint64_t* liveness;
+  uint64_t liveAt;
+};
+// Steps a run of components of one type in list order, as their OnFrame calls would, with no
+// virtual call each (see Scene::StepRun); returns how many of them were live.
+using RunStepper = size_t (*)(const FrameRun& run);
 
 // Behaviour attached to a scene object. The engine calls the steps while the object is active
 // in the hierarchy and the component is enabled:
@@ -31,6 +54,9 @@ class Component {
   // The default does nothing and marks the component as having no frame step, so the scene
   // stops calling it.
   virtual void OnFrame() { frameless_ = true; }
+  // A type that steps in crowds (the copies of one template) can step a whole run at once;
+  // nullptr steps each component by OnFrame.
+  virtual RunStepper Stepper() const { return nullptr; }
   virtual void OnDestroy() {}
   // App lifecycle: paused = true when the app goes to the background, false when it returns.
   virtual void OnAppPause(bool /*paused*/) {}

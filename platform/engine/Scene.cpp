@@ -233,6 +233,7 @@ void Scene::RunFirstFrames() {
       Component& c = *o.components_[k];
       if (c.enabled_ && !c.started_) {
         c.started_ = true;
+        ++liveness_;
         c.OnFirstFrame();
       }
     }
@@ -242,6 +243,7 @@ void Scene::RunFirstFrames() {
 void Scene::RebuildSteps() {
   stepsDirty_ = false;
   steps_.clear();
+  runs_.clear();
   // Two objects are alike when their stepping components have the same types in the same order.
   auto alike = [](const SceneObject& a, const SceneObject& b) {
     if (a.components_.size() != b.components_.size()) return false;
@@ -257,12 +259,15 @@ void Scene::RebuildSteps() {
     size_t end = i + 1;
     while (end < n && alike(*objects_[i], *objects_[end])) ++end;
     const size_t width = objects_[i]->components_.size();
-    for (size_t k = 0; k < width; ++k)
+    for (size_t k = 0; k < width; ++k) {
+      const Component& first = *objects_[i]->components_[k];
+      if (first.frameless_) continue;  // alike objects: frameless in every one of the run
+      runs_.push_back({steps_.size(), steps_.size() + (end - i), first.Stepper(), 0, 0});
       for (size_t j = i; j < end; ++j) {
         SceneObject& o = *objects_[j];
-        Component* c = o.components_[k].get();
-        if (!c->frameless_) steps_.push_back({c, &o});
+        steps_.push_back({o.components_[k].get(), &o});
       }
+    }
     i = end;
   }
 }
@@ -273,19 +278,22 @@ void Scene::RunFrame(float deltaTime) {
   if (stepsDirty_) RebuildSteps();
   // Components attached or objects made during the pass wait for the next frame, as do
   // components that have not had their first frame.
-  constexpr size_t kAhead = 3;  // a crowd's components and objects lie all over the heap
-  for (size_t i = 0; i < steps_.size(); ++i) {
-    if (i + kAhead < steps_.size()) {
-      const Step& next = steps_[i + kAhead];
-      __builtin_prefetch(next.component);
-      __builtin_prefetch(reinterpret_cast<const char*>(next.component) + 64);
-      __builtin_prefetch(next.object);
+  // (Nothing below rebuilds the list while it is walked: changes only mark it dirty.)
+  const FrameStep* const steps = steps_.data();
+  for (Run& run : runs_) {
+    const uint64_t at = liveness_;
+    const size_t n = run.end - run.begin;
+    const bool known = run.liveAt == at;
+    if (known && run.live == 0) continue;  // nothing in it can step (inactive panels and the like)
+    const FrameRun fr{steps + run.begin, n, known && run.live == n, &liveness_, at};
+    const size_t live = run.stepper ? run.stepper(fr) : StepRun<Component>(fr, [this](Component& c, SceneObject&) {
+      c.OnFrame();
+      if (c.frameless_) stepsDirty_ = true;  // it had nothing to do: drop it from the list
+    });
+    if (liveness_ == at) {
+      run.live = live;
+      run.liveAt = at;
     }
-    Step st = steps_[i];
-    Component& c = *st.component;
-    if (!c.enabled_ || !c.started_ || c.frameless_ || !st.object->ActiveInHierarchy()) continue;
-    c.OnFrame();
-    if (c.frameless_) stepsDirty_ = true;  // it had nothing to do: drop it from the list
   }
   // Timers: fire in order of creation; a callback may add timers (they wait for next frame).
   if (!timers_.empty()) {
@@ -419,6 +427,7 @@ void Scene::Unload() {
   pending_.clear();
   objects_.clear();
   steps_.clear();
+  runs_.clear();
   Changed();
 }
 

@@ -98,6 +98,34 @@ class Scene {
   // Dispatches the app lifecycle to every active component.
   void BroadcastAppPause(bool paused);
   void BroadcastAppQuit();
+  // The body of a type's RunStepper: step(T&, SceneObject&) for each component of the run
+  // that is live, in order. While the run is known to be all live the checks are skipped;
+  // from the first change of liveness on (a step may disable or deactivate a later one) each
+  // component is checked again.
+  template <class T, class Fn>
+  static size_t StepRun(const FrameRun& run, Fn&& step) {
+    constexpr size_t kAhead = 3;  // a crowd's components and objects lie all over the heap
+    const FrameStep* const s = run.steps;
+    const size_t n = run.count;
+    size_t i = 0;
+    if (run.allLive) {
+      const size_t ahead = n > kAhead ? n - kAhead : 0;
+      for (; i < ahead && *run.liveness == run.liveAt; ++i) {
+        Prefetch(s[i + kAhead]);
+        step(static_cast<T&>(*s[i].component), *s[i].object);
+      }
+      for (; i < n && *run.liveness == run.liveAt; ++i) step(static_cast<T&>(*s[i].component), *s[i].object);
+      if (i == n) return n;
+    }
+    size_t live = i;
+    for (; i < n; ++i) {
+      if (i + kAhead < n) Prefetch(s[i + kAhead]);
+      if (!Live(*s[i].component, *s[i].object)) continue;
+      ++live;
+      step(static_cast<T&>(*s[i].component), *s[i].object);
+    }
+    return live;
+  }
   // Tears the scene down (OnDisable/OnDestroy for everything); the destructor does it too.
   void Unload();
 
@@ -118,11 +146,20 @@ class Scene {
   // first-frame pass looks again.
   void Changed() {
     stepsDirty_ = true;
+    ++liveness_;
     maybeUnstarted_ = true;
     ++version_;
   }
   void RebuildSteps();
   void RunFirstFrames();
+  static bool Live(const Component& c, const SceneObject& o) {
+    return c.enabled_ && c.started_ && !c.frameless_ && o.ActiveInHierarchy();
+  }
+  static void Prefetch(const FrameStep& st) {
+    __builtin_prefetch(st.component);
+    __builtin_prefetch(reinterpret_cast<const char*>(st.component) + 64);
+    __builtin_prefetch(st.object);
+  }
 
   struct Timer {
     uint64_t id;
@@ -144,11 +181,19 @@ class Scene {
   // The frame step list: every component with a frame step, in object order, except that a
   // run of objects made alike (the copies of one template) steps one component type at a
   // time across the run. Liveness (enabled, started, active) is checked at each call.
-  struct Step {
-    Component* component;
-    SceneObject* object;
+  std::vector<FrameStep> steps_;
+  // The list in runs of one component type; a run whose type has a RunStepper is stepped by
+  // one call.
+  struct Run {
+    size_t begin, end;
+    RunStepper stepper;
+    size_t live = 0;  // how many of it were live at liveness count liveAt
+    uint64_t liveAt = 0;
   };
-  std::vector<Step> steps_;
+  std::vector<Run> runs_;
+  // Counts changes that can make a component start or stop stepping: enabled, active in the
+  // hierarchy, first frame taken. Runs remember the count at which they were all live.
+  uint64_t liveness_ = 1;
   // Components by type for FindComponents, valid while `version` is the scene's.
   struct TypeList {
     uint64_t version = 0;

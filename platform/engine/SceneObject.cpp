@@ -28,6 +28,7 @@ void SceneObject::SetActive(bool on) {
 void SceneObject::PropagateActive(bool wasActive) {
   bool now = ActiveInHierarchy();
   if (now == wasActive) return;
+  ++scene_->liveness_;
   if (now)
     scene_->Activate(*this);
   else

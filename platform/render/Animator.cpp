@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/engine/Fields.h"
 #include "platform/engine/FrameClock.h"
 #include "platform/engine/Handlers.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/AnimationAssets.h"
 #include "platform/render/SpriteDisplay.h"
@@ -65,8 +67,8 @@ int AnimatorController::FindParameter(std::string_view n) const {
 
 Animator::Animator(const Animator& o)
     : Component(o),
-      controller(o.controller),
       speed(o.speed),
+      controller(o.controller),
       bound_(o.bound_),
       controllerName(o.controllerName),
       params_(o.params_),
@@ -183,13 +185,6 @@ void Animator::OnFirstFrame() {
   if (controller && state_ < 0 && !controller->states.empty()) Enter(controller->defaultState, 0);
 }
 
-void Animator::OnFrame() {
-  const float dt = Time().deltaTime;
-  if (loopOnly_ && controller == bound_)
-    StepLoopOnly(dt);
-  else
-    Advance(dt);
-}
 
 bool Animator::Play(std::string_view state) {
   Bind();
@@ -384,7 +379,7 @@ void Animator::UpdateLoopOnly() {
 // Advance and Apply for a loopOnly_ state, step for step the same arithmetic.
 inline void Animator::StepLoopOnly(float dt) {
   float step = dt * speed * loopSpeed_;
-  if (!(step > 0) || !std::isfinite(step)) return;
+  if (!(step > 0 && step <= std::numeric_limits<float>::max())) return;  // not NaN, not infinite
   if (blendLength_ > 0) {
     blendTime_ += step;
     if (blendTime_ >= blendLength_) blendLength_ = 0;
@@ -402,6 +397,26 @@ inline void Animator::StepLoopOnly(float dt) {
   // The binding's `shown` is not read again before Enter or Bind sets it afresh.
   loopShown_ = idx;
   *loopSprite_ = loopKeys_[idx].sprite;
+}
+
+void Animator::OnFrame() {
+  const float dt = Time().deltaTime;
+  if (loopOnly_ && controller == bound_)
+    StepLoopOnly(dt);
+  else
+    Advance(dt);
+}
+
+RunStepper Animator::Stepper() const {
+  return [](const FrameRun& run) {
+    const float dt = Time().deltaTime;
+    return Scene::StepRun<Animator>(run, [dt](Animator& a, SceneObject&) {
+      if (a.loopOnly_ && a.controller == a.bound_)
+        a.StepLoopOnly(dt);
+      else
+        a.Advance(dt);
+    });
+  };
 }
 
 bool Animator::Holds(const AnimatorController::Condition& c) const {

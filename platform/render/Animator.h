@@ -104,11 +104,28 @@ class Animator : public Component {
   Animator() = default;
   Animator(const Animator& o);  // configuration and parameter values, not the playing state
 
+ private:
+  // What every frame reads, first and together (a crowd of animators steps each frame).
+  // The crowd's case: the state's clip is one looping frame-list sprite track on the object
+  // itself, with no events and no transition that can leave the state. Its frame is computed
+  // from the time and the sprite written only when the frame changes.
+  bool loopOnly_ = false;
+  bool atStart_ = false;  // no step since the state was entered: events at 0 are still due
+  float time_ = 0;
+  float blendLength_ = 0;
+  float loopSpeed_ = 1, loopLength_ = 0, loopFps_ = 0;
+  int loopFrames_ = 0;
+  int loopShown_ = -1;  // frame last written (instead of the binding's `shown` while loopOnly_)
+
+ public:
+  float speed = 1;  // playback speed; 0 holds the pose
   // Set from code, or by name through `controllerName` (resolved at OnCreate).
   std::shared_ptr<const AnimatorController> controller;
-  float speed = 1;  // playback speed; 0 holds the pose
 
  private:
+  std::shared_ptr<const AnimatorController> bound_;  // what params_ and bindings_ were made for
+  const AnimationTrack::Key* loopKeys_ = nullptr;
+  std::string* loopSprite_ = nullptr;
   // A track's target, found once when its state is first entered.
   struct Binding {
     SceneObject* object = nullptr;
@@ -121,24 +138,11 @@ class Animator : public Component {
     // write (a part of a panel can be destroyed while the panel plays).
     std::vector<std::pair<SceneObject*, uint64_t>> path;
   };
-  // What every frame reads, together (a crowd of animators steps each frame).
-  std::shared_ptr<const AnimatorController> bound_;  // what params_ and bindings_ were made for
-  const AnimatorController::State* st_ = nullptr;    // the current state of bound_
-  Binding* live_ = nullptr;                          // its bindings, by track
+  const AnimatorController::State* st_ = nullptr;  // the current state of bound_
+  Binding* live_ = nullptr;                        // its bindings, by track
   int state_ = -1;
-  float time_ = 0;
-  float blendTime_ = 0, blendLength_ = 0;
-  bool ended_ = false;    // a non-looping clip reached its end
-  bool atStart_ = false;  // no step since the state was entered: events at 0 are still due
-  // The crowd's case: the state's clip is one looping frame-list sprite track on the object
-  // itself, with no events and no transition that can leave the state. Its frame is computed
-  // from the time and the sprite written only when the frame changes.
-  bool loopOnly_ = false;
-  int loopShown_ = -1;  // frame last written (instead of the binding's `shown` while loopOnly_)
-  int loopFrames_ = 0;
-  float loopFps_ = 0, loopLength_ = 0, loopSpeed_ = 1;
-  const AnimationTrack::Key* loopKeys_ = nullptr;
-  std::string* loopSprite_ = nullptr;
+  float blendTime_ = 0;
+  bool ended_ = false;  // a non-looping clip reached its end
 
  public:
   std::string controllerName;  // an animation data file (see AnimationAssets.h)
@@ -161,6 +165,7 @@ class Animator : public Component {
   void OnCreate() override;
   void OnFirstFrame() override;
   void OnFrame() override;
+  RunStepper Stepper() const override;
   // Advances by dt seconds of game time times speed (OnFrame uses the frame's duration).
   void Advance(float dt);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -362,6 +363,156 @@ TEST_F(SceneFixture, TheOldSceneIsCurrentWhileItIsTornDown) {
   t.engine.Step();
   EXPECT_EQ(saw, "one/found");
   EXPECT_EQ(t.scene().name(), "two");
+}
+
+// A crowd member that steps by OnFrame, and the same stepping as one run of its type.
+class Swimmer : public Component {
+  ENGINE_COMPONENT(Swimmer)
+ public:
+  Journal* journal = nullptr;
+  int index = 0;
+  // What the member does in its step of a given frame (to other members of the crowd).
+  std::function<void(int frame)> act;
+  void Step() {
+    const int frame = static_cast<int>(Time().frameCount);
+    journal->lines.push_back(std::to_string(frame) + ":" + std::to_string(index));
+    if (act) act(frame);
+  }
+  void OnFrame() override { Step(); }
+};
+class RunSwimmer : public Swimmer {
+  ENGINE_COMPONENT(RunSwimmer)
+ public:
+  RunStepper Stepper() const override {
+    return [](const FrameRun& run) { return Scene::StepRun<RunSwimmer>(run, [](RunSwimmer& r, SceneObject&) { r.Step(); }); };
+  }
+};
+
+// Runs a scenario on a crowd of six made of one type and returns what stepped in which frame.
+// `between` runs before each frame from outside the frame step (input, scripts).
+using CrowdScenario = std::function<void(std::vector<SceneObject*>& objs, std::vector<Swimmer*>& members,
+                                         std::function<void(int)>& between)>;
+template <class T>
+std::vector<std::string> RunCrowd(const CrowdScenario& scenario) {
+  Journal journal;
+  TestEngine t;
+  Scene& s = t.scene();
+  SceneObject* school = s.Create("school");
+  std::vector<SceneObject*> objs;
+  std::vector<Swimmer*> members;
+  for (int i = 0; i < 6; ++i) {
+    objs.push_back(s.Create("m", i < 4 ? school : nullptr));
+    auto* m = objs.back()->AddComponent<T>();
+    m->journal = &journal;
+    m->index = i;
+    members.push_back(m);
+  }
+  std::function<void(int)> between;
+  scenario(objs, members, between);
+  for (int f = 1; f <= 6; ++f) {
+    if (between) between(f);
+    t.engine.Step();
+  }
+  return journal.lines;
+}
+
+// Switches another component on in its frame step.
+class Enabler : public Component {
+  ENGINE_COMPONENT(Enabler)
+ public:
+  Component* target = nullptr;
+  int frames = 0;
+  void OnFrame() override {
+    if (++frames == 2) target->SetEnabled(true);
+  }
+};
+
+// A component switched on mid-frame that never had its first frame gets it, and its steps,
+// from the next frame on (the frame loop must not go on skipping it as one that cannot step).
+TEST_F(SceneFixture, AComponentSwitchedOnBeforeItsFirstFrameStartsNextFrame) {
+  Scene& s = t.scene();
+  auto* enabler = s.Create("enabler")->AddComponent<Enabler>();
+  Recorder* r = Add(s.Create("late"), "late");
+  r->SetEnabled(false);
+  enabler->target = r;
+  journal.lines.clear();
+  t.engine.Steps(2);  // switched on in frame 2, after its object's first-frame pass
+  EXPECT_EQ(journal.lines, std::vector<std::string>{"late:enable"});
+  t.engine.Steps(2);
+  EXPECT_EQ(journal.lines, (std::vector<std::string>{"late:enable", "late:first", "late:frame", "late:frame"}));
+}
+
+// Frames 1 to 6, members 0 to 5 in order, without the given "frame:member" steps.
+std::vector<std::string> AllStepsBut(const std::vector<std::string>& missing) {
+  std::vector<std::string> out;
+  for (int f = 1; f <= 6; ++f)
+    for (int i = 0; i < 6; ++i) {
+      std::string l = std::to_string(f) + ":" + std::to_string(i);
+      if (std::find(missing.begin(), missing.end(), l) == missing.end()) out.push_back(l);
+    }
+  return out;
+}
+
+// A crowd steps exactly its live members, stepped by OnFrame or as one run of its type, also
+// when a member switches another off or on before or after that one's turn in the same frame
+// (the frame loop skips its checks only while nothing has changed).
+TEST(CrowdRunTest, ACrowdStepsExactlyItsLiveMembersInEveryFrame) {
+  struct Case {
+    const char* name;
+    CrowdScenario scenario;
+    std::vector<std::string> missing;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changes", [](auto&, auto&, auto&) {}, {}},
+      {"a later member disabled mid-frame",
+       [](auto&, auto& m, auto&) { m[1]->act = [&m](int f) { if (f == 2) m[4]->SetEnabled(false); }; },
+       {"2:4", "3:4", "4:4", "5:4", "6:4"}},
+      {"a later member disabled, then enabled again before its turn",
+       [](auto&, auto& m, auto&) {
+         m[1]->act = [&m](int f) {
+           if (f == 2) m[4]->SetEnabled(false);
+           if (f == 4) m[4]->SetEnabled(true);
+         };
+       },
+       {"2:4", "3:4"}},
+      {"an earlier member deactivated, a later one deactivated and reactivated",
+       [](auto& o, auto& m, auto&) {
+         m[3]->act = [&o](int f) {
+           if (f == 2) o[0]->SetActive(false);
+           if (f == 3) o[5]->SetActive(false);
+           if (f == 5) o[5]->SetActive(true);
+         };
+       },
+       {"3:0", "4:0", "5:0", "6:0", "3:5", "4:5"}},
+      {"the school's parent switched off and on between frames",
+       [](auto& o, auto&, auto& between) {
+         between = [&o](int f) {
+           if (f == 3) o[0]->parent()->SetActive(false);
+           if (f == 5) o[0]->parent()->SetActive(true);
+         };
+       },
+       {"3:0", "3:1", "3:2", "3:3", "4:0", "4:1", "4:2", "4:3"}},
+      {"a member moved out of the school, then the school switched off",
+       [](auto& o, auto& m, auto&) {
+         m[5]->act = [&o](int f) {
+           if (f == 2) o[2]->SetParent(nullptr);
+           if (f == 2) o[0]->parent()->SetActive(false);
+         };
+       },
+       {"3:0", "3:1", "3:3", "4:0", "4:1", "4:3", "5:0", "5:1", "5:3", "6:0", "6:1", "6:3"}},
+      {"a member disables the next but one, in the first members of the crowd",
+       [](auto&, auto& m, auto&) { m[0]->act = [&m](int f) { if (f == 2) m[2]->SetEnabled(false); }; },
+       {"2:2", "3:2", "4:2", "5:2", "6:2"}},
+      {"a member disables itself",
+       [](auto&, auto& m, auto&) { m[2]->act = [&m](int f) { if (f == 3) m[2]->SetEnabled(false); }; },
+       {"4:2", "5:2", "6:2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> expected = AllStepsBut(c.missing);
+    EXPECT_EQ(RunCrowd<Swimmer>(c.scenario), expected);
+    EXPECT_EQ(RunCrowd<RunSwimmer>(c.scenario), expected);
+  }
 }
 
 TEST(RandomTest, RangesIncludeAndExcludeTheirEnds) {
