@@ -111,6 +111,8 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, std::string spriteDir, bool exa
         atlasFormat_ = info.texture_formats[i];
   }
   if (!atlasFormat_) atlasFormat_ = SDL_PIXELFORMAT_ARGB8888;
+  for (Uint32 f : {atlasFormat_, static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32)})
+    if (SDL_PixelFormat* p = SDL_AllocFormat(f)) formats_.push_back(p);
   if (workers < 0) workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 2);
   for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
 }
@@ -129,6 +131,7 @@ SpriteCache::~SpriteCache() {
     if (f->atlas) SDL_DestroyTexture(f->atlas);
   }
   for (auto* t : retired_) SDL_DestroyTexture(t);
+  for (SDL_PixelFormat* p : formats_) SDL_FreeFormat(p);
 }
 
 void SpriteCache::Free(Family&, Sheet& s) {

@@ -12,6 +12,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+struct SDL_PixelFormat;
 
 namespace engine {
 
@@ -180,6 +181,9 @@ class SpriteCache {
   void Free(Family& f, Sheet& s);
   SDL_Surface* Convert(SDL_Surface* s) const;  // to the atlas format; frees s
   uint32_t atlasFormat_ = 0;
+  // The pixel formats the workers make surfaces in, made once here before any worker runs
+  // (SDL keeps one shared description of each).
+  std::vector<SDL_PixelFormat*> formats_;
 
   SDL_Renderer* renderer_;
   std::string dir_;
