@@ -771,12 +771,14 @@ void SpriteCache::RasteriseWaiting() {
         r.error = std::string("cannot make a sheet for ") + r.family->names[0] + ": " + SDL_GetError();
         continue;
       }
-      for (const Piece* p : frame) {
-        const SDL_Surface* band = p->surface;
+      for (Piece* p : frame) {
+        SDL_Surface* band = p->surface;
         for (int y = 0; y < band->h; ++y)
           std::memcpy(static_cast<Uint8*>(whole->pixels) + static_cast<size_t>(p->y0 + y) * static_cast<size_t>(whole->pitch),
                       static_cast<const Uint8*>(band->pixels) + static_cast<size_t>(y) * static_cast<size_t>(band->pitch),
                       static_cast<size_t>(std::min(w, band->w)) * band->format->BytesPerPixel);
+        SDL_FreeSurface(band);  // at once: a backdrop's bands and its sheet are megabytes each
+        p->surface = nullptr;
       }
       parts.push_back(whole);
     }
