@@ -14,7 +14,8 @@ void balloon::OnCreate() {
 void balloon::OnFrame() {
   if (showMsg && timer < static_cast<float>(engine::Time().frameCount)) {
     showMsg = false;
-    Show(msg);
+    // Nothing posted yet (a stage started directly): no empty balloon.
+    if (!msg.empty()) Show(msg);
   }
 }
 

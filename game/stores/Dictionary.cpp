@@ -59,7 +59,10 @@ void Dictionary::OnFirstFrame() {
   CloseStore();
 }
 
-void Dictionary::OnFrame() { Buyable(); }
+void Dictionary::OnFrame() {
+  mirror_.Follow(engine::Locale(), dicButton);
+  Buyable();
+}
 
 void Dictionary::UpdateText() {
   for (int k = 0; k < kEntries; ++k) {
@@ -102,6 +105,11 @@ void Dictionary::Buyable() {
 }
 
 void Dictionary::OpenStore() {
+  // Opened from the unlock card over another window (the store hides the same controls), the
+  // controls come back at the close as they were, not over that window.
+  if (!DicOpen)
+    controlsShown_ = {!navigator || navigator->activeSelf(), !buttonOption || buttonOption->activeSelf(),
+                      !button || button->activeSelf()};
   DicOpen = true;
   engine::Time().timeScale = 0;
   Show(storeBox, true);
@@ -119,10 +127,10 @@ void Dictionary::CloseStore() {
     pageOpned = false;
     return;
   }
-  Show(navigator, true);
+  Show(navigator, controlsShown_[0]);
   Show(storeBox, false);
-  Show(buttonOption, true);
-  Show(button, true);
+  Show(buttonOption, controlsShown_[1]);
+  Show(button, controlsShown_[2]);
   DicOpen = false;
   engine::Time().timeScale = 1;
 }

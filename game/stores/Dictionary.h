@@ -1,7 +1,9 @@
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
+#include "game/stores/RowMirror.h"
 #include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
@@ -73,6 +75,10 @@ class Dictionary : public engine::Component {
   void OnFrame() override;
   void VisitFields(engine::FieldVisitor& v) override;
   const engine::HandlerTable* Handlers() const override;
+
+ private:
+  RowMirror mirror_;  // the rows follow the language's reading direction
+  std::array<bool, 3> controlsShown_{true, true, true};  // navigator, buttonOption, button before opening
 };
 
 }  // namespace game

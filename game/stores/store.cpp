@@ -129,7 +129,7 @@ void store::ComposeTexts(const std::array<int, kLines>& s) {
 }
 
 void store::UpdateText() {
-  MirrorRows();
+  mirror_.Follow(engine::Locale(), storeButton);
   std::array<int, kLines> s;
   for (int k = 0; k < kLines; ++k) s[static_cast<size_t>(k)] = Level(k);
   engine::Localization& locale = engine::Locale();
@@ -247,15 +247,6 @@ void store::OnFirstFrame() {
   UpdateText();
   Buyable();
   CloseStore();
-}
-
-void store::MirrorRows() {
-  const auto& sel = engine::Locale().SelectedLocale();
-  const bool rtl = sel && sel->code() == "ar";
-  if (rtl == mirrored_) return;
-  mirrored_ = rtl;
-  for (engine::Button* b : storeButton)
-    if (b && b->object().parent()) engine::MirrorChildren(*b->object().parent());
 }
 
 void store::FlashRows() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/ClassFields.h"
+#include "game/stores/RowMirror.h"
 #include "platform/engine/Component.h"
 
 namespace engine {
@@ -87,9 +88,7 @@ class store : public engine::Component {
   std::array<int, 5> flash_{};
   std::array<engine::Color, 5> rowColor_{};
   void FlashRows();
-  // Rows read right to left in a right-to-left language: the button on the left.
-  void MirrorRows();
-  bool mirrored_ = false;
+  RowMirror mirror_;
 };
 
 }  // namespace game

@@ -179,6 +179,7 @@ void swimStore::ShowLoadedStates() {
 }
 
 void swimStore::OnFrame() {
+  mirror_.Follow(engine::Locale(), storeButton);
   count += 1;
   if (count < 30) return;
   Buyable();

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "game/stores/RowMirror.h"
 #include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 
@@ -76,6 +77,9 @@ class swimStore : public engine::Component {
   void OnFirstFrame() override;
   void OnFrame() override;
   const engine::HandlerTable* Handlers() const override;
+
+ private:
+  RowMirror mirror_;  // the rows follow the language's reading direction
 };
 
 }  // namespace game

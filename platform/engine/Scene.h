@@ -180,7 +180,8 @@ class Scene {
 
   // The frame step list: every component with a frame step, in object order, except that a
   // run of objects made alike (the copies of one template) steps one component type at a
-  // time across the run. Liveness (enabled, started, active) is checked at each call.
+  // time across the run. Liveness (enabled, started, active) is checked at each call, except
+  // in a run known to be all live or none live (see liveness_).
   std::vector<FrameStep> steps_;
   // The list in runs of one component type; a run whose type has a RunStepper is stepped by
   // one call.
@@ -192,7 +193,7 @@ class Scene {
   };
   std::vector<Run> runs_;
   // Counts changes that can make a component start or stop stepping: enabled, active in the
-  // hierarchy, first frame taken. Runs remember the count at which they were all live.
+  // hierarchy, first frame taken. Each run remembers how many of it were live at which count.
   uint64_t liveness_ = 1;
   // Components by type for FindComponents, valid while `version` is the scene's.
   struct TypeList {

@@ -34,6 +34,11 @@ LocaleId LocaleId::FromCode(std::string_view code) {
   return id;
 }
 
+bool LocaleId::rightToLeft() const {
+  const std::string_view lang = std::string_view(code_).substr(0, code_.find('-'));
+  return lang == "ar" || lang == "he" || lang == "fa" || lang == "ur";
+}
+
 const std::vector<std::string>& Localization::Codes() {
   static const std::vector<std::string> codes = {"ja", "ko", "en", "zh", "zh-TW", "es",
                                                  "ar", "fr", "de", "pt", "ru"};

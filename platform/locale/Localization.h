@@ -15,6 +15,8 @@ class LocaleId {
   LocaleId() = default;
   static LocaleId FromCode(std::string_view code);
   const std::string& code() const { return code_; }
+  // The language is written right to left (Arabic and its neighbours).
+  bool rightToLeft() const;
   friend bool operator==(const LocaleId&, const LocaleId&) = default;
 
  private:

@@ -36,7 +36,9 @@ struct DrawItem {
   VAlign valign = VAlign::Top;
   bool wrap = true;
   float minFontSize = 0;  // > 0: shrink down to this size until the text fits its box
-  bool rtl = false;       // right-to-left paragraph (Arabic)
+  // Text: the UI reads right to left, so a text without letters of its own ("?????", a
+  // number) starts at the right like the texts around it.
+  bool uiRtl = false;
   uint64_t owner = 0;     // id of the object that drew it (text cache key)
 };
 

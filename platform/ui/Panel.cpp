@@ -72,6 +72,7 @@ void Panel::VisitFields(FieldVisitor& v) {
   v.Field("backCloses", backCloses);
   v.Field("stopsTime", stopsTime);
   v.Field("staysOnTop", staysOnTop);
+  v.Field("notice", notice);
 }
 
 const HandlerTable* Panel::Handlers() const {
@@ -88,7 +89,8 @@ std::vector<Panel*> PanelStack::Open(const Scene& scene) {
 
 Panel* PanelStack::Top(const Scene& scene) {
   auto open = Open(scene);
-  return open.empty() ? nullptr : open.back();
+  auto top = std::find_if(open.rbegin(), open.rend(), [](Panel* p) { return !p->notice; });
+  return top == open.rend() ? nullptr : *top;
 }
 
 Panel* PanelStack::TopModal(const Scene& scene) {

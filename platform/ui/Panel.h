@@ -33,6 +33,9 @@ class Panel : public Component {
   // Panels that open later go beneath this one, not over it (a card drawn over everything
   // keeps the input that goes with the look).
   bool staysOnTop = false;
+  // A passing notice over whatever is open: its buttons take taps above a modal panel opened
+  // before it, and the back key and Top() go past it to the panel beneath.
+  bool notice = false;
 
   Panel() = default;
   ~Panel() override;
@@ -67,6 +70,7 @@ class Panel : public Component {
 class PanelStack {
  public:
   static std::vector<Panel*> Open(const Scene& scene);
+  // The top panel the player deals with (a notice is not one).
   static Panel* Top(const Scene& scene);
   static Panel* TopModal(const Scene& scene);
   // Whether input can reach o: no modal panel is open in its scene, or o lies inside the top

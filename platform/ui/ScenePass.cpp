@@ -17,7 +17,7 @@
 namespace engine {
 
 namespace {
-void EmitUi(SceneObject& canvasObj, DrawList& out) {
+void EmitUi(SceneObject& canvasObj, bool uiRtl, DrawList& out) {
   WalkUi(canvasObj, [&](SceneObject& o, const Rect& abs, const Rect& clip) {
     // An open modal panel dims everything drawn before it.
     if (auto* panel = o.GetComponent<Panel>(); panel && panel->DrawsDim()) {
@@ -98,6 +98,7 @@ void EmitUi(SceneObject& canvasObj, DrawList& out) {
       d.valign = t->valign;
       d.wrap = t->wrap;
       d.minFontSize = t->minFontSize;
+      d.uiRtl = uiRtl;
       d.owner = o.id();
       out.items.push_back(std::move(d));
     }
@@ -111,15 +112,17 @@ void BuildDrawList(const Engine& engine, DrawList& out) {
   out.Clear();
   Camera* cam = MainCamera(scene);
   out.clearColor = cam ? cam->background : Color{0, 0, 0, 1};
+  const auto& locale = engine.locale.SelectedLocale();
+  const bool uiRtl = locale && locale->rightToLeft();
   auto canvases = SortedCanvases(scene);
   for (auto& [canvas, obj] : canvases)
-    if (canvas->behindWorld && IsRootCanvas(*obj) && obj->ActiveInHierarchy()) EmitUi(*obj, out);
+    if (canvas->behindWorld && IsRootCanvas(*obj) && obj->ActiveInHierarchy()) EmitUi(*obj, uiRtl, out);
 
   out.worldBegin = out.items.size();
   if (cam) DrawWorld(scene, *cam, out);
   out.worldEnd = out.items.size();
   for (auto& [canvas, obj] : canvases)
-    if (!canvas->behindWorld && IsRootCanvas(*obj) && obj->ActiveInHierarchy()) EmitUi(*obj, out);
+    if (!canvas->behindWorld && IsRootCanvas(*obj) && obj->ActiveInHierarchy()) EmitUi(*obj, uiRtl, out);
 
   // The notice: a band across the top, over everything else.
   if (!noticeText.empty()) {

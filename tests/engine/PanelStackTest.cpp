@@ -266,6 +266,33 @@ TEST_F(Panels, AModalPanelOverANonModalOneCoversIt) {
   EXPECT_EQ(Probe::clicks, (std::vector<int>{101}));
 }
 
+// A notice that slides in over an open dialog takes its own taps; the dialog keeps the back
+// key, and nothing beneath the dialog gets a tap.
+TEST_F(Panels, ANoticeOverAModalPanelTakesTapsAndLeavesTheBackKeyToThePanelBeneath) {
+  auto* dialog = MakePanel("dialog", 2);
+  auto* note = MakePanel("note", 1, nullptr, false, {0, 0, 400, 400});
+  note->GetComponent<Panel>()->notice = true;
+  note->GetComponent<Panel>()->staysOnTop = true;
+  dialog->SetActive(true);
+  note->SetActive(true);
+  EXPECT_EQ(PanelStack::Top(t.scene()), dialog->GetComponent<Panel>());
+  Click(60, 60);    // the note's button
+  Click(100, 1700); // the menu, beneath the dialog
+  EXPECT_EQ(Probe::clicks, (std::vector<int>{101}));
+  Key("Escape");
+  EXPECT_EQ(Probe::closes, (std::vector<int>{2}));
+  EXPECT_EQ(Stack(), (std::vector<std::string>{"note"}));
+  EXPECT_EQ(PanelStack::Top(t.scene()), nullptr);
+  Key("Escape");  // only the notice: the back key has nothing to close
+  EXPECT_EQ(Probe::closes, (std::vector<int>{2}));
+  EXPECT_TRUE(note->activeSelf());
+  // A dialog opened while the notice shows goes beneath it.
+  dialog->SetActive(true);
+  EXPECT_EQ(Stack(), (std::vector<std::string>{"dialog", "note"}));
+  Click(60, 60);
+  EXPECT_EQ(Probe::clicks, (std::vector<int>{101, 101}));
+}
+
 TEST_F(Panels, AModalPanelDrawsItsDimJustBeneathItself) {
   auto* a = MakePanel("a", 1);
   a->GetComponent<Panel>()->dimColor = {0, 0, 0.1f, 0.5f};

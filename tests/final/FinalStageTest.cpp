@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/actors/balloon.h"
+#include "platform/ui/Canvas.h"
 #include "game/actors/enemy_2.h"
 #include "game/actors/maincha_s3.h"
 #include "game/final/textfunc_s3.h"
@@ -377,6 +378,30 @@ TEST_F(GameFixture, TheFinalSceneRunsToTheResetAndOpensTheMainStage) {
   EXPECT_LT(textfunc_s3::currentScore, 10000);
   EXPECT_GT(textfunc_s3::currentScore, 9990);
   EXPECT_EQ(t.engine.prefs().GetInt("Ending"), 2);  // nothing was reset
+}
+
+// The final stage shows again the balloon's last message; started directly there is none, and
+// no empty balloon shows either.
+TEST_F(GameFixture, TheFinalStageBalloonShowsTheLastMessageOrNothing) {
+  struct Case {
+    const char* last;  // the message the main stage posted last
+    bool shown;
+  } cases[] = {{"", false}, {"Keep going!", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last);
+    game::balloon::msg = c.last;
+    t.engine.LoadScene("final");
+    t.engine.Steps(90);
+    engine::SceneObject* o = t.scene().Find("balloon", true);
+    ASSERT_NE(o, nullptr);
+    auto* b = o->GetComponent<game::balloon>();
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(game::balloon::showMsg);
+    EXPECT_EQ(b->balloonCanvas->enabled(), c.shown);
+    if (c.shown) {
+      EXPECT_EQ(b->balloonText->text, c.last);
+    }
+  }
 }
 
 // Copies of the final-stage competitor, driven by hand.

@@ -294,6 +294,32 @@ TEST_F(MainStage, TheStorePanelCoversTheRaceAndTheBackKeyClosesIt) {
   EXPECT_EQ(tf->totalClick, clicks + 1);
 }
 
+// The back key on the pause panel does what its continue button does: the race runs again.
+TEST_F(MainStage, TheBackKeyOnThePausePanelContinuesTheRace) {
+  Start();
+  t.engine.Steps(2);
+  engine::Scene& s = t.scene();
+  auto* tf = s.FindComponent<textFunc>(true);
+  const engine::Rect pause = s.Find("pauseButton")->AbsoluteRect();
+  t.engine.TapCanvas(pause.x + pause.w / 2, pause.y + pause.h / 2);
+  t.engine.Step();
+  ASSERT_TRUE(tf->gamePaused);
+  ASSERT_EQ(engine::PanelStack::Top(s), s.Find("pausePanel")->GetComponent<engine::Panel>());
+  const double paused = engine::Time().time;
+  t.engine.Steps(10);
+  EXPECT_EQ(engine::Time().time, paused);
+
+  t.engine.Queue({engine::InputEvent::Type::KeyDown, 0, 0, "Escape"});
+  t.engine.Queue({engine::InputEvent::Type::KeyUp, 0, 0, "Escape"});
+  t.engine.Step();
+  EXPECT_FALSE(tf->gamePaused);
+  EXPECT_FALSE(s.Find("pausePanel", true)->activeSelf());
+  EXPECT_EQ(engine::PanelStack::Top(s), nullptr);
+  EXPECT_EQ(engine::Time().timeScale, 1);
+  t.engine.Steps(10);
+  EXPECT_GT(engine::Time().time, paused);
+}
+
 TEST_F(MainStage, TheSwimmersPlayTheirAnimationFiles) {
   Start();
   t.engine.Steps(30);

@@ -13,6 +13,7 @@
 #include "game/intro/FontChanger.h"
 #include "game/stores/Dictionary.h"
 #include "game/stores/store.h"
+#include "game/stores/swimStore.h"
 #include "platform/ui/ScenePass.h"
 #include "platform/backend/sdl/TextFonts.h"
 #include "platform/backend/sdl/TextLayout.h"
@@ -125,6 +126,66 @@ TEST(ShippedTextsFitTest, ShippedTextsFitTheirLabels) {
       const DrawItem* d = ItemOf(list, l->object());
       ASSERT_NE(d, nullptr) << name << " is not drawn";
       EXPECT_EQ(Misfit(*d), "") << name << ": " << text;
+    }
+  }
+  game::ResetClassFields();
+}
+
+// The hidden entries' and styles' "?????" have no letter to take a direction from: in Arabic
+// they start at the right like every other title there, elsewhere at the left.
+TEST(ShippedTextsFitTest, TitlesWithoutLettersFollowTheLanguagesDirection) {
+  if (!Fonts().ready()) GTEST_SKIP() << "no font installed";
+  game::ResetClassFields();
+  TestEngine t;
+  game::RegisterGameScenes(t.engine);
+  ASSERT_TRUE(t.engine.locale.LoadTables(AssetDir() + "/strings"));
+  t.engine.LoadScene("main");
+  t.engine.Step();
+  Scene& s = t.scene();
+  s.FindComponent<game::Dictionary>(true)->OpenStore();
+  s.FindComponent<game::swimStore>(true)->OpenStore();
+  t.engine.Step();
+  for (const char* code : {"ar", "en"}) {
+    SCOPED_TRACE(code);
+    t.engine.locale.SetSelectedLocale(LocaleId::FromCode(code));
+    DrawList list;
+    engine::BuildDrawList(t.engine, list);
+    for (const char* name : {"dicTitle", "dicButtonText", "swimTitleText1", "swimButtonText2"}) {
+      SCOPED_TRACE(name);
+      const SceneObject* o = s.Find(name, true);
+      ASSERT_NE(o, nullptr);
+      const DrawItem* d = ItemOf(list, *o);
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(d->text, "?????");
+      EXPECT_EQ(d->uiRtl, std::string(code) == "ar");
+      TextLayout l = LayoutText(Fonts(), {d->text, d->font, d->bold, 40, 0, d->uiRtl});
+      EXPECT_EQ(l.rtl, std::string(code) == "ar");  // a right-to-left paragraph starts at the right
+    }
+  }
+  game::ResetClassFields();
+}
+
+// Texts side by side in one row never share room: a long text that fills its box still
+// leaves a gap to the next one (each box is checked to fit its text above).
+TEST(ShippedTextsFitTest, SiblingLabelsDoNotOverlap) {
+  game::ResetClassFields();
+  TestEngine t;
+  game::RegisterGameScenes(t.engine);
+  ASSERT_TRUE(t.engine.locale.LoadTables(AssetDir() + "/strings"));
+  for (const char* scene : {"main", "final", "intro"}) {
+    SCOPED_TRACE(scene);
+    t.engine.LoadScene(scene);
+    t.engine.Step();
+    for (const auto& o : t.scene().objects()) {
+      std::vector<const SceneObject*> labels;
+      for (const SceneObject* c : o->children())
+        if (c->activeSelf() && c->GetComponent<TextLabel>()) labels.push_back(c);  // one caption per language shows
+      for (size_t i = 0; i < labels.size(); ++i)
+        for (size_t j = i + 1; j < labels.size(); ++j) {
+          const Rect a = labels[i]->rect, b = labels[j]->rect;
+          const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+          EXPECT_TRUE(apart) << labels[i]->Path() << " and " << labels[j]->Path();
+        }
     }
   }
   game::ResetClassFields();

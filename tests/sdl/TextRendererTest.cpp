@@ -26,8 +26,8 @@ FontSet& Fonts() {
 }
 
 TextLayout Layout(const std::string& text, const std::string& font, int px = 32, int wrap = 0,
-                  bool bold = false, bool rtl = false) {
-  return LayoutText(Fonts(), {text, font, bold, px, wrap, rtl});
+                  bool bold = false, bool uiRtl = false) {
+  return LayoutText(Fonts(), {text, font, bold, px, wrap, uiRtl});
 }
 
 std::string Trim(const std::string& s) {
@@ -192,7 +192,7 @@ TEST(TextLayoutTest, BidiRunsComeInVisualOrder) {
   struct Case {
     std::string text;
     std::string font;
-    bool forceRtl;
+    bool uiRtl;
     bool paragraphRtl;
     std::vector<Run> visual;  // left to right, whitespace trimmed, blank runs skipped
   } cases[] = {
@@ -202,12 +202,18 @@ TEST(TextLayoutTest, BidiRunsComeInVisualOrder) {
       // A number after Arabic in a left-to-right sentence sits to the left of the Arabic.
       {"Score: مرحبا 42", "zh_ch", false, false,
        {{"Score:", false}, {"42", false}, {"مرحبا", true}}},
-      {"abc", "zh_ch", true, true, {{"abc", false}}},
+      // In a right-to-left UI a text without letters reads right to left too; one with
+      // letters keeps their direction.
+      {"abc", "zh_ch", true, false, {{"abc", false}}},
+      {"?????", "ar", true, true, {{"?????", true}}},
+      {"?????", "ar", false, false, {{"?????", false}}},
+      {"12,345", "ar", true, true, {{"12,345", false}}},
+      {"مرحبا", "ar", false, true, {{"مرحبا", true}}},
       {"Hello world", "zh_ch", false, false, {{"Hello world", false}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    TextLayout l = Layout(c.text, c.font, 32, 0, false, c.forceRtl);
+    TextLayout l = Layout(c.text, c.font, 32, 0, false, c.uiRtl);
     EXPECT_EQ(l.rtl, c.paragraphRtl);
     ASSERT_EQ(l.lines.size(), 1u);
     std::vector<Run> got;
@@ -422,24 +428,26 @@ TEST_F(TextDrawTest, AlignsInItsBox) {
     std::string font;
     HAlign h;
     VAlign v;
-    bool rtl;
+    bool uiRtl;
     Edge edge;  // where the ink should end up
   } cases[] = {
       {"Hello", "zh_ch", HAlign::Left, VAlign::Top, false, kLeft},
       {"Hello", "zh_ch", HAlign::Center, VAlign::Middle, false, kCentre},
       {"Hello", "zh_ch", HAlign::Right, VAlign::Bottom, false, kRight},
       {"مرحبا", "ar", HAlign::Left, VAlign::Top, false, kRight},  // RTL: its start is the right
-      {"Hello", "zh_ch", HAlign::Left, VAlign::Top, true, kRight},
+      {"Hello", "zh_ch", HAlign::Left, VAlign::Top, true, kLeft},  // letters keep their own start
+      {"?????", "zh_ch", HAlign::Left, VAlign::Top, true, kRight},  // no letters: the UI's start
+      {"?????", "zh_ch", HAlign::Left, VAlign::Top, false, kLeft},
       {"مرحبا", "ar", HAlign::Right, VAlign::Middle, false, kRight},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " h" + std::to_string(static_cast<int>(c.h)) + " v" +
-                 std::to_string(static_cast<int>(c.v)) + (c.rtl ? " rtl" : ""));
+                 std::to_string(static_cast<int>(c.v)) + (c.uiRtl ? " rtl ui" : ""));
     DrawItem d = Label(c.text, box.x, box.y, box.w, box.h);
     d.font = c.font;
     d.halign = c.h;
     d.valign = c.v;
-    d.rtl = c.rtl;
+    d.uiRtl = c.uiRtl;
     SDL_Rect ink = DrawAlone(d);
     ASSERT_GT(ink.w, 20);
     EXPECT_GE(ink.x, box.x);

@@ -384,15 +384,15 @@ TextLayout LayoutText(FontSet& fonts, const TextLayoutRequest& req) {
     }
   }
 
-  layout.rtl = req.rtl;
-  if (!layout.rtl && !clean.empty()) {
+  layout.rtl = req.uiRtl;
+  if (!clean.empty()) {
     std::vector<FriBidiChar> chars(clean.begin(), clean.end());
     std::vector<FriBidiCharType> types(chars.size());
     fribidi_get_bidi_types(chars.data(), static_cast<FriBidiStrIndex>(chars.size()),
                            types.data());
-    layout.rtl = fribidi_get_par_direction(types.data(),
-                                           static_cast<FriBidiStrIndex>(types.size())) ==
-                 FRIBIDI_PAR_RTL;
+    const FriBidiParType dir =
+        fribidi_get_par_direction(types.data(), static_cast<FriBidiStrIndex>(types.size()));
+    if (dir != FRIBIDI_PAR_ON) layout.rtl = dir == FRIBIDI_PAR_RTL;
   }
 
   size_t start = 0;

@@ -39,12 +39,14 @@ struct TextLayoutRequest {
   bool bold = false;
   int pixelSize = 16;
   int wrapWidth = 0;  // <= 0: break only at "\n"
-  bool rtl = false;   // force a right-to-left paragraph
+  // The UI reads right to left: a text with no strong letter of its own (digits, "?????",
+  // punctuation) takes that direction; any other goes by its first strong letter.
+  bool uiRtl = false;
 };
 
 struct TextLayout {
   std::vector<TextLine> lines;
-  bool rtl = false;           // paragraph direction: forced, or the first strong letter is RTL
+  bool rtl = false;           // paragraph direction: the first strong letter's, else the UI's
   bool missingGlyph = false;  // some character has no installed font (drawn as a box)
   bool invalidUtf8 = false;   // malformed bytes were replaced by U+FFFD
   bool bold = false;

@@ -269,13 +269,13 @@ void TextRenderer::Draw(const DrawItem& item, float scale, float ox, float oy) {
               std::to_string(wrapW) + ',' + std::to_string(shrink ? boxW : 0) + ',' +
               std::to_string(shrink && wrapW > 0 ? boxH : 0) + ',' +
               std::to_string(static_cast<int>(item.halign)) + (item.bold ? "b" : "") +
-              (item.rtl ? "r" : "");
+              (item.uiRtl ? "r" : "");
   std::string key = identity + '\x1f' + item.text;
 
   Impl::Entry* e = m.Find(item.owner, key, identity);
   e->lastUsed = m.frame;
   if (!e->texture) {
-    TextLayoutRequest req{item.text, item.font, item.bold, px, wrapW, item.rtl};
+    TextLayoutRequest req{item.text, item.font, item.bold, px, wrapW, item.uiRtl};
     TextLayout layout = m.Fit(req, minPx, boxW, boxH);
     if (layout.invalidUtf8) m.ErrorOnce("text: invalid UTF-8 in \"" + Sanitised(item.text) + "\"");
     if (layout.lines.empty() || !m.Rasterise(*e, layout, item.halign)) return;
