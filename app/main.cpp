@@ -512,12 +512,15 @@ int main(int argc, char** argv) {
   }
   // Without a display nothing runs, and the preferences (and their backups) are left alone.
   std::string why;
-  if (!o.headless && !engine::SdlBackend::DisplayAvailable(&why)) {
+  if (!o.headless && !engine::SdlBackend::DisplayAvailable(&why, true)) {
     std::fprintf(stderr, "eggrace: no display found (%s); --headless runs without one\n", why.c_str());
     return 1;
   }
   OpenedPrefs prefs;
-  if (int status = OpenPrefs(o, prefs); status >= 0) return status;
+  if (int status = OpenPrefs(o, prefs); status >= 0) {
+    engine::SdlBackend::ReleaseDisplay();
+    return status;
+  }
   // A scene file that cannot be built stops the game at once, saying where the fault is.
   try {
     return o.headless ? RunHeadless(o, prefs) : RunWindow(o, prefs);

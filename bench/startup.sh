@@ -57,12 +57,16 @@ with tempfile.TemporaryDirectory() as d:
                 ms, mb = run(b, lang, d)
                 res[b][lang][0].append(ms)
                 res[b][lang][1].append(mb)
+worst = {}
 for b in bins:
     starts = {l: statistics.median(v[0]) for l, v in res[b].items()}
     rss = {l: statistics.median(v[1]) for l, v in res[b].items()}
+    worst[b] = max(starts.values())
     print(f"{b} (median of {reps} per language):")
     print("  start to first frame ms: " + ", ".join(f"{l} {starts[l]:.0f}" for l in langs))
     print("  peak RSS MB:             " + ", ".join(f"{l} {rss[l]:.0f}" for l in langs))
-    print(f"  worst language: start {max(starts.values()):.0f} ms, peak RSS {max(rss.values()):.0f} MB")
+    print(f"  worst language: start {worst[b]:.0f} ms, peak RSS {max(rss.values()):.0f} MB")
+for b in bins[1:]:
+    print(f"worst start, {b} / {bins[0]}: {worst[b] / worst[bins[0]]:.2f}")
 PY
 echo "load after: $(uptime | sed 's/.*load average/load average/')"

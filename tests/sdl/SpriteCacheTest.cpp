@@ -3,7 +3,14 @@
 #include "platform/backend/sdl/SpriteCache.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
+
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "tests/sdl/BackendTestSupport.h"
@@ -232,3 +239,163 @@ TEST(SpriteCacheBucket, RoundsUpToWholePixels) {
 }
 
 }  // namespace
+
+// --- tall sprites rasterised in bands on several threads ---------------------------------------
+
+namespace bands {
+
+SDL_Surface* Whole(const std::string& svg, int cls) {
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, cls, 0);
+  SDL_RWclose(rw);
+  SDL_Surface* c = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  if (s) SDL_FreeSurface(s);
+  return c;
+}
+
+// The sum over b's pixels of the largest channel difference as seen (colours weighted by
+// their alpha: a transparent pixel's colour shows nowhere) from the rows of a from y0 on
+// (RGBA32 surfaces of one width).
+int64_t Difference(const SDL_Surface* a, const SDL_Surface* b, int y0 = 0) {
+  int64_t sum = 0;
+  for (int y = 0; y < b->h; ++y)
+    for (int x = 0; x < b->w * 4; x += 4) {
+      const Uint8* pa = static_cast<const Uint8*>(a->pixels) + (y0 + y) * a->pitch + x;
+      const Uint8* pb = static_cast<const Uint8*>(b->pixels) + y * b->pitch + x;
+      int d = std::abs(pa[3] - pb[3]);
+      for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(pa[c] * pa[3] - pb[c] * pb[3]) / 255);
+      sum += d;
+    }
+  return sum;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace bands
+
+TEST(SpriteCacheBands, OnlyPlainRootsAreCutAndTheirOtherAttributesStay) {
+  struct Case {
+    const char* svg;
+    bool ok;
+  } cases[] = {
+      {"<svg xmlns='x' width='240' height='100' viewBox='0 0 240 100'><rect/></svg>", true},
+      {"<svg viewBox='-5,-5 10,40'/>", true},                       // no size: the view box's
+      {"<svg width='20' height='80' viewBox='0 0 10 40'></svg>", true},  // scaled evenly
+      {"<svg width='20' height='40' viewBox='0 0 10 40'></svg>", false},  // not filling it evenly
+      {"<svg width='10mm' height='40mm' viewBox='0 0 10 40'></svg>", false},
+      {"<svg viewBox='0 0 10 40' preserveAspectRatio='xMinYMin'></svg>", false},
+      {"<svg viewBox='0 0 10 40'><rect height='50%'/></svg>", false},
+      {"<svg viewBox='0 0 10 40'><svg viewBox='0 0 1 1'/></svg>", false},
+      {"<svg width='10' height='40'></svg>", false},  // no view box
+      {"<svg viewBox='0 0 10 40' width=></svg>", false},
+      {"not an svg", false},
+  };
+  for (auto& c : cases) EXPECT_EQ(engine::SpriteCache::PlanBands(c.svg).ok, c.ok) << c.svg;
+  auto plan = engine::SpriteCache::PlanBands("<svg xmlns='x' id=\"a\" width='240' height='100' viewBox='0 0 240 100'>");
+  EXPECT_NE(plan.attrs.find("xmlns='x'"), std::string::npos) << plan.attrs;
+  EXPECT_NE(plan.attrs.find("id=\"a\""), std::string::npos) << plan.attrs;
+  EXPECT_EQ(plan.attrs.find("viewBox"), std::string::npos) << plan.attrs;
+  EXPECT_EQ(engine::SpriteCache::BandRows(plan, 120), 50);
+}
+
+// Every shipped sprite cut into uneven bands at a few widths: the bands stacked are the whole
+// raster, the same size and the same picture. (Not to the bit: the rasteriser steps long
+// edges in fixed point from where they start, so an edge that starts above a band lies a
+// fraction of a pixel off where the whole raster has it.) Each band sits exactly where it
+// belongs: a row lower it differs far more.
+TEST(SpriteCacheBands, StackedBandsOfEveryShippedSpriteAreItsWholeRaster) {
+  int planned = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(EGGRACE_ASSET_DIR) + "/sprites")) {
+    if (entry.path().extension() != ".svg") continue;
+    const std::string svg = bands::ReadAll(entry.path().string());
+    auto plan = engine::SpriteCache::PlanBands(svg);
+    if (!plan.ok) continue;
+    ++planned;
+    const bool tall = plan.h >= plan.w;
+    for (int cls : tall ? std::vector<int>{97, 540} : std::vector<int>{131}) {
+      SCOPED_TRACE(entry.path().filename().string() + " at " + std::to_string(cls));
+      SDL_Surface* whole = bands::Whole(svg, cls);
+      ASSERT_NE(whole, nullptr) << IMG_GetError();
+      const int rows = engine::SpriteCache::BandRows(plan, cls);
+      ASSERT_EQ(rows, whole->h);
+      const int edges[] = {0, rows / 7, rows / 7 + 1, rows / 2, rows - 3, rows};
+      int64_t aligned = 0, shifted = 0, shiftedAligned = 0;
+      for (size_t k = 0; k + 1 < std::size(edges); ++k) {
+        if (edges[k + 1] <= edges[k]) continue;
+        SDL_Surface* band = engine::SpriteCache::RasteriseBand(plan, cls, edges[k], edges[k + 1]);
+        ASSERT_NE(band, nullptr) << IMG_GetError();
+        SDL_Surface* b = SDL_ConvertSurfaceFormat(band, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(band);
+        ASSERT_EQ(b->w, whole->w);
+        ASSERT_EQ(b->h, edges[k + 1] - edges[k]);
+        const int64_t d = bands::Difference(whole, b, edges[k]);
+        aligned += d;
+        if (edges[k + 1] < rows) {
+          shifted += bands::Difference(whole, b, edges[k] + 1);
+          shiftedAligned += d;
+        }
+        SDL_FreeSurface(b);
+      }
+      // On average well under a level of 255 per pixel.
+      EXPECT_LE(aligned, int64_t{whole->w} * whole->h / 8);
+      EXPECT_LT(shiftedAligned * 4, std::max<int64_t>(shifted, 1));
+      SDL_FreeSurface(whole);
+    }
+  }
+  EXPECT_GT(planned, 100);  // the sprites are plain: nearly all of them are cut
+}
+
+// A sprite the first frame waits for, tall enough to be cut into bands: the texture holds the
+// same picture as one raster of the whole.
+TEST(SpriteCacheBands, AWaitedForTallSpriteIsTheWholePicture) {
+  TempAssets assets;
+  assets.Svg("tower",
+             "<defs><linearGradient id='g' x1='0' y1='0' x2='0' y2='1'><stop offset='0' stop-color='#ff0000'/>"
+             "<stop offset='1' stop-color='#0000ff' stop-opacity='0.5'/></linearGradient></defs>"
+             "<rect x='0' y='0' width='30' height='200' fill='url(#g)'/>"
+             "<circle cx='15' cy='50' r='13' fill='#00ff00' stroke='#ffffff' stroke-width='2'/>"
+             "<path d='M0 199 L30 1 L30 80 Z' fill='#ffff00' opacity='0.7'/>",
+             30, 200);
+  const int w = 60, h = 400;
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+  ASSERT_NE(r, nullptr);
+  {
+    engine::SpriteCache c(r, assets.dir() + "/sprites", true, 0);
+    bool waiting = false;
+    EXPECT_FALSE(c.Get("tower", w, h, &waiting));
+    ASSERT_TRUE(waiting);
+    c.RasteriseWaiting();
+    auto t = c.Get("tower", w, h);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t.w, w);
+    ASSERT_EQ(t.h, h);
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);  // the texels as they are
+    SDL_Rect src{0, 0, t.w, t.h};
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t.texture, nullptr, nullptr, &tw, &th);
+    src.x = static_cast<int>(std::lround(t.u0 * static_cast<float>(tw)));
+    src.y = static_cast<int>(std::lround(t.v0 * static_cast<float>(th)));
+    ASSERT_EQ(SDL_RenderCopy(r, t.texture, &src, nullptr), 0) << SDL_GetError();
+    SDL_RenderPresent(r);
+  }
+  SDL_Surface* whole = bands::Whole(bands::ReadAll(assets.dir() + "/sprites/tower.svg"), w);
+  ASSERT_NE(whole, nullptr);
+  ASSERT_EQ(whole->h, h);
+  // Its long diagonal edge is stepped from the top of each band (see above): within a level
+  // or so. A row off, the picture would differ far more.
+  const int64_t aligned = bands::Difference(whole, target);
+  EXPECT_LE(aligned, w * h / 2);
+  SDL_Surface* lower = SDL_CreateRGBSurfaceWithFormatFrom(target->pixels, w, h - 1, 32, target->pitch,
+                                                          SDL_PIXELFORMAT_RGBA32);
+  EXPECT_LT(aligned * 4, bands::Difference(whole, lower, 1));
+  SDL_FreeSurface(lower);
+  SDL_FreeSurface(whole);
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(target);
+}

@@ -650,5 +650,36 @@ TEST_F(TextDrawTest, NoFontsAtAllDrawsNothingAndSaysSo) {
   EXPECT_EQ(text_->FontPath("zh_ch", false), "");
 }
 
+// Fonts looked up in the background: the first draw waits for them; the missing ones are
+// logged from the main thread then, once, and a machine without any draws no text silently.
+TEST_F(TextDrawTest, FontsLookedUpInTheBackgroundAreThereAtTheFirstDraw) {
+  FontLookup noArabic = [](const std::string& family, bool bold) {
+    return family == "Noto Sans Arabic" ? FontFile{} : FontconfigLookup(family, bold);
+  };
+  text_ = std::make_unique<TextRenderer>(renderer_, noArabic);
+  text_->InitInBackground();
+  const int drawn = DrawAlone(Label("Hello 123", 0, 0, 400, 100)).w;
+  if (!text_->Ready()) GTEST_SKIP() << "no font installed";
+  EXPECT_GT(drawn, 50);
+  int notFound = 0;
+  for (const LogLine& l : sink_.Lines()) notFound += l.text.find("not found") != std::string::npos;
+  EXPECT_EQ(notFound, 2);
+  EXPECT_EQ(text_->FontPath("ar", false), text_->FontPath("zh_ch", false));
+
+  text_ = std::make_unique<TextRenderer>(renderer_, [](const std::string&, bool) { return FontFile{}; });
+  sink_.Clear();
+  text_->InitInBackground();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(DrawAlone(Label("Hello", 0, 0, 100, 50)).w, 0);
+  EXPECT_FALSE(text_->Ready());
+  notFound = 0;
+  for (const LogLine& l : sink_.Lines()) notFound += l.text.find("not found") != std::string::npos;
+  EXPECT_EQ(notFound, 2 * kFontSlotCount);
+  EXPECT_FALSE(HasError(sink_, "text: no fonts (TextRenderer::Init failed or was not called); labels are not drawn"));
+  // Destroyed while still looking: the lookup is waited for.
+  text_ = std::make_unique<TextRenderer>(renderer_);
+  text_->InitInBackground();
+  text_.reset();
+}
+
 }  // namespace
 }  // namespace engine

@@ -31,6 +31,9 @@ bool AllowedUrl(const std::string& url) {
   return false;
 }
 
+// The video subsystem reference DisplayAvailable(keepOpen) left for the window to adopt.
+bool heldVideo = false;
+
 }  // namespace
 
 // The backend ties together the window (SdlWindow), the drawing of a frame (SpriteBatch over
@@ -42,7 +45,6 @@ struct SdlBackend::Impl {
   SdlWindow out;
   std::unique_ptr<SpriteCache> sprites;
   std::unique_ptr<TextRenderer> text;
-  bool textReady = false;
   std::unique_ptr<SpriteBatch> batch;
   SdlInput input;
   SdlAudio audio;
@@ -55,7 +57,7 @@ SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {}
 
 SdlBackend::~SdlBackend() { Close(); }
 
-bool SdlBackend::DisplayAvailable(std::string* why) {
+bool SdlBackend::DisplayAvailable(std::string* why, bool keepOpen) {
   auto no = [&](const std::string& reason) {
     if (why) *why = reason;
     return false;
@@ -68,14 +70,26 @@ bool SdlBackend::DisplayAvailable(std::string* why) {
   if (!drm && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
     return no("neither DISPLAY nor WAYLAND_DISPLAY is set");
 #endif
+  if (heldVideo) {
+    if (why) why->clear();
+    return true;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return no(std::string("no video: ") + SDL_GetError());
   const char* current = SDL_GetCurrentVideoDriver();
   std::string name = current ? current : "";
   bool real = !name.empty() && name != "dummy" && name != "offscreen" && SDL_GetNumVideoDisplays() > 0;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (real && keepOpen)
+    heldVideo = true;
+  else
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (!real) return no("video driver " + (name.empty() ? std::string("(none)") : name) + " has no display");
   if (why) why->clear();
   return true;
+}
+
+void SdlBackend::ReleaseDisplay() {
+  if (heldVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  heldVideo = false;
 }
 
 bool SdlBackend::Open(const BackendConfig& config) {
@@ -98,7 +112,11 @@ bool SdlBackend::Open(const BackendConfig& config) {
     return false;
   }
   m.eventsInit = true;
-  if (!m.out.Open(config)) {
+  const bool opened = m.out.Open(config);
+  // The window holds its own reference to the video subsystem now (or failed): the one kept
+  // from DisplayAvailable is dropped, so that Close really disconnects.
+  if (!config.offscreen) ReleaseDisplay();
+  if (!opened) {
     Close();
     return false;
   }
@@ -108,11 +126,11 @@ bool SdlBackend::Open(const BackendConfig& config) {
   // Sprites texel on pixel: plain copies in the software renderer, and in a software GL
   // (as here under Xvfb) a far cheaper path than scaled sampling.
   m.sprites = std::make_unique<SpriteCache>(m.out.renderer, config.assetDir + "/sprites", true);
+  // The fonts are looked up while the game starts; the first text drawn waits for them (a
+  // machine without any says so then, and draws no text).
   m.text = std::make_unique<TextRenderer>(m.out.renderer);
-  m.textReady = m.text->Init();
-  if (!m.textReady) Log::Error("sdl: no font could be opened; text is not drawn");
-  m.batch = std::make_unique<SpriteBatch>(m.out.renderer, *m.sprites, m.textReady ? m.text.get() : nullptr,
-                                          config.offscreen);
+  m.text->InitInBackground();
+  m.batch = std::make_unique<SpriteBatch>(m.out.renderer, *m.sprites, m.text.get(), config.offscreen);
   m.audio.Open(config.soundDir);
 
   m.input.Reset();
@@ -127,7 +145,6 @@ void SdlBackend::Close() {
   m.batch.reset();
   m.text.reset();  // textures belong to the renderer: free them first
   m.sprites.reset();
-  m.textReady = false;
   m.out.Close();
   if (m.eventsInit) SDL_QuitSubSystem(SDL_INIT_EVENTS);
   m.eventsInit = false;
@@ -152,7 +169,7 @@ void SdlBackend::Render(const DrawList& list) {
   m.out.OutputSize(pw, ph);
   m.batch->Draw(list, pw, ph, false, m.out.SoftwareTarget());
   m.lastDrawCalls = m.batch->drawCalls();
-  if (m.textReady) m.text->EndFrame();
+  m.text->EndFrame();
   SDL_RenderPresent(m.out.renderer);
   m.sprites->EndFrame();
   m.last.clearColor = list.clearColor;
@@ -245,7 +262,7 @@ bool SdlBackend::IsFullscreen() const { return impl_->out.IsFullscreen(); }
 
 SDL_Surface* SdlBackend::Surface() const { return impl_->out.surface; }
 
-TextRenderer* SdlBackend::Text() const { return impl_->textReady ? impl_->text.get() : nullptr; }
+TextRenderer* SdlBackend::Text() const { return impl_->text && impl_->text->Ready() ? impl_->text.get() : nullptr; }
 
 int SdlBackend::LastFrameDrawCalls() const { return impl_->lastDrawCalls; }
 

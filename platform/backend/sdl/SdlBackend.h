@@ -24,8 +24,11 @@ class SdlBackend : public Backend {
   SdlBackend();
   ~SdlBackend() override;
 
-  // True when SDL can open a video display (a window can be shown).
-  static bool DisplayAvailable(std::string* why = nullptr);
+  // True when SDL can open a video display (a window can be shown). With keepOpen the
+  // display connection stays up for the next Open (connecting to X costs tens of ms, and
+  // would otherwise be paid twice at start); ReleaseDisplay drops it unused.
+  static bool DisplayAvailable(std::string* why = nullptr, bool keepOpen = false);
+  static void ReleaseDisplay();
 
   const char* Name() const override { return "sdl"; }
   bool Open(const BackendConfig& config) override;

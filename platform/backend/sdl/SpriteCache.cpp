@@ -7,7 +7,10 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <fstream>
 #include <sstream>
 
@@ -62,6 +65,39 @@ float Length(const std::string& v) {
   return unit.empty() || unit == "px" ? f : 0;
 }
 
+// The attributes of a start tag's text (after its name) other than those in `drop`, as text.
+std::string OtherAttributes(const std::string& tag, std::initializer_list<const char*> drop, bool& ok) {
+  std::string kept;
+  size_t i = 0;
+  ok = true;
+  for (;;) {
+    while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+    if (i >= tag.size()) return kept;
+    size_t nameStart = i;
+    while (i < tag.size() && tag[i] != '=' && !std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+    std::string name = tag.substr(nameStart, i - nameStart);
+    while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+    if (i >= tag.size() || tag[i] != '=') break;
+    ++i;
+    while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) break;
+    size_t end = tag.find(tag[i], i + 1);
+    if (end == std::string::npos) break;
+    bool dropped = std::any_of(drop.begin(), drop.end(), [&](const char* d) { return name == d; });
+    if (!dropped) kept += " " + tag.substr(nameStart, end + 1 - nameStart);
+    i = end + 1;
+  }
+  ok = false;
+  return {};
+}
+
+// A float as text that reads back as the same float.
+std::string FloatText(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+  return buf;
+}
+
 }  // namespace
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, std::string spriteDir, bool exactSizes, int workers)
@@ -76,6 +112,8 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, std::string spriteDir, bool exa
         atlasFormat_ = info.texture_formats[i];
   }
   if (!atlasFormat_) atlasFormat_ = SDL_PIXELFORMAT_ARGB8888;
+  for (Uint32 f : {atlasFormat_, static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32)})
+    if (SDL_PixelFormat* p = SDL_AllocFormat(f)) formats_.push_back(p);
   if (workers < 0) workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 2);
   for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
 }
@@ -94,6 +132,7 @@ SpriteCache::~SpriteCache() {
     if (f->atlas) SDL_DestroyTexture(f->atlas);
   }
   for (auto* t : retired_) SDL_DestroyTexture(t);
+  for (SDL_PixelFormat* p : formats_) SDL_FreeFormat(p);
 }
 
 void SpriteCache::Free(Family&, Sheet& s) {
@@ -198,6 +237,70 @@ float SpriteCache::SvgAspect(const std::string& svg) {
   return w > 0 && h > 0 ? h / w : 0;
 }
 
+SpriteCache::BandPlan SpriteCache::PlanBands(const std::string& svg) {
+  BandPlan plan;
+  // Percentages follow the view box, which each band changes; a nested <svg> has its own.
+  if (svg.find('%') != std::string::npos) return plan;
+  size_t open = svg.find("<svg");
+  if (open == std::string::npos || svg.find("<svg", open + 4) != std::string::npos) return plan;
+  size_t close = svg.find('>', open);
+  if (close == std::string::npos) return plan;
+  if (close > open && svg[close - 1] == '/') --close;
+  std::string tag = " " + svg.substr(open + 4, close - open - 4);
+  if (!Attribute(tag, "preserveAspectRatio").empty()) return plan;
+  std::string vb = Attribute(tag, "viewBox");
+  for (char& c : vb)
+    if (c == ',') c = ' ';
+  std::istringstream in(vb);
+  if (!(in >> plan.vx >> plan.vy >> plan.vw >> plan.vh) || !std::isfinite(plan.vx) || !std::isfinite(plan.vy) ||
+      !std::isfinite(plan.vw) || !std::isfinite(plan.vh) || plan.vw <= 0 || plan.vh <= 0)
+    return plan;
+  std::string w = Attribute(tag, "width"), h = Attribute(tag, "height");
+  // A size in other units (or none given) is left to the whole raster.
+  plan.w = w.empty() ? plan.vw : Length(w);
+  plan.h = h.empty() ? plan.vh : Length(h);
+  if (!(plan.w > 0) || !(plan.h > 0)) return plan;
+  // The view box must fill the size exactly: then every band has the same scale.
+  const float sx = plan.w / plan.vw, sy = plan.h / plan.vh;
+  if (std::fabs(sx - sy) > 1e-6f * sx) return plan;
+  bool ok = false;
+  plan.attrs = OtherAttributes(tag, {"width", "height", "viewBox", "preserveAspectRatio"}, ok);
+  if (!ok) return plan;
+  if (!w.empty()) plan.attrs += " width=\"" + w + "\"";
+  plan.head = svg.substr(0, open) + "<svg";
+  plan.tail = svg.substr(close);
+  plan.ok = true;
+  return plan;
+}
+
+int SpriteCache::BandRows(const BandPlan& plan, int cls) {
+  // As the rasteriser sizes its surface: the height scaled by width / image width, rounded up.
+  const float scale = static_cast<float>(cls) / plan.w;
+  return static_cast<int>(std::ceil(plan.h * scale));
+}
+
+SDL_Surface* SpriteCache::RasteriseBand(const BandPlan& plan, int cls, int y0, int y1) {
+  // The same picture through a view box that starts y0 pixels lower and is y1 - y0 pixels
+  // tall: the rasteriser then produces exactly those rows at the same scale.
+  const float scale = static_cast<float>(cls) / plan.w;  // px of the raster per px of the image
+  const float units = plan.vh / plan.h;                   // view box units per px of the image
+  const float rows = static_cast<float>(y1 - y0);
+  // A hair short of the rows, so that the rasteriser's rounding up gives exactly `rows`.
+  const float bandH = (rows - 0.25f) / scale;
+  std::string text = plan.head + plan.attrs + " height=\"" + FloatText(bandH) + "\" viewBox=\"" +
+                     FloatText(plan.vx) + " " + FloatText(plan.vy + static_cast<float>(y0) / scale * units) + " " +
+                     FloatText(plan.vw) + " " + FloatText(bandH * units) + "\" preserveAspectRatio=\"none\"" + plan.tail;
+  SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+  SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, cls, 0) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  if (s && (s->h != y1 - y0 || s->format->BytesPerPixel != 4)) {
+    IMG_SetError("a band of %d rows came out %d rows tall", y1 - y0, s->h);
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
 size_t SpriteCache::textureCount() const {
   size_t n = 0;
   for (auto& f : families_) n += f->sheets.size();
@@ -237,6 +340,7 @@ SpriteCache::Family* SpriteCache::LoadFamily(const std::vector<std::string>& nam
     float aspect = 1;
     if (!ReadSvg(n, svg, aspect, why)) return nullptr;
     f->names.push_back(n);
+    f->bands.push_back(PlanBands(svg));
     f->svg.push_back(std::move(svg));
     f->aspect.push_back(aspect);
   }
@@ -276,6 +380,7 @@ SpriteCache::Ref SpriteCache::Resolve(const std::string& name) {
   if (ReadSvg(name, svg, aspect, why)) {
     auto f = std::make_unique<Family>();
     f->names.push_back(name);
+    f->bands.push_back(PlanBands(svg));
     f->svg.push_back(std::move(svg));
     f->aspect.push_back(aspect);
     families_.push_back(std::move(f));
@@ -306,25 +411,34 @@ int SpriteCache::ClassFor(const Family& f, int frame, float pw, float ph) const 
   return cls;
 }
 
+SDL_Surface* SpriteCache::RasteriseFrame(const Family& f, size_t i, int cls, std::string& error) const {
+  const std::string& svg = f.svg[i];
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+  SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, cls, 0) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  if (!s) error = "cannot rasterise " + f.names[i] + ": " + IMG_GetError();
+  return s;
+}
+
 SpriteCache::Raster SpriteCache::Rasterise(Family& f, int cls) const {
   Raster r;
   r.family = &f;
   r.cls = cls;
   std::vector<SDL_Surface*> parts;
+  for (size_t i = 0; i < f.names.size() && r.error.empty(); ++i)
+    if (SDL_Surface* s = RasteriseFrame(f, i, cls, r.error)) parts.push_back(s);
+  Compose(r, parts);
+  return r;
+}
+
+void SpriteCache::Compose(Raster& r, std::vector<SDL_Surface*>& parts) const {
+  const Family& f = *r.family;
   int maxW = 0, maxH = 0;
-  for (size_t i = 0; i < f.names.size(); ++i) {
-    const std::string& svg = f.svg[i];
-    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, cls, 0) : nullptr;
-    if (rw) SDL_RWclose(rw);
-    if (!s) {
-      r.error = "cannot rasterise " + f.names[i] + ": " + IMG_GetError();
-      break;
-    }
-    parts.push_back(s);
+  for (SDL_Surface* s : parts) {
     maxW = std::max(maxW, s->w);
     maxH = std::max(maxH, s->h);
   }
+  if (r.error.empty() && parts.empty()) r.error = "no frames of " + f.names[0];
   // Frames side by side, wrapping into rows when a row would be wider than a texture.
   const int perRow = std::min(PerRow(std::max(maxW, 1)), static_cast<int>(std::max<size_t>(parts.size(), 1)));
   const int rows = (static_cast<int>(parts.size()) + perRow - 1) / perRow;
@@ -371,10 +485,15 @@ SpriteCache::Raster SpriteCache::Rasterise(Family& f, int cls) const {
       if (!opaque && r.cells.size() == 1) r.shown = ShownTiles(sheet);
     }
     if (sheet == parts[0]) parts.clear();  // the sheet itself
+    // In the textures' format already: the upload is then a plain copy.
+    if (r.surface) {
+      r.surface = Convert(r.surface);
+      if (!r.surface) r.error = std::string("cannot convert the sheet of ") + f.names[0] + ": " + SDL_GetError();
+    }
   }
   for (SDL_Surface* p : parts)
     if (p != r.surface) SDL_FreeSurface(p);
-  return r;
+  parts.clear();
 }
 
 SpriteCache::Sheet* SpriteCache::Install(Raster& r) {
@@ -572,17 +691,119 @@ void SpriteCache::RasteriseWaiting() {
   if (waiting_.empty()) return;
   std::vector<Job> jobs;
   jobs.swap(waiting_);
-  std::vector<Raster> out(jobs.size());
+  const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kRasterThreads);
+  // The frame waits for the slowest piece: every frame of a family is a piece of its own, and
+  // a tall frame (a backdrop) is cut into bands, so that the threads share the work evenly.
+  struct Piece {
+    size_t job = 0, frame = 0;
+    int y0 = 0, y1 = 0;  // rows of a band; y1 == 0: the whole frame
+    int64_t cost = 0;
+    SDL_Surface* surface = nullptr;
+    std::string error;
+  };
+  std::vector<Piece> pieces;
+  for (size_t j = 0; j < jobs.size(); ++j) {
+    const Family& f = *jobs[j].family;
+    const int cls = jobs[j].cls;
+    for (size_t i = 0; i < f.names.size(); ++i) {
+      const BandPlan& plan = f.bands[i];
+      const int rows = plan.ok ? BandRows(plan, cls) : static_cast<int>(std::ceil(static_cast<float>(cls) * f.aspect[i]));
+      const int bands = plan.ok ? std::clamp(rows / kBandRows, 1, static_cast<int>(threads)) : 1;
+      for (int b = 0; b < bands; ++b) {
+        Piece p;
+        p.job = j;
+        p.frame = i;
+        if (bands > 1) {
+          p.y0 = rows * b / bands;
+          p.y1 = rows * (b + 1) / bands;
+        }
+        p.cost = static_cast<int64_t>(cls) * (bands > 1 ? p.y1 - p.y0 : rows);
+        pieces.push_back(std::move(p));
+      }
+    }
+  }
+  // The largest first, so that the small ones fill in at the end.
+  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.cost > b.cost; });
   std::atomic<size_t> next{0};
   auto run = [&] {
-    for (size_t i; (i = next++) < jobs.size();) out[i] = Rasterise(*jobs[i].family, jobs[i].cls);
+    for (size_t k; (k = next++) < pieces.size();) {
+      Piece& p = pieces[k];
+      const Family& f = *jobs[p.job].family;
+      if (p.y1 > 0) {
+        // Converted here, each band on its thread: the stacked frame is then in the
+        // textures' format already.
+        p.surface = Convert(RasteriseBand(f.bands[p.frame], jobs[p.job].cls, p.y0, p.y1));
+        if (!p.surface) p.error = "cannot rasterise " + f.names[p.frame] + ": " + IMG_GetError();
+      } else {
+        p.surface = RasteriseFrame(f, p.frame, jobs[p.job].cls, p.error);
+      }
+    }
   };
   std::vector<std::thread> helpers;
-  size_t extra = std::min(jobs.size() - 1, static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency()) - 1));
-  for (size_t i = 0; i < std::min<size_t>(extra, 7); ++i) helpers.emplace_back(run);
+  for (size_t i = 1; i < std::min(threads, pieces.size()); ++i) helpers.emplace_back(run);
   run();
   for (auto& t : helpers) t.join();
+
+  // Each job's frames, the bands of a frame stacked, into one sheet.
+  std::vector<std::vector<std::vector<Piece*>>> byFrame(jobs.size());
+  for (size_t j = 0; j < jobs.size(); ++j) byFrame[j].resize(jobs[j].family->names.size());
+  for (Piece& p : pieces) byFrame[p.job][p.frame].push_back(&p);
+  std::vector<Raster> out(jobs.size());
+  auto assemble = [&](size_t j) {
+    Raster& r = out[j];
+    r.family = jobs[j].family;
+    r.cls = jobs[j].cls;
+    std::vector<SDL_Surface*> parts;
+    for (size_t i = 0; i < byFrame[j].size() && r.error.empty(); ++i) {
+      auto& frame = byFrame[j][i];
+      std::sort(frame.begin(), frame.end(), [](const Piece* a, const Piece* b) { return a->y0 < b->y0; });
+      if (frame.size() == 1) {
+        if (!frame[0]->surface) r.error = frame[0]->error;
+        else parts.push_back(frame[0]->surface);
+        frame[0]->surface = nullptr;
+        continue;
+      }
+      // A band that failed: the frame whole instead, as without bands.
+      if (std::any_of(frame.begin(), frame.end(), [](const Piece* p) { return !p->surface; })) {
+        if (SDL_Surface* s = RasteriseFrame(*r.family, i, r.cls, r.error)) parts.push_back(s);
+        continue;
+      }
+      const int w = frame[0]->surface->w, h = frame.back()->y1;
+      SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, w, h, frame[0]->surface->format->BitsPerPixel,
+                                                          frame[0]->surface->format->format);
+      if (!whole) {
+        r.error = std::string("cannot make a sheet for ") + r.family->names[0] + ": " + SDL_GetError();
+        continue;
+      }
+      for (Piece* p : frame) {
+        SDL_Surface* band = p->surface;
+        for (int y = 0; y < band->h; ++y)
+          std::memcpy(static_cast<Uint8*>(whole->pixels) + static_cast<size_t>(p->y0 + y) * static_cast<size_t>(whole->pitch),
+                      static_cast<const Uint8*>(band->pixels) + static_cast<size_t>(y) * static_cast<size_t>(band->pitch),
+                      static_cast<size_t>(std::min(w, band->w)) * band->format->BytesPerPixel);
+        SDL_FreeSurface(band);  // at once: a backdrop's bands and its sheet are megabytes each
+        p->surface = nullptr;
+      }
+      parts.push_back(whole);
+    }
+    if (!r.error.empty()) {
+      for (SDL_Surface* s : parts) SDL_FreeSurface(s);
+      parts.clear();
+    }
+    Compose(r, parts);
+  };
+  // Stacking, checking and converting the sheets is work of its own: on the threads too.
+  next = 0;
+  auto runAssemble = [&] {
+    for (size_t j; (j = next++) < jobs.size();) assemble(j);
+  };
+  helpers.clear();
+  for (size_t i = 1; i < std::min(threads, jobs.size()); ++i) helpers.emplace_back(runAssemble);
+  runAssemble();
+  for (auto& t : helpers) t.join();
   for (auto& r : out) Install(r);
+  for (Piece& p : pieces)
+    if (p.surface) SDL_FreeSurface(p.surface);
 }
 
 void SpriteCache::DeferWaiting() {

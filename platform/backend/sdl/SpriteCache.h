@@ -12,6 +12,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+struct SDL_PixelFormat;
 
 namespace engine {
 
@@ -57,6 +58,8 @@ class SpriteCache {
   static constexpr int kAtlasSheetMax = 256;   // sheets at most this tall share the family atlas
   static constexpr int kAtlasWidth = 1024;
   static constexpr int kExactUpTo = 1100;  // exact classes stop here (double-size screenshots)
+  static constexpr size_t kRasterThreads = 8;  // threads rasterising what a frame waits for
+  static constexpr int kBandRows = 96;         // a frame this many rows tall or more is cut in bands
 
   // exactSizes: every whole pixel width up to kExactUpTo is a class, so that a sprite is
   // drawn texel on pixel: a plain copy in software, and the fast path of a software GL.
@@ -93,6 +96,22 @@ class SpriteCache {
   // Aspect (height / width) from an SVG's viewBox, or its width and height; 0 if neither.
   static float SvgAspect(const std::string& svg);
 
+  // How an SVG can be rasterised in horizontal bands (separately, on several threads): the
+  // root's view box and size, when they are plain (one root, no percentages, the view box
+  // filling the size). Empty when the SVG must be rasterised whole.
+  struct BandPlan {
+    bool ok = false;
+    float w = 0, h = 0;             // the image's size in px (what the rasteriser scales)
+    float vx = 0, vy = 0, vw = 0, vh = 0;
+    std::string head, attrs, tail;  // text before the root's attributes, the others, the rest
+  };
+  static BandPlan PlanBands(const std::string& svg);
+  // Rows of the whole raster `cls` pixels wide.
+  static int BandRows(const BandPlan& plan, int cls);
+  // Rows [y0, y1) of the raster `cls` pixels wide, as the whole raster has them; nullptr
+  // (with IMG's error) on failure.
+  static SDL_Surface* RasteriseBand(const BandPlan& plan, int cls, int y0, int y1);
+
   int64_t rasterCount() const { return rasterCount_; }
   size_t textureCount() const;
   size_t textureBytes() const { return bytes_; }
@@ -118,6 +137,7 @@ class SpriteCache {
     std::vector<std::string> names;
     std::vector<std::string> svg;
     std::vector<float> aspect;  // intrinsic height / width
+    std::vector<BandPlan> bands;
     std::vector<Sheet> sheets;  // sorted by class
     // Small sheets share one texture, so that a crowd of many sizes is still one batch.
     SDL_Texture* atlas = nullptr;
@@ -156,6 +176,10 @@ class SpriteCache {
   int PerRow(int cls) const;
   // Thread-safe: reads only the family's fixed parts.
   Raster Rasterise(Family& f, int cls) const;
+  // Frame i whole at class width cls (thread-safe); nullptr with `error` set on failure.
+  SDL_Surface* RasteriseFrame(const Family& f, size_t i, int cls, std::string& error) const;
+  // The frames side by side in one sheet (frees or keeps the parts); thread-safe.
+  void Compose(Raster& r, std::vector<SDL_Surface*>& parts) const;
   Sheet* Install(Raster& r);  // on the main thread
   void Request(Family& f, int cls);
   bool Pending(const Family& f, int cls) const;
@@ -167,6 +191,9 @@ class SpriteCache {
   void Free(Family& f, Sheet& s);
   SDL_Surface* Convert(SDL_Surface* s) const;  // to the atlas format; frees s
   uint32_t atlasFormat_ = 0;
+  // The pixel formats the workers make surfaces in, made once here before any worker runs
+  // (SDL keeps one shared description of each).
+  std::vector<SDL_PixelFormat*> formats_;
 
   SDL_Renderer* renderer_;
   std::string dir_;

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <fstream>
+#include <mutex>
 
 #include "platform/engine/Log.h"
 
@@ -105,11 +106,26 @@ FontSet::~FontSet() {
   if (ttfInit_) TTF_Quit();
 }
 
-bool FontSet::Init() {
+void FontSet::Error(const std::string& text) {
+  if (errors_)
+    errors_->push_back(text);
+  else
+    Log::Error(text);
+}
+
+bool FontSet::Init(std::vector<std::string>* errors) {
+  // SDL2_ttf's start-up and fontconfig's first use are not to be raced by a second set.
+  static std::mutex initMutex;
+  std::lock_guard<std::mutex> lock(initMutex);
+  errors_ = errors;
+  struct Reset {
+    std::vector<std::string>*& e;
+    ~Reset() { e = nullptr; }
+  } reset{errors_};
   if (ready_) return true;
   if (!ttfInit_) {
     if (TTF_Init() != 0) {
-      Log::Error(std::string("text: SDL2_ttf failed to start: ") + TTF_GetError());
+      Error(std::string("text: SDL2_ttf failed to start: ") + TTF_GetError());
       return false;
     }
     ttfInit_ = true;
@@ -123,7 +139,7 @@ bool FontSet::Init() {
       // costs the memory of its own faces and the fallbacks its texts use.
       f.found = !f.file.path.empty() && std::ifstream(f.file.path, std::ios::binary).good();
       if (!f.found) {
-        Log::Error(std::string("font '") + kSlots[s].family + "' (" + (b ? "bold" : "regular") +
+        Error(std::string("font '") + kSlots[s].family + "' (" + (b ? "bold" : "regular") +
                    ") not found: install the Debian package " + kSlots[s].package);
       }
     }
@@ -141,14 +157,14 @@ bool FontSet::Init() {
   bool any = false;
   for (int s = 0; s < kFontSlotCount; ++s) any = any || Has(s, false);
   if (!any) {
-    Log::Error("text: no font could be opened; text will not be drawn");
+    Error("text: no font could be opened; text will not be drawn");
     return false;
   }
   // Shaping needs SDL2_ttf built with HarfBuzz; without it Arabic comes out unjoined.
   int p = Primary(kFontZhCh, false);
   TTF_Font* probe = p >= 0 ? Probe(*FaceFor(p, false)) : nullptr;
   shaping_ = probe && TTF_SetFontScriptName(probe, "Zyyy") == 0;
-  if (!shaping_) Log::Error("text: SDL2_ttf has no HarfBuzz shaping; Arabic will not join");
+  if (!shaping_) Error("text: SDL2_ttf has no HarfBuzz shaping; Arabic will not join");
   ready_ = true;
   return true;
 }
@@ -159,7 +175,7 @@ TTF_Font* FontSet::Probe(Face& face) {
   face.probe = TTF_OpenFontIndex(face.file.path.c_str(), kProbeSize, face.file.index);
   if (!face.probe) {
     face.broken = true;
-    Log::Error("text: cannot open font file " + face.file.path + ": " + TTF_GetError());
+    Error("text: cannot open font file " + face.file.path + ": " + TTF_GetError());
   }
   return face.probe;
 }

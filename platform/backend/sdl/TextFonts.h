@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -47,7 +48,9 @@ class FontSet {
   FontSet& operator=(const FontSet&) = delete;
 
   // Looks every face up, logs one error per missing face. False if no face at all exists.
-  bool Init();
+  // With `errors`, the errors are put there instead of logged: Init may then run on a thread
+  // of its own while nothing else uses fonts (the log is the main thread's).
+  bool Init(std::vector<std::string>* errors = nullptr);
   bool ready() const { return ready_; }
 
   // Whether a slot has a face for this style (a missing bold face borrows the regular one
@@ -90,6 +93,8 @@ class FontSet {
   std::list<Open> open_;  // front: most recently used
   std::unordered_map<std::string, std::list<Open>::iterator> openIndex_;
   bool ttfInit_ = false;
+  std::vector<std::string>* errors_ = nullptr;  // during Init(errors)
+  void Error(const std::string& text);
   bool ready_ = false;
   bool shaping_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -65,10 +66,23 @@ struct TextRenderer::Impl {
   std::unordered_map<uint64_t, Owner> byOwner;
   std::unordered_map<std::string, Entry> anonymous;  // owner 0: cached by content alone
   std::unordered_set<std::string> logged;
+  // A background Init: only it touches `fonts` until Wait() has joined it.
+  std::thread init;
+  std::vector<std::string> initErrors;
+  bool initFailed = false;  // reported already: drawing stays silent
 
   Impl(SDL_Renderer* r, FontLookup lookup) : renderer(r), fonts(std::move(lookup)) {}
 
+  void Wait() {
+    if (!init.joinable()) return;
+    init.join();
+    for (const std::string& e : initErrors) Log::Error(e);
+    initErrors.clear();
+    initFailed = !fonts.ready();
+  }
+
   ~Impl() {
+    if (init.joinable()) init.join();
     for (auto& [id, o] : byOwner) {
       for (Entry& e : o.entries) Free(e);
     }
@@ -191,11 +205,27 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer, FontLookup lookup)
 
 TextRenderer::~TextRenderer() = default;
 
-bool TextRenderer::Init() { return impl_->fonts.Init(); }
+bool TextRenderer::Init(std::vector<std::string>* errors) {
+  impl_->Wait();
+  return impl_->fonts.Init(errors);
+}
+
+void TextRenderer::InitInBackground() {
+  Impl& m = *impl_;
+  m.Wait();
+  m.init = std::thread([&m] { m.fonts.Init(&m.initErrors); });
+}
+
+bool TextRenderer::Ready() {
+  impl_->Wait();
+  return impl_->fonts.ready();
+}
 
 bool TextRenderer::Place(const DrawItem& item, float scale, float ox, float oy, Placement& out) {
   Impl& m = *impl_;
   if (item.kind != DrawItem::Kind::Text || item.text.empty()) return false;
+  m.Wait();
+  if (m.initFailed) return false;
   if (!m.fonts.ready() || !m.renderer) {
     m.ErrorOnce("text: no fonts (TextRenderer::Init failed or was not called); labels are not drawn");
     return false;
@@ -344,6 +374,7 @@ SDL_Surface* TextRenderer::RenderToSurface(const std::string& text, const std::s
                                            bool bold, int pixelSize, uint32_t rgba,
                                            int wrapWidthPx, HAlign align) {
   Impl& m = *impl_;
+  m.Wait();
   if (!m.fonts.ready()) return nullptr;
   if (pixelSize < 1 || pixelSize > kMaxPixelSize) {
     Log::Error("text: bad pixel size " + std::to_string(pixelSize));
@@ -372,6 +403,7 @@ SDL_Surface* TextRenderer::RenderToSurface(const std::string& text, const std::s
 int TextRenderer::MeasureLine(const std::string& text, const std::string& font, bool bold,
                               int pixelSize, bool shaped) {
   Impl& m = *impl_;
+  m.Wait();
   if (!m.fonts.ready() || pixelSize < 1 || pixelSize > kMaxPixelSize) return 0;
   TextLayout layout = LayoutText(m.fonts, {text, font, bold, pixelSize, 0, false});
   int widest = 0;
@@ -384,6 +416,7 @@ int TextRenderer::MeasureLine(const std::string& text, const std::string& font, 
 int64_t TextRenderer::rasterCount() const { return impl_->rasters; }
 
 std::string TextRenderer::FontPath(const std::string& font, bool bold) const {
+  impl_->Wait();
   const FontSet& fonts = impl_->fonts;
   return fonts.Path(fonts.Primary(FontSlotForAsset(font), bold), bold);
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -38,8 +39,13 @@ class TextRenderer {
   ~TextRenderer();
   // Finds and opens the fonts. Logs one clear error per missing font naming the Debian
   // package; text still shows with whatever font was found. Returns false only if no font at
-  // all could be opened.
-  bool Init();
+  // all could be opened. With `errors`, they are put there instead (see FontSet::Init).
+  bool Init(std::vector<std::string>* errors = nullptr);
+  // Init on a thread of its own (fontconfig's first use costs several ms at start): the
+  // first call that needs the fonts waits for it and logs what it found missing.
+  void InitInBackground();
+  // Whether the fonts are ready (after waiting for a background Init).
+  bool Ready();
 
   // Draws a Text item. `scale` is window pixels per canvas unit, (ox, oy) the window pixel
   // position of the canvas origin.
