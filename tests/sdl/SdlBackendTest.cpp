@@ -247,6 +247,59 @@ TEST_F(SdlBackendTest, CrowdOfOneSpriteIsDrawnInFewCalls) {
   EXPECT_EQ(backend->LastFrameDrawCalls(), 2);
 }
 
+// The offscreen surface is drawn into directly (the software renderer's pixels); a screenshot
+// draws the same list through SDL into a texture. Both must look the same: translucent and
+// tinted sprites over each other, clipped, resampled, turned (through SDL in the middle of
+// direct drawing), a screen-sized frame with a clear middle and a label.
+TEST_F(SdlBackendTest, DirectDrawingLooksAsSdlDrawsTheSameList) {
+  // One size per sprite: each is then rasterised at that size before the frame (a second
+  // size of one sprite would be drawn from the first while it is prepared).
+  for (const char* name : {"fadeA", "fadeB", "fadeC", "fadeD", "fadeE"})
+    assets.Svg(name,
+               "<defs><linearGradient id='g'><stop offset='0' stop-color='#ff8040' stop-opacity='0'/>"
+               "<stop offset='1' stop-color='#2060ff' stop-opacity='1'/></linearGradient></defs>"
+               "<circle cx='5' cy='5' r='5' fill='url(#g)'/>");
+  assets.Svg("frame", "<rect x='0.5' y='0.5' width='9' height='9' fill='none' stroke='#ff00ff' stroke-opacity='0.5'/>");
+  ASSERT_TRUE(Open());
+  std::vector<DrawItem> items{Sprite("white", 540, 960, 1080, 1920)};
+  items.push_back(Sprite("fadeA", 300, 400, 400, 400));
+  items.push_back(Sprite("fadeB", 420, 480, 300, 300, {1, 0.5f, 0.2f, 0.7f}));
+  items.push_back(Sprite("halves", 700, 900, 500, 160));  // resampled to another shape
+  items.push_back(Sprite("fadeC", 600, 1000, 240, 240, {1, 1, 1, 1}, 30));
+  items.push_back(Sprite("fadeC", 640, 1040, 240, 240, {0.3f, 1, 0.3f, 0.9f}));
+  DrawItem clipped = Sprite("fadeD", 300, 1400, 500, 500);
+  clipped.clip = {150, 1300, 200, 150};
+  items.push_back(clipped);
+  items.push_back(Sprite("frame", 540, 960, 1080, 1920));  // drawn only where it shows
+  DrawItem label;
+  label.kind = DrawItem::Kind::Text;
+  label.text = "Swim 123";
+  label.x = 100, label.y = 1600, label.w = 800, label.h = 200;
+  label.color = {0.9f, 0.2f, 0.1f, 0.8f};
+  label.fontSize = 100;
+  label.owner = 3;
+  items.push_back(label);
+  for (int i = 0; i < 30; ++i) items.push_back(Sprite("fadeE", 100.0f + i * 30, 200 + i * 3, 41, 41, {1, 1, 1, 0.92f}));
+  SDL_Surface* direct = Draw(items);
+  const std::string path = assets.dir() + "/through_sdl.png";
+  ASSERT_TRUE(backend->SaveScreenshot(path, 1));
+  SDL_Surface* shot = IMG_Load(path.c_str());
+  ASSERT_NE(shot, nullptr);
+  int worst = 0, differing = 0, painted = 0;
+  for (int y = 0; y < direct->h; ++y)
+    for (int x = 0; x < direct->w; ++x) {
+      Rgba a = PixelAt(direct, x, y), b = PixelAt(shot, x, y);
+      int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      worst = std::max(worst, d);
+      differing += d > 3;
+      painted += a.r < 250 || a.g < 250 || a.b < 250;
+    }
+  SDL_FreeSurface(shot);
+  EXPECT_GT(painted, 60000);  // the sprites are there at all
+  EXPECT_LE(worst, 8);        // rounding (SDL's blend loops round a little differently)
+  EXPECT_LT(differing, 500);
+}
+
 TEST_F(SdlBackendTest, MissingSpriteLogsOnceAndDrawsNoFill) {
   ASSERT_TRUE(Open());
   for (int i = 0; i < 3; ++i) Draw({Sprite("no_such_sprite", 540, 960, 400, 400), Sprite("../etc/passwd", 10, 10, 5, 5)});

@@ -167,7 +167,7 @@ void SdlBackend::Render(const DrawList& list) {
   if (!m.out.renderer) return;
   int pw, ph;
   m.out.OutputSize(pw, ph);
-  m.batch->Draw(list, pw, ph);
+  m.batch->Draw(list, pw, ph, false, m.out.SoftwareTarget());
   m.lastDrawCalls = m.batch->drawCalls();
   m.text->EndFrame();
   SDL_RenderPresent(m.out.renderer);

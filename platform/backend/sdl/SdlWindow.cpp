@@ -35,7 +35,7 @@ bool SdlWindow::Open(const BackendConfig& config) {
   lastWait_ = deadline_ = -1;
   fastFrames_ = 0;
   if (config.offscreen) {
-    surface = SDL_CreateRGBSurfaceWithFormat(0, config.windowWidth, config.windowHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    surface = SDL_CreateRGBSurfaceWithFormat(0, config.windowWidth, config.windowHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (!renderer) {
       Log::Error(std::string("sdl: cannot create the offscreen renderer: ") + SDL_GetError());
@@ -116,6 +116,11 @@ bool SdlWindow::CreateRenderer(const BackendConfig& cfg) {
   }
   Log::Error(std::string("sdl: cannot create a renderer: ") + SDL_GetError());
   return false;
+}
+
+SDL_Surface* SdlWindow::SoftwareTarget() const {
+  if (!renderer || rendererName_ != "software") return nullptr;
+  return surface ? surface : SDL_GetWindowSurface(window);
 }
 
 void SdlWindow::Close() {

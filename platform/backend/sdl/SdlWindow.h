@@ -31,6 +31,9 @@ class SdlWindow {
   void SetFullscreen(bool on);
   bool IsFullscreen() const;
   const std::string& rendererName() const { return rendererName_; }
+  // The surface in memory that the software renderer draws into (the window's or the
+  // offscreen one); nullptr with any other renderer.
+  SDL_Surface* SoftwareTarget() const;
 
  private:
   bool CreateRenderer(const BackendConfig& cfg);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/backend/sdl/SoftBlend.h"
 #include "platform/backend/sdl/TextRenderer.h"
 #include "platform/engine/Log.h"
 
@@ -16,6 +17,10 @@ constexpr int kMaxQuadsPerCall = 8192;
 constexpr size_t kWaitForSprites = 4;
 // A sprite drawn within this many pixels of its texture's size is drawn at exactly that size.
 constexpr float kSnapPixels = 1.5f;
+// Sprites drawn resampled straight into the software renderer's pixels: from this many pixels
+// the resampled copy is kept, at most this many of them.
+constexpr int kKeepStretchedPixels = 64 * 64;
+constexpr size_t kMaxStretched = 48;
 
 Uint8 Channel8(float v) {
   if (!(v > 0)) return 0;  // negative or NaN
@@ -46,12 +51,19 @@ SpriteBatch::SpriteBatch(SDL_Renderer* r, SpriteCache& sprites, TextRenderer* te
   vertices.reserve(4096);
 }
 
+SpriteBatch::~SpriteBatch() {
+  for (Stretched& s : stretched_) SDL_FreeSurface(s.pixels);
+  SDL_FreeSurface(scratch_);
+}
+
 void SpriteBatch::Flush() {
   if (batchQuads > 0) {
     if (!batchSolid && batchTexture) SDL_SetTextureBlendMode(batchTexture, batchCopy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     int rc = SDL_RenderGeometry(renderer, batchSolid ? nullptr : batchTexture, vertices.data(),
                                 static_cast<int>(vertices.size()), indices.data(), batchQuads * 6);
     ++drawCalls_;
+    sdlQueued_ = true;
+    directRun_ = false;
     if (rc != 0 && !reportedGeometryError) {
       reportedGeometryError = true;
       Log::Error(std::string("render: geometry call failed: ") + SDL_GetError());
@@ -66,6 +78,7 @@ void SpriteBatch::SetClip(const SDL_Rect& r) {
   Flush();
   clip = r;
   clipKnown = true;
+  directRun_ = false;
   SDL_RenderSetClipRect(renderer, &clip);
 }
 
@@ -115,21 +128,91 @@ void SpriteBatch::Quad(float cx, float cy, float hw, float hh, float deg, SDL_Co
   ++batchQuads;
 }
 
+void SpriteBatch::Clear(const Color& color) {
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_Color bg = ToSdl(color);
+  SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
+  SDL_RenderClear(renderer);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  sdlQueued_ = true;
+}
+
+bool SpriteBatch::TexelPlace(const DrawItem& d, const SpriteTexture& tex, float& left, float& top) const {
+  float pw = d.w * view.scale, ph = d.h * view.scale;
+  float tw = static_cast<float>(tex.w), th = static_cast<float>(tex.h);
+  if (d.rotation != 0 || std::fabs(std::fabs(pw) - tw) >= kSnapPixels || std::fabs(std::fabs(ph) - th) >= kSnapPixels)
+    return false;
+  left = std::round(view.ox + d.x * view.scale - tw * 0.5f);
+  top = std::round(view.oy + d.y * view.scale - th * 0.5f);
+  return true;
+}
+
+bool SpriteBatch::CoversTarget(const DrawList& list) {
+  if (list.items.empty() || !textures[0] || later[0]) return false;
+  const DrawItem& d = list.items[0];
+  const SpriteTexture& tex = textures[0];
+  float left = 0, top = 0;
+  const SDL_Color c = ToSdl(d.color);
+  const TexturePixels* p = nullptr;
+  return d.kind == DrawItem::Kind::Sprite && Finite(d) && d.clip.w <= 0 && d.w > 0 && d.h > 0 && tex.opaque &&
+         (c.r & c.g & c.b & c.a) == 255 && TexelPlace(d, tex, left, top) && left <= 0 && top <= 0 &&
+         left + static_cast<float>(tex.w) >= static_cast<float>(canvasPixels.w) &&
+         top + static_cast<float>(tex.h) >= static_cast<float>(canvasPixels.h) &&
+         (!direct_ || ((p = PixelsOf(tex.texture)) && Source(tex, *p, nullptr, nullptr)));
+}
+
+bool SpriteBatch::Source(const SpriteTexture& tex, const TexturePixels& p, int* sx, int* sy) const {
+  const int x = static_cast<int>(std::lround(tex.u0 * static_cast<float>(p.w)));
+  const int y = static_cast<int>(std::lround(tex.v0 * static_cast<float>(p.h)));
+  if (sx) *sx = x;
+  if (sy) *sy = y;
+  return x >= 0 && y >= 0 && x + tex.w <= p.w && y + tex.h <= p.h;
+}
+
+void SpriteBatch::Corners(float x0, float y0, float x1, float y1, SDL_Color col, float u0, float v0, float u1, float v1) {
+  const float x[4] = {x0, x1, x1, x0}, y[4] = {y0, y0, y1, y1}, u[4] = {u0, u1, u1, u0}, v[4] = {v0, v0, v1, v1};
+  for (int i = 0; i < 4; ++i) vertices.push_back({{x[i], y[i]}, col, {u[i], v[i]}});
+  ++batchQuads;
+}
+
 void SpriteBatch::DrawSprite(const DrawItem& d, const SpriteTexture& tex) {
   float pw = d.w * view.scale, ph = d.h * view.scale;
   float cx = view.ox + d.x * view.scale, cy = view.oy + d.y * view.scale;
   if (tex) {
-    Use(tex.texture, false, tex.opaque && Channel8(d.color.a) == 255);
+    const bool copy = tex.opaque && Channel8(d.color.a) == 255;
     float rot = d.rotation;
     float tw = static_cast<float>(tex.w), th = static_cast<float>(tex.h);
-    if (rot == 0 && std::fabs(std::fabs(pw) - tw) < kSnapPixels && std::fabs(std::fabs(ph) - th) < kSnapPixels) {
+    if (float left = 0, top = 0; TexelPlace(d, tex, left, top)) {
       // Drawn at about the texture's own size: place it texel on pixel. Sharp, and the
       // software renderer copies instead of resampling.
-      float left = std::round(cx - tw * 0.5f), top = std::round(cy - th * 0.5f);
       cx = left + tw * 0.5f;
       cy = top + th * 0.5f;
       pw = std::copysign(tw, pw);
       ph = std::copysign(th, ph);
+      // Straight into the software renderer's pixels, unless SDL holds a batch of this very
+      // texture (joining it keeps one call, and the order).
+      if (direct_ && pw > 0 && ph > 0 && !(batchQuads > 0 && !batchSolid && batchTexture == tex.texture) &&
+          DrawDirect(d, tex, static_cast<int>(left), static_cast<int>(top), copy))
+        return;
+    } else if (direct_ && rot == 0 && pw > 0 && ph > 0 &&
+               !(batchQuads > 0 && !batchSolid && batchTexture == tex.texture) &&
+               DrawStretched(d, tex, cx, cy, pw, ph, copy)) {
+      return;
+    }
+    Use(tex.texture, false, copy);
+    if (tex.shown && rot == 0 && pw > 0 && ph > 0) {
+      // Only where it shows: a screen-sized overlay's clear middle costs nothing.
+      const float x0 = cx - pw * 0.5f, y0 = cy - ph * 0.5f, sx = pw / tw, sy = ph / th;
+      const float du = (tex.u1 - tex.u0) / tw, dv = (tex.v1 - tex.v0) / th;
+      const SDL_Color col = ToSdl(d.color);
+      for (const PixelRect& r : *tex.shown) {
+        if (batchQuads >= kMaxQuadsPerCall) Flush();
+        const float rx0 = static_cast<float>(r.x), ry0 = static_cast<float>(r.y);
+        const float rx1 = static_cast<float>(r.x + r.w), ry1 = static_cast<float>(r.y + r.h);
+        Corners(x0 + rx0 * sx, y0 + ry0 * sy, x0 + rx1 * sx, y0 + ry1 * sy, col, tex.u0 + rx0 * du, tex.v0 + ry0 * dv,
+                tex.u0 + rx1 * du, tex.v0 + ry1 * dv);
+      }
+      return;
     }
     // SDL's software renderer turns axis-aligned quads into plain copies and gets a
     // one-axis mirror at 90 or 270 degrees wrong; a hundredth of a degree keeps such a
@@ -153,6 +236,146 @@ void SpriteBatch::DrawSprite(const DrawItem& d, const SpriteTexture& tex) {
   edge(hw - t / 2, 0, t / 2, hh - t);
 }
 
+const SpriteBatch::TexturePixels* SpriteBatch::PixelsOf(SDL_Texture* tex) {
+  for (auto it = pixelsOf_.rbegin(); it != pixelsOf_.rend(); ++it)
+    if (it->texture == tex) return it->pixels ? &*it : nullptr;
+  TexturePixels p;
+  p.texture = tex;
+  Uint32 format = 0;
+  int access = 0;
+  void* pixels = nullptr;
+  int pitch = 0;
+  // A streaming texture of the software renderer is a surface in memory in its own format
+  // (ARGB8888 needs no conversion): locking hands out its pixels, unlocking does nothing.
+  if (SDL_QueryTexture(tex, &format, &access, &p.w, &p.h) == 0 && format == SDL_PIXELFORMAT_ARGB8888 &&
+      access == SDL_TEXTUREACCESS_STREAMING && SDL_LockTexture(tex, nullptr, &pixels, &pitch) == 0) {
+    SDL_UnlockTexture(tex);
+    p.pixels = static_cast<const uint32_t*>(pixels);
+    p.pitch = pitch / 4;
+  }
+  pixelsOf_.push_back(p);
+  return p.pixels ? &pixelsOf_.back() : nullptr;
+}
+
+void SpriteBatch::SettleSdl() {
+  if (batchQuads > 0) Flush();
+  if (sdlQueued_) SDL_RenderFlush(renderer);
+  sdlQueued_ = false;
+}
+
+bool SpriteBatch::DrawDirect(const DrawItem& d, const SpriteTexture& tex, int left, int top, bool copy) {
+  const TexturePixels* p = PixelsOf(tex.texture);
+  int sx = 0, sy = 0;
+  if (!p || !Source(tex, *p, &sx, &sy)) return false;
+  const uint32_t* from = p->pixels + static_cast<std::ptrdiff_t>(sy) * p->pitch + sx;
+  if (!tex.shown) {
+    BlitDirect(tex.texture, from, p->pitch, tex.w, tex.h, left, top, copy, ToSdl(d.color), clip);
+    return true;
+  }
+  for (const PixelRect& r : *tex.shown)  // only where it shows
+    BlitDirect(tex.texture, from + static_cast<std::ptrdiff_t>(r.y) * p->pitch + r.x, p->pitch, r.w, r.h, left + r.x,
+               top + r.y, copy, ToSdl(d.color), clip);
+  return true;
+}
+
+bool SpriteBatch::DrawStretched(const DrawItem& d, const SpriteTexture& tex, float cx, float cy, float pw, float ph,
+                                bool copy) {
+  // The whole pixels SDL's software renderer would cover with this quad (it truncates).
+  const int left = static_cast<int>(cx - pw * 0.5f), top = static_cast<int>(cy - ph * 0.5f);
+  const int w = static_cast<int>(pw), h = static_cast<int>(ph);
+  if (w <= 0 || h <= 0) return true;  // SDL would draw nothing either
+  if (w > SpriteCache::kMaxTextureSize || h > SpriteCache::kMaxTextureSize) return false;
+  // Large sprites (panels, the cell, the balloon) hold their size for many frames: resampled
+  // once. Small ones change size often (a zoom, a stand-in sheet) and cost little to resample.
+  const bool keep = w * h >= kKeepStretchedPixels;
+  auto it = stretched_.end();
+  if (keep)
+    it = std::find_if(stretched_.begin(), stretched_.end(), [&](const Stretched& s) {
+      return s.w == w && s.h == h && s.tw == tex.w && s.th == tex.h && s.sprite == d.sprite;
+    });
+  SDL_Surface* to = it != stretched_.end() ? it->pixels : nullptr;
+  if (!to) {
+    const TexturePixels* p = PixelsOf(tex.texture);
+    int sx = 0, sy = 0;
+    if (!p || !Source(tex, *p, &sx, &sy)) return false;
+    if (keep) {
+      to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    } else {
+      if (!scratch_ || scratch_->w < w || scratch_->h < h) {
+        SDL_FreeSurface(scratch_);
+        scratch_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 64), std::max(h, 64), 32, SDL_PIXELFORMAT_ARGB8888);
+      }
+      to = scratch_;
+    }
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(p->pixels + static_cast<std::ptrdiff_t>(sy) * p->pitch + sx), tex.w, tex.h, 32,
+        p->pitch * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Rect into{0, 0, w, h};
+    const bool ok = from && to && SDL_SoftStretchLinear(from, nullptr, to, &into) == 0;
+    SDL_FreeSurface(from);
+    if (!ok) {
+      if (keep) SDL_FreeSurface(to);
+      return false;
+    }
+    if (keep) {
+      // A sheet's content follows from its sprite and size alone, so the copy holds for as
+      // long as the sprite is drawn at this size from a sheet of that size.
+      if (stretched_.size() >= kMaxStretched) {
+        auto oldest = std::min_element(stretched_.begin(), stretched_.end(),
+                                       [](const Stretched& a, const Stretched& b) { return a.lastDrawn < b.lastDrawn; });
+        SDL_FreeSurface(oldest->pixels);
+        stretched_.erase(oldest);
+      }
+      stretched_.push_back({d.sprite, tex.w, tex.h, w, h, to, framesDrawn});
+      it = stretched_.end() - 1;
+    }
+  }
+  if (it != stretched_.end()) it->lastDrawn = framesDrawn;
+  BlitDirect(tex.texture, static_cast<const uint32_t*>(to->pixels), to->pitch / 4, w, h, left, top, copy,
+             ToSdl(d.color), clip);
+  return true;
+}
+
+void SpriteBatch::BlitDirect(const void* run, const uint32_t* src, int srcPitch, int w, int h, int left, int top,
+                             bool copy, SDL_Color c, const SDL_Rect& within) {
+  const int x0 = std::max(left, within.x), y0 = std::max(top, within.y);
+  const int x1 = std::min(left + w, within.x + within.w), y1 = std::min(top + h, within.y + within.h);
+  if (x1 <= x0 || y1 <= y0) return;  // nothing of it shows
+  SettleSdl();
+  if (!directRun_ || runSource_ != run) {
+    ++drawCalls_;
+    directRun_ = true;
+    runSource_ = run;
+  }
+  const int dstPitch = direct_->pitch / 4;
+  uint32_t* dst = static_cast<uint32_t*>(direct_->pixels) + static_cast<std::ptrdiff_t>(y0) * dstPitch + x0;
+  src += static_cast<std::ptrdiff_t>(y0 - top) * srcPitch + (x0 - left);
+  const Tint tint{c.r, c.g, c.b, c.a};
+  if (copy && tint.white())
+    CopyPixels(dst, dstPitch, src, srcPitch, x1 - x0, y1 - y0);
+  else
+    BlendPixels(dst, dstPitch, src, srcPitch, x1 - x0, y1 - y0, tint);
+}
+
+void SpriteBatch::DrawText(const DrawItem& d) {
+  TextRenderer::Placement p;
+  if (!text_->Place(d, view.scale, view.ox, view.oy, p)) return;
+  const TexturePixels* px = direct_ && p.rotation == 0 ? PixelsOf(p.texture) : nullptr;
+  if (px && px->w == p.dst.w && px->h == p.dst.h) {
+    SDL_Rect within = clip;
+    if (!p.clipped || SDL_IntersectRect(&within, &p.clip, &within))
+      BlitDirect(p.texture, px->pixels, px->pitch, p.dst.w, p.dst.h, p.dst.x, p.dst.y, false, p.color, within);
+    return;
+  }
+  Flush();
+  text_->Draw(p);
+  ++drawCalls_;
+  sdlQueued_ = true;
+  directRun_ = false;
+  // The text code may have touched the clip; set ours again before the next item.
+  clipKnown = false;
+}
+
 void SpriteBatch::DrawRect(const DrawItem& d) {
   if (d.w <= 0 || d.h <= 0) return;
   Use(nullptr, true);
@@ -161,7 +384,7 @@ void SpriteBatch::DrawRect(const DrawItem& d) {
        ToSdl(d.color));
 }
 
-void SpriteBatch::Draw(const DrawList& list, int pw, int ph, bool exact) {
+void SpriteBatch::Draw(const DrawList& list, int pw, int ph, bool exact, SDL_Surface* direct) {
   view = CanvasView::Fit(pw, ph);
   // The scene fills the whole target (it extends past the canvas; see CanvasView).
   canvasPixels = {0, 0, std::max(pw, 0), std::max(ph, 0)};
@@ -169,14 +392,26 @@ void SpriteBatch::Draw(const DrawList& list, int pw, int ph, bool exact) {
   vertices.clear();
   batchQuads = 0;
   clipKnown = false;
-
+  // Straight in only where the target's pixels are plain 32-bit ones in the sprites' order.
+  direct_ = direct && direct->pixels && direct->w == pw && direct->h == ph && !SDL_MUSTLOCK(direct) &&
+                    (direct->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                     direct->format->format == SDL_PIXELFORMAT_RGB888)
+                ? direct
+                : nullptr;
+  pixelsOf_.clear();
+  directRun_ = false;
+  sdlQueued_ = false;
+  // Resampled sprites not drawn for a second are let go.
+  std::erase_if(stretched_, [&](Stretched& s) {
+    if (framesDrawn - s.lastDrawn <= 60) return false;
+    SDL_FreeSurface(s.pixels);
+    return true;
+  });
   SDL_RenderSetClipRect(renderer, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_Color bg = ToSdl(list.clearColor);
-  SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
-  SDL_RenderClear(renderer);
-  if (canvasPixels.w <= 0 || canvasPixels.h <= 0) return;
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  if (canvasPixels.w <= 0 || canvasPixels.h <= 0) {
+    Clear(list.clearColor);
+    return;
+  }
 
   // Sprites first: any that has no size ready at all is rasterised (in parallel) before
   // anything is drawn; the rest use what is ready.
@@ -209,6 +444,9 @@ void SpriteBatch::Draw(const DrawList& list, int pw, int ph, bool exact) {
     }
   }
 
+  // An opaque backdrop copied over the whole target leaves nothing of a clear to see.
+  if (!CoversTarget(list)) Clear(list.clearColor);
+
   for (size_t i = 0; i < list.items.size(); ++i) {
     const DrawItem& d = list.items[i];
     if (!Finite(d)) {
@@ -228,13 +466,7 @@ void SpriteBatch::Draw(const DrawList& list, int pw, int ph, bool exact) {
         break;
       case DrawItem::Kind::Rect: DrawRect(d); break;
       case DrawItem::Kind::Text:
-        Flush();
-        if (text_) {
-          text_->Draw(d, view.scale, view.ox, view.oy);
-          ++drawCalls_;
-          // The text code may have touched the clip; set ours again before the next item.
-          clipKnown = false;
-        }
+        if (text_) DrawText(d);
         break;
     }
   }

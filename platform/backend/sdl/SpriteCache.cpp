@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/backend/sdl/SoftTexture.h"
 #include "platform/engine/Log.h"
 
 namespace engine {
@@ -177,7 +178,7 @@ bool SpriteCache::Pack(Family& f, Sheet* extra) {
       shelf = std::max(shelf, s->h + kPadding);
     }
     if (!fits) continue;
-    SDL_Texture* tex = SDL_CreateTexture(renderer_, atlasFormat_, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, atlasFormat_, SpriteTextureAccess(renderer_), width, height);
     if (!tex) return false;
     std::vector<Uint8> clear(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
     SDL_UpdateTexture(tex, nullptr, clear.data(), width * 4);
@@ -481,6 +482,7 @@ void SpriteCache::Compose(Raster& r, std::vector<SDL_Surface*>& parts) const {
       }
       SDL_UnlockSurface(sheet);
       r.opaque = opaque;
+      if (!opaque && r.cells.size() == 1) r.shown = ShownTiles(sheet);
     }
     if (sheet == parts[0]) parts.clear();  // the sheet itself
     // In the textures' format already: the upload is then a plain copy.
@@ -500,6 +502,7 @@ SpriteCache::Sheet* SpriteCache::Install(Raster& r) {
   Sheet s;
   s.cls = r.cls;
   s.opaque = r.opaque;
+  if (!r.shown.empty()) s.shown = std::make_shared<const std::vector<PixelRect>>(std::move(r.shown));
   s.cells = std::move(r.cells);
   s.lastUsed = frame_;
   bool ok = false;
@@ -527,14 +530,14 @@ SpriteCache::Sheet* SpriteCache::Install(Raster& r) {
           ok = Pack(f, &s);
         }
         if (!ok) {  // no room in any atlas: a texture of its own
-          s.texture = SDL_CreateTextureFromSurface(renderer_, s.pixels);
+          s.texture = CreateSpriteTexture(renderer_, s.pixels);
           SDL_FreeSurface(s.pixels);
           s.pixels = nullptr;
           ok = s.texture != nullptr;
         }
       }
     } else {
-      s.texture = SDL_CreateTextureFromSurface(renderer_, r.surface);
+      s.texture = CreateSpriteTexture(renderer_, r.surface);
       ok = s.texture != nullptr;
     }
     if (!ok) r.error = "cannot create texture for " + f.names[0] + ": " + SDL_GetError();
@@ -667,6 +670,7 @@ SpriteTexture SpriteCache::Get(const std::string& name, float pw, float ph, bool
   if (use->texture) {
     t.texture = use->texture;
     t.opaque = use->opaque;
+    t.shown = use->shown.get();
   } else {
     t.texture = f.atlas;
     tw = static_cast<float>(f.atlasW);

@@ -16,6 +16,11 @@ struct SDL_PixelFormat;
 
 namespace engine {
 
+// A rectangle of a sheet, in its pixels.
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
 // Where a sprite is: a texture, the part of it holding the sprite (texture coordinates) and
 // that part's size in pixels.
 struct SpriteTexture {
@@ -23,6 +28,9 @@ struct SpriteTexture {
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
   int w = 0, h = 0;
   bool opaque = false;  // every pixel fully opaque: may be copied without blending
+  // A large sheet mostly transparent (an overlay framing the screen): the rectangles outside
+  // which every pixel is transparent, with room for filtering; nullptr: draw all of it.
+  const std::vector<PixelRect>* shown = nullptr;
   explicit operator bool() const { return texture != nullptr; }
 };
 
@@ -119,6 +127,7 @@ class SpriteCache {
     int ax = 0, ay = 0;              // place in the atlas
     SDL_Surface* pixels = nullptr;   // atlas sheets keep theirs, for repacking
     bool opaque = false;
+    std::shared_ptr<const std::vector<PixelRect>> shown;
     std::vector<Cell> cells;  // one per frame
     uint64_t lastUsed = 0;
   };
@@ -152,6 +161,7 @@ class SpriteCache {
     std::vector<Cell> cells;
     std::string error;
     bool opaque = false;
+    std::vector<PixelRect> shown;
   };
   struct Job {
     Family* family;

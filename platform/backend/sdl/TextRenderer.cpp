@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/backend/sdl/SoftTexture.h"
 #include "platform/backend/sdl/TextLayout.h"
 #include "platform/engine/Log.h"
 
@@ -182,7 +183,7 @@ struct TextRenderer::Impl {
     SDL_Surface* surface = RasteriseLayout(fonts, layout, e.align, &yOffset);
     if (!surface) return false;
     ++rasters;
-    e.texture = SDL_CreateTextureFromSurface(renderer, surface);
+    e.texture = CreateSpriteTexture(renderer, surface);
     e.w = surface->w;
     e.h = surface->h;
     SDL_FreeSurface(surface);
@@ -220,24 +221,24 @@ bool TextRenderer::Ready() {
   return impl_->fonts.ready();
 }
 
-void TextRenderer::Draw(const DrawItem& item, float scale, float ox, float oy) {
+bool TextRenderer::Place(const DrawItem& item, float scale, float ox, float oy, Placement& out) {
   Impl& m = *impl_;
-  if (item.kind != DrawItem::Kind::Text || item.text.empty()) return;
+  if (item.kind != DrawItem::Kind::Text || item.text.empty()) return false;
   m.Wait();
-  if (m.initFailed) return;
+  if (m.initFailed) return false;
   if (!m.fonts.ready() || !m.renderer) {
     m.ErrorOnce("text: no fonts (TextRenderer::Init failed or was not called); labels are not drawn");
-    return;
+    return false;
   }
   const float pxf = item.fontSize * scale;
   if (!std::isfinite(pxf) || !(scale > 0) || pxf < 0.5f) {
     m.ErrorOnce("text: bad font size " + std::to_string(item.fontSize) + " at scale " +
                 std::to_string(scale) + " for \"" + Sanitised(item.text) + "\"");
-    return;
+    return false;
   }
   if (!std::isfinite(ox + item.x * scale) || !std::isfinite(oy + item.y * scale)) {
     m.ErrorOnce("text: bad position for \"" + Sanitised(item.text) + "\"");
-    return;
+    return false;
   }
   int px = static_cast<int>(std::lround(pxf));
   if (px > kMaxPixelSize) {
@@ -278,7 +279,7 @@ void TextRenderer::Draw(const DrawItem& item, float scale, float ox, float oy) {
     TextLayoutRequest req{item.text, item.font, item.bold, px, wrapW, item.uiRtl};
     TextLayout layout = m.Fit(req, minPx, boxW, boxH);
     if (layout.invalidUtf8) m.ErrorOnce("text: invalid UTF-8 in \"" + Sanitised(item.text) + "\"");
-    if (layout.lines.empty() || !m.Rasterise(*e, layout, item.halign)) return;
+    if (layout.lines.empty() || !m.Rasterise(*e, layout, item.halign)) return false;
   }
 
   const float bx = ox + item.x * scale, by = oy + item.y * scale;
@@ -292,37 +293,57 @@ void TextRenderer::Draw(const DrawItem& item, float scale, float ox, float oy) {
                e->w, e->h};
 
   const Uint8 alpha = Channel(item.color.a);
-  if (alpha == 0) return;
-  SDL_SetTextureColorMod(e->texture, Channel(item.color.r), Channel(item.color.g),
-                         Channel(item.color.b));
-  SDL_SetTextureAlphaMod(e->texture, alpha);
-
-  const bool clip = item.clip.w > 0;
-  SDL_Rect oldClip{0, 0, 0, 0};
-  bool hadClip = false;
-  if (clip) {
-    hadClip = SDL_RenderIsClipEnabled(m.renderer) == SDL_TRUE;
-    SDL_RenderGetClipRect(m.renderer, &oldClip);
+  if (alpha == 0) return false;
+  out = Placement{};
+  out.texture = e->texture;
+  out.dst = dst;
+  out.color = {Channel(item.color.r), Channel(item.color.g), Channel(item.color.b), alpha};
+  if (item.clip.w > 0) {
     int x0 = static_cast<int>(std::floor(ox + item.clip.x * scale));
     int y0 = static_cast<int>(std::floor(oy + item.clip.y * scale));
     int x1 = static_cast<int>(std::ceil(ox + (item.clip.x + item.clip.w) * scale));
     int y1 = static_cast<int>(std::ceil(oy + (item.clip.y + item.clip.h) * scale));
-    SDL_Rect c{x0, y0, x1 - x0, y1 - y0};
+    // An empty clip shows nothing.
+    if (x1 <= x0 || y1 <= y0) return false;
+    out.clipped = true;
+    out.clip = {x0, y0, x1 - x0, y1 - y0};
+  }
+  if (item.rotation != 0 && std::isfinite(item.rotation)) {
+    // Turned about the box centre.
+    out.rotation = item.rotation;
+    out.centre = {static_cast<int>(std::lround(bx + bw * 0.5f)) - dst.x,
+                  static_cast<int>(std::lround(by + bh * 0.5f)) - dst.y};
+  }
+  return true;
+}
+
+void TextRenderer::Draw(const DrawItem& item, float scale, float ox, float oy) {
+  Placement p;
+  if (Place(item, scale, ox, oy, p)) Draw(p);
+}
+
+void TextRenderer::Draw(const Placement& p) {
+  Impl& m = *impl_;
+  SDL_SetTextureColorMod(p.texture, p.color.r, p.color.g, p.color.b);
+  SDL_SetTextureAlphaMod(p.texture, p.color.a);
+  SDL_Rect oldClip{0, 0, 0, 0};
+  bool hadClip = false;
+  if (p.clipped) {
+    hadClip = SDL_RenderIsClipEnabled(m.renderer) == SDL_TRUE;
+    SDL_RenderGetClipRect(m.renderer, &oldClip);
+    SDL_Rect c = p.clip;
     if (hadClip && !SDL_IntersectRect(&c, &oldClip, &c)) return;
     // SDL treats an empty clip rectangle as "no clipping": nothing is visible, draw nothing.
     if (c.w <= 0 || c.h <= 0) return;
     SDL_RenderSetClipRect(m.renderer, &c);
   }
-  if (item.rotation != 0 && std::isfinite(item.rotation)) {
-    // Turn about the box centre; SDL's angle runs clockwise.
-    SDL_Point centre{static_cast<int>(std::lround(bx + bw * 0.5f)) - dst.x,
-                     static_cast<int>(std::lround(by + bh * 0.5f)) - dst.y};
-    SDL_RenderCopyEx(m.renderer, e->texture, nullptr, &dst, -item.rotation, &centre,
-                     SDL_FLIP_NONE);
+  if (p.rotation != 0) {
+    // SDL's angle runs clockwise.
+    SDL_RenderCopyEx(m.renderer, p.texture, nullptr, &p.dst, -p.rotation, &p.centre, SDL_FLIP_NONE);
   } else {
-    SDL_RenderCopy(m.renderer, e->texture, nullptr, &dst);
+    SDL_RenderCopy(m.renderer, p.texture, nullptr, &p.dst);
   }
-  if (clip) SDL_RenderSetClipRect(m.renderer, hadClip ? &oldClip : nullptr);
+  if (p.clipped) SDL_RenderSetClipRect(m.renderer, hadClip ? &oldClip : nullptr);
 }
 
 void TextRenderer::EndFrame() {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "platform/backend/sdl/TextFonts.h"
 #include "platform/render/DrawList.h"
 
@@ -20,6 +22,17 @@ namespace engine {
 // style, size or the box they wrap/shrink in change; colour is applied when drawing.
 class TextRenderer {
  public:
+  // Where a label's texture goes: whole pixels, its colour, its own clip (if any) and turn.
+  struct Placement {
+    SDL_Texture* texture = nullptr;
+    SDL_Rect dst{};
+    SDL_Color color{};
+    bool clipped = false;
+    SDL_Rect clip{};
+    float rotation = 0;  // degrees, counter-clockwise, about `centre` (relative to dst)
+    SDL_Point centre{};
+  };
+
   explicit TextRenderer(SDL_Renderer* renderer);
   // Fonts found through `lookup` instead of fontconfig (tests simulate missing fonts).
   TextRenderer(SDL_Renderer* renderer, FontLookup lookup);
@@ -37,6 +50,11 @@ class TextRenderer {
   // Draws a Text item. `scale` is window pixels per canvas unit, (ox, oy) the window pixel
   // position of the canvas origin.
   void Draw(const DrawItem& item, float scale, float ox, float oy);
+  // What Draw would draw, laid out (or found in the cache) but not drawn; false when nothing
+  // shows. Counts as the label's use this frame.
+  bool Place(const DrawItem& item, float scale, float ox, float oy, Placement& out);
+  // Draws a placed label through the renderer, within the renderer's clip and its own.
+  void Draw(const Placement& p);
   // Call once per frame after drawing: drops cache entries not used for a while.
   void EndFrame();
 
