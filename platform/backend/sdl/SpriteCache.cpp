@@ -159,8 +159,14 @@ bool SpriteCache::Pack(Family& f, Sheet* extra) {
   const int width = std::min(kAtlasWidth, maxTexture_);
   for (Sheet* s : all)
     if (s->w > width) return false;
-  // Shelves, tallest first; the height doubles until everything fits.
-  for (int height = std::max(64, f.atlasH); height <= maxTexture_; height *= 2) {
+  // Shelves, tallest first; the height doubles until everything fits. An atlas that is more
+  // than half full is not packed again at its own height: a crowd zooming through its sizes
+  // would repack (a new texture, every sheet uploaded again) every few new sheets.
+  size_t area = 0;
+  for (const Sheet* s : all) area += static_cast<size_t>(s->w + kPadding) * static_cast<size_t>(s->h + kPadding);
+  int start = std::max(64, f.atlasH);
+  if (f.atlas && area * 2 > static_cast<size_t>(f.atlasW) * static_cast<size_t>(f.atlasH)) start = f.atlasH * 2;
+  for (int height = start; height <= maxTexture_; height *= 2) {
     int x = 0, y = 0, shelf = 0;
     bool fits = true;
     std::vector<std::pair<int, int>> at;
@@ -180,8 +186,14 @@ bool SpriteCache::Pack(Family& f, Sheet* extra) {
     if (!fits) continue;
     SDL_Texture* tex = SDL_CreateTexture(renderer_, atlasFormat_, SpriteTextureAccess(renderer_), width, height);
     if (!tex) return false;
-    std::vector<Uint8> clear(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-    SDL_UpdateTexture(tex, nullptr, clear.data(), width * 4);
+    // Cleared in bands from one small buffer kept for it: a zeroed buffer of the atlas's size
+    // would be fresh memory (page faults) every time, in the frame that needed the sheet.
+    constexpr int kBand = 64;
+    if (zeroBand_.size() < static_cast<size_t>(width) * kBand * 4) zeroBand_.assign(static_cast<size_t>(width) * kBand * 4, 0);
+    for (int y0 = 0; y0 < height; y0 += kBand) {
+      SDL_Rect band{0, y0, width, std::min(kBand, height - y0)};
+      SDL_UpdateTexture(tex, &band, zeroBand_.data(), width * 4);
+    }
     for (size_t i = 0; i < all.size(); ++i) {
       Sheet* s = all[i];
       s->ax = at[i].first;
