@@ -107,6 +107,8 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, std::string spriteDir, bool exa
     int m = std::min(info.max_texture_width > 0 ? info.max_texture_width : kMaxTextureSize,
                      info.max_texture_height > 0 ? info.max_texture_height : kMaxTextureSize);
     maxTexture_ = std::clamp(m, 8, kMaxTextureSize);
+    // SDL's software textures are surfaces it has already zeroed.
+    texturesStartClear_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     for (Uint32 i = 0; i < info.num_texture_formats && !atlasFormat_; ++i)
       if (SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[i]) && !SDL_ISPIXELFORMAT_FOURCC(info.texture_formats[i]))
         atlasFormat_ = info.texture_formats[i];
@@ -190,7 +192,7 @@ bool SpriteCache::Pack(Family& f, Sheet* extra) {
     // would be fresh memory (page faults) every time, in the frame that needed the sheet.
     constexpr int kBand = 64;
     if (zeroBand_.size() < static_cast<size_t>(width) * kBand * 4) zeroBand_.assign(static_cast<size_t>(width) * kBand * 4, 0);
-    for (int y0 = 0; y0 < height; y0 += kBand) {
+    for (int y0 = 0; y0 < height && !texturesStartClear_; y0 += kBand) {
       SDL_Rect band{0, y0, width, std::min(kBand, height - y0)};
       SDL_UpdateTexture(tex, &band, zeroBand_.data(), width * 4);
     }

@@ -202,6 +202,7 @@ class SpriteCache {
   std::vector<std::unique_ptr<Family>> families_;
   std::unordered_map<std::string, Ref> refs_;
   std::vector<SDL_Texture*> retired_;  // replaced this frame; may still be in a pending batch
+  bool texturesStartClear_ = false;  // a new texture is transparent already (software renderer)
   std::vector<uint8_t> zeroBand_;       // transparent rows for clearing a new atlas
   std::vector<Job> waiting_;           // sprites with no class yet, rasterised before the frame
   uint64_t frame_ = 1;
