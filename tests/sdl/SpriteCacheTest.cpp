@@ -97,6 +97,25 @@ TEST_F(SpriteCacheTest, ACrowdOfManySizesSharesOneTextureAndRasterisesEachClassO
   }
 }
 
+// A crowd zooming in: a new size class arrives in nearly every frame. The family's atlas
+// grows by doubling and is not packed again (a new texture, every sheet uploaded again, in the
+// frame that needs the sheet) each time its shelves fill up.
+TEST_F(SpriteCacheTest, AZoomingCrowdsAtlasGrowsByDoublingInsteadOfRepackingAtEveryNewSize) {
+  engine::SpriteCache c(renderer, assets.dir() + "/sprites", true, 0);
+  int sizes = 0;
+  for (float s = 4; s <= 160; s += 1, ++sizes) {
+    ASSERT_TRUE(c.Get("dot", s, s) || s == 4) << s;
+    c.Drain();
+    c.BeginFrame();
+    c.EndFrame();
+  }
+  // Every class stayed in the one atlas (the crowd is still one batch)...
+  SDL_Texture* atlas = c.Get("dot", 4, 4).texture;
+  for (float s = 4; s <= 160; s += 13) EXPECT_EQ(c.Get("dot", s, s).texture, atlas) << s;
+  // ...which was made a handful of times for 157 sizes: 64 rows high, then each doubling.
+  EXPECT_LE(c.atlasCount(), 8) << sizes << " sizes";
+}
+
 TEST_F(SpriteCacheTest, AMissingClassIsDrawnFromTheNearestLargerUntilReady) {
   engine::SpriteCache c(renderer, assets.dir() + "/sprites", false, 0);
   auto big = c.Get("dot", 120, 120);  // class 128

@@ -188,6 +188,7 @@ bool SpriteCache::Pack(Family& f, Sheet* extra) {
     if (!fits) continue;
     SDL_Texture* tex = SDL_CreateTexture(renderer_, atlasFormat_, SpriteTextureAccess(renderer_), width, height);
     if (!tex) return false;
+    ++atlasCount_;
     // Cleared in bands from one small buffer kept for it: a zeroed buffer of the atlas's size
     // would be fresh memory (page faults) every time, in the frame that needed the sheet.
     constexpr int kBand = 64;

@@ -113,6 +113,7 @@ class SpriteCache {
   static SDL_Surface* RasteriseBand(const BandPlan& plan, int cls, int y0, int y1);
 
   int64_t rasterCount() const { return rasterCount_; }
+  int64_t atlasCount() const { return atlasCount_; }  // atlases made (each packs its family again)
   size_t textureCount() const;
   size_t textureBytes() const { return bytes_; }
 
@@ -202,6 +203,7 @@ class SpriteCache {
   std::vector<std::unique_ptr<Family>> families_;
   std::unordered_map<std::string, Ref> refs_;
   std::vector<SDL_Texture*> retired_;  // replaced this frame; may still be in a pending batch
+  int64_t atlasCount_ = 0;
   bool texturesStartClear_ = false;  // a new texture is transparent already (software renderer)
   std::vector<uint8_t> zeroBand_;       // transparent rows for clearing a new atlas
   std::vector<Job> waiting_;           // sprites with no class yet, rasterised before the frame
