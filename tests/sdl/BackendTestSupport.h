@@ -122,6 +122,18 @@ inline engine::DrawItem Sprite(const std::string& name, float x, float y, float 
   return d;
 }
 
+inline engine::DrawItem Label(const std::string& text, float x, float y, float w, float h, engine::Color c,
+                              float fontSize, uint64_t owner) {
+  engine::DrawItem d;
+  d.kind = engine::DrawItem::Kind::Text;
+  d.text = text;
+  d.x = x, d.y = y, d.w = w, d.h = h;
+  d.color = c;
+  d.fontSize = fontSize;
+  d.owner = owner;
+  return d;
+}
+
 inline engine::DrawItem RectItem(float x, float y, float w, float h, engine::Color c) {
   engine::DrawItem d;
   d.kind = engine::DrawItem::Kind::Rect;

@@ -271,14 +271,7 @@ TEST_F(SdlBackendTest, DirectDrawingLooksAsSdlDrawsTheSameList) {
   clipped.clip = {150, 1300, 200, 150};
   items.push_back(clipped);
   items.push_back(Sprite("frame", 540, 960, 1080, 1920));  // drawn only where it shows
-  DrawItem label;
-  label.kind = DrawItem::Kind::Text;
-  label.text = "Swim 123";
-  label.x = 100, label.y = 1600, label.w = 800, label.h = 200;
-  label.color = {0.9f, 0.2f, 0.1f, 0.8f};
-  label.fontSize = 100;
-  label.owner = 3;
-  items.push_back(label);
+  items.push_back(Label("Swim 123", 100, 1600, 800, 200, {0.9f, 0.2f, 0.1f, 0.8f}, 100, 3));
   for (int i = 0; i < 30; ++i) items.push_back(Sprite("fadeE", 100.0f + i * 30, 200 + i * 3, 41, 41, {1, 1, 1, 0.92f}));
   SDL_Surface* direct = Draw(items);
   const std::string path = assets.dir() + "/through_sdl.png";
@@ -371,14 +364,7 @@ TEST_F(SdlBackendTest, ScreenshotRedrawsAtTheFactor) {
 TEST_F(SdlBackendTest, TextItemsGoToTheTextRenderer) {
   ASSERT_TRUE(Open());
   if (!backend->Text()) GTEST_SKIP() << "no font installed";
-  DrawItem t;
-  t.kind = DrawItem::Kind::Text;
-  t.text = "Egg 123";
-  t.x = 100, t.y = 800, t.w = 880, t.h = 300;
-  t.color = {1, 1, 1, 1};
-  t.fontSize = 120;
-  t.owner = 7;
-  SDL_Surface* s = Draw({t});
+  SDL_Surface* s = Draw({Label("Egg 123", 100, 800, 880, 300, {1, 1, 1, 1}, 120, 7)});
   int bright = 0;
   for (int y = 400; y < 550; ++y)
     for (int x = 50; x < 490; ++x)

@@ -58,12 +58,20 @@ std::string Misfit(const DrawItem& d) {
   return "";
 }
 
-TEST(ShippedTextsFitTest, ShippedTextsFitTheirLabels) {
-  if (!Fonts().ready()) GTEST_SKIP() << "no font installed";
-  game::ResetClassFields();
+// The game's scenes with the shipped string tables, on a fresh set of class-level fields.
+class ShippedTextsFitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game::ResetClassFields();
+    game::RegisterGameScenes(t.engine);
+    ASSERT_TRUE(t.engine.locale.LoadTables(AssetDir() + "/strings"));
+  }
+  void TearDown() override { game::ResetClassFields(); }
   TestEngine t;
-  game::RegisterGameScenes(t.engine);
-  ASSERT_TRUE(t.engine.locale.LoadTables(AssetDir() + "/strings"));
+};
+
+TEST_F(ShippedTextsFitTest, ShippedTextsFitTheirLabels) {
+  if (!Fonts().ready()) GTEST_SKIP() << "no font installed";
   t.engine.LoadScene("main");
   t.engine.Step();
   Scene& s = t.scene();
@@ -128,17 +136,12 @@ TEST(ShippedTextsFitTest, ShippedTextsFitTheirLabels) {
       EXPECT_EQ(Misfit(*d), "") << name << ": " << text;
     }
   }
-  game::ResetClassFields();
 }
 
 // The hidden entries' and styles' "?????" have no letter to take a direction from: in Arabic
 // they start at the right like every other title there, elsewhere at the left.
-TEST(ShippedTextsFitTest, TitlesWithoutLettersFollowTheLanguagesDirection) {
+TEST_F(ShippedTextsFitTest, TitlesWithoutLettersFollowTheLanguagesDirection) {
   if (!Fonts().ready()) GTEST_SKIP() << "no font installed";
-  game::ResetClassFields();
-  TestEngine t;
-  game::RegisterGameScenes(t.engine);
-  ASSERT_TRUE(t.engine.locale.LoadTables(AssetDir() + "/strings"));
   t.engine.LoadScene("main");
   t.engine.Step();
   Scene& s = t.scene();
@@ -162,16 +165,11 @@ TEST(ShippedTextsFitTest, TitlesWithoutLettersFollowTheLanguagesDirection) {
       EXPECT_EQ(l.rtl, std::string(code) == "ar");  // a right-to-left paragraph starts at the right
     }
   }
-  game::ResetClassFields();
 }
 
 // Texts side by side in one row never share room: a long text that fills its box still
 // leaves a gap to the next one (each box is checked to fit its text above).
-TEST(ShippedTextsFitTest, SiblingLabelsDoNotOverlap) {
-  game::ResetClassFields();
-  TestEngine t;
-  game::RegisterGameScenes(t.engine);
-  ASSERT_TRUE(t.engine.locale.LoadTables(AssetDir() + "/strings"));
+TEST_F(ShippedTextsFitTest, SiblingLabelsDoNotOverlap) {
   for (const char* scene : {"main", "final", "intro"}) {
     SCOPED_TRACE(scene);
     t.engine.LoadScene(scene);
@@ -188,17 +186,12 @@ TEST(ShippedTextsFitTest, SiblingLabelsDoNotOverlap) {
         }
     }
   }
-  game::ResetClassFields();
 }
 
 // The final stage's credits and statistics, the review prompt and the achievements view, in
 // every language: every label the scenes name a text for, with the longest values they show.
-TEST(ShippedTextsFitTest, EndingPromptAndAchievementTextsFitTheirLabels) {
+TEST_F(ShippedTextsFitTest, EndingPromptAndAchievementTextsFitTheirLabels) {
   if (!Fonts().ready()) GTEST_SKIP() << "no font installed";
-  game::ResetClassFields();
-  TestEngine t;
-  game::RegisterGameScenes(t.engine);
-  ASSERT_TRUE(t.engine.locale.LoadTables(AssetDir() + "/strings"));
   for (const char* scene : {"final", "main"}) {
     SCOPED_TRACE(scene);
     t.engine.LoadScene(scene);
@@ -246,7 +239,6 @@ TEST(ShippedTextsFitTest, EndingPromptAndAchievementTextsFitTheirLabels) {
       }
     }
   }
-  game::ResetClassFields();
 }
 
 }  // namespace
