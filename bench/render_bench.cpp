@@ -22,7 +22,7 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/ScenePass.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 
 namespace {
 

@@ -3,18 +3,19 @@
 # backends <- game <- app. Run as `cmake -DSOURCE_DIR=... -P CheckLayers.cmake`.
 
 # Folders (or single headers) each folder of platform/ may include besides itself; a backend
-# is reached only through its interface, backend/Backend.h.
-set(allowed_engine   engine prefs locale services backend/Backend.h)
-set(allowed_prefs    engine)
-set(allowed_locale   engine)
-set(allowed_services engine)
-set(allowed_render   engine)
-set(allowed_ui       engine render)
-set(allowed_audio    engine backend/Backend.h)
-set(allowed_script   engine render ui audio backend/Backend.h)
-set(allowed_backend  engine render)
+# is reached only through its interface, engine/Backend.h.
+set(allowed_core)
+set(allowed_engine   core prefs locale services)
+set(allowed_prefs    core engine)
+set(allowed_locale   core engine)
+set(allowed_services core engine)
+set(allowed_render   core engine)
+set(allowed_ui       core engine render)
+set(allowed_audio    core engine)
+set(allowed_script   core engine render ui audio)
+set(allowed_backend  core engine render)
 # A folder without a rule of its own sits beside render, ui and audio.
-set(allowed_default  engine prefs locale services render ui audio backend/Backend.h)
+set(allowed_default  core engine prefs locale services render ui audio)
 
 # Exceptions, each one file and the headers it still needs, with the reason:
 set(exception_files
@@ -27,9 +28,6 @@ set(bad "")
 foreach(f ${files})
   string(REGEX MATCH "^platform/([a-z_]+)/" _ "${f}")
   set(layer ${CMAKE_MATCH_1})
-  if(NOT layer)
-    set(layer backend)  # platform/backend/Backend.h
-  endif()
   if(NOT DEFINED allowed_${layer})
     set(allowed_${layer} ${allowed_default})
   endif()

@@ -8,7 +8,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/stage/textFunc.h"
 #include "game/state/GameState.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,8 +3,8 @@
 #include "game/stage/textFunc.h"
 #include "game/stores/store.h"
 #include "platform/engine/Fields.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/NumberText.h"
+#include "platform/core/Log.h"
+#include "platform/core/NumberText.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Animator.h"
 

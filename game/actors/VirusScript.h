@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 class SceneObject;

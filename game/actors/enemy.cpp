@@ -4,7 +4,7 @@
 #include "game/stores/swimStore.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
-#include "platform/engine/NumberText.h"
+#include "platform/core/NumberText.h"
 #include "platform/render/Animator.h"
 #include "platform/render/SpriteDisplay.h"
 

@@ -2,7 +2,7 @@
 
 #include "game/final/textfunc_s3.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/NumberText.h"
+#include "platform/core/NumberText.h"
 #include "platform/render/Animator.h"
 #include "platform/render/SpriteDisplay.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 class SpriteDisplay;

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/Utf8.h"
+#include "platform/core/Utf8.h"
 
 namespace game::bot {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/bot/BotReport.h"
-#include "platform/engine/Math.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 class Engine;

@@ -12,7 +12,7 @@
 #include "platform/audio/SoundPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
-#include "platform/engine/NumberText.h"
+#include "platform/core/NumberText.h"
 #include "platform/engine/StateRegistry.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"

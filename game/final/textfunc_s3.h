@@ -5,7 +5,7 @@
 
 #include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 class TextLabel;

@@ -9,8 +9,8 @@
 #include "game/intro/TranstitionScript.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/NumberText.h"
+#include "platform/core/Log.h"
+#include "platform/core/NumberText.h"
 #include "platform/render/Animator.h"
 #include "platform/ui/TextLabel.h"
 

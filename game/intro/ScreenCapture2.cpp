@@ -4,7 +4,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
-#include "platform/engine/NumberText.h"
+#include "platform/core/NumberText.h"
 
 namespace game {
 

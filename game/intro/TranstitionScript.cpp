@@ -2,7 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/render/Animator.h"
 
 namespace game {

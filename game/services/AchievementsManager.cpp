@@ -1,7 +1,7 @@
 #include "game/services/AchievementsManager.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/NumberText.h"
+#include "platform/core/NumberText.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
-#include "platform/engine/NumberText.h"
+#include "platform/core/NumberText.h"
 #include "platform/services/LocalServices.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"

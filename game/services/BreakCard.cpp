@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/NumberText.h"
+#include "platform/core/NumberText.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/script/ScriptRunner.h"

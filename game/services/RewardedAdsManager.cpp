@@ -4,7 +4,7 @@
 #include "game/stores/AdsLearnNewSwim.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/TextLabel.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/engine/Component.h"
 #include "platform/engine/Handlers.h"
-#include "platform/engine/Math.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 class Button;

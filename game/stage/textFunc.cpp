@@ -21,7 +21,7 @@
 #include "game/stores/swimStore.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
-#include "platform/engine/NumberText.h"
+#include "platform/core/NumberText.h"
 #include "platform/engine/StateRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Image.h"

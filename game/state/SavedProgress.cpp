@@ -14,8 +14,8 @@
 #include "game/stores/swimStore.h"
 #include "platform/engine/ClassFields.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/NumberText.h"
-#include "platform/engine/Utf8.h"
+#include "platform/core/NumberText.h"
+#include "platform/core/Utf8.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #include "game/stores/DicImage.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
-#include "platform/engine/NumberText.h"
+#include "platform/core/NumberText.h"
 #include "platform/engine/StateRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

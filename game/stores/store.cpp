@@ -7,7 +7,7 @@
 #include "game/stage/textFunc.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
-#include "platform/engine/NumberText.h"
+#include "platform/core/NumberText.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasFit.h"

@@ -1,6 +1,6 @@
 #include "platform/engine/Component.h"
 
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 

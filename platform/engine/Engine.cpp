@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/engine/NumberText.h"
+#include "platform/core/NumberText.h"
 #include "platform/engine/StateRegistry.h"
-#include "platform/engine/Utf8.h"
+#include "platform/core/Utf8.h"
 #include "platform/services/LocalServices.h"
 
 namespace engine {

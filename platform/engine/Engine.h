@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/Backend.h"
+#include "platform/engine/Backend.h"
 #include "platform/engine/FrameClock.h"
 #include "platform/engine/GameIdentity.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/InputRouter.h"
 #include "platform/engine/Presenter.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
 #include "platform/locale/Localization.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Handlers.h"
-#include "platform/engine/Math.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 

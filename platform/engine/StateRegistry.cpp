@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/engine/Utf8.h"
+#include "platform/core/Utf8.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/StateRegistry.h"
-#include "platform/engine/Utf8.h"
+#include "platform/core/Utf8.h"
 
 namespace engine {
 

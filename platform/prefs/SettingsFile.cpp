@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/engine/Log.h"
-#include "platform/prefs/AtomicFile.h"
+#include "platform/core/Log.h"
+#include "platform/core/AtomicFile.h"
 
 namespace engine {
 

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 
 // File layout (schema version 1, kept in PRAGMA user_version):
 //

@@ -7,7 +7,7 @@
 #include "platform/engine/Fields.h"
 #include "platform/engine/FrameClock.h"
 #include "platform/engine/Handlers.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/AnimationAssets.h"

@@ -9,7 +9,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/StateRegistry.h"
-#include "platform/engine/Utf8.h"
+#include "platform/core/Utf8.h"
 #include "platform/render/WorldPass.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Panel.h"

@@ -1,7 +1,7 @@
 #include "platform/ui/ScenePass.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/Utf8.h"
+#include "platform/core/Utf8.h"
 #include "platform/render/Camera.h"
 #include "platform/render/WorldPass.h"
 #include "platform/ui/Button.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "platform/engine/InputRouter.h"
-#include "platform/engine/Math.h"
+#include "platform/core/Math.h"
 #include "platform/render/DrawList.h"
 
 namespace engine {

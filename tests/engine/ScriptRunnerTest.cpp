@@ -4,7 +4,7 @@
 
 #include "platform/script/ScriptRunner.h"
 #include "platform/engine/StateRegistry.h"
-#include "platform/engine/Utf8.h"
+#include "platform/core/Utf8.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/Button.h"
 #include "tests/support/TestEngine.h"

@@ -11,7 +11,7 @@
 #include "game/stage/textFunc.h"
 #include "platform/audio/SoundPlayer.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/NumberText.h"
+#include "platform/core/NumberText.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteDisplay.h"

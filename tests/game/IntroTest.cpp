@@ -11,7 +11,7 @@
 #include "game/intro/MyAnimation.h"
 #include "game/intro/TranstitionScript.h"
 #include "game/state/GameState.h"
-#include "platform/engine/NumberText.h"
+#include "platform/core/NumberText.h"
 #include "platform/render/AnimationAssets.h"
 #include "platform/render/Animator.h"
 #include "platform/ui/Button.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/prefs/Preferences.h"
 
 namespace engine {

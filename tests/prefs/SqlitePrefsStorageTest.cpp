@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
 

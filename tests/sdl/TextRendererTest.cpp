@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "platform/backend/sdl/TextLayout.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 
 namespace engine {
 namespace {

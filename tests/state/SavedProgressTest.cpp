@@ -17,7 +17,7 @@
 #include "game/stores/swimStore.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/NumberText.h"
+#include "platform/core/NumberText.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
 #include "tests/support/TestEngine.h"
 

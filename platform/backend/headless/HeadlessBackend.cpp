@@ -1,6 +1,6 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/Backend.h"
+#include "platform/engine/Backend.h"
 #include "platform/render/DrawList.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 #include <map>
 #include <string>
 
-#include "platform/backend/Backend.h"
+#include "platform/engine/Backend.h"
 
 struct Mix_Chunk;
 

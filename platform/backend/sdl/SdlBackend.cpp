@@ -12,7 +12,7 @@
 #include "platform/backend/sdl/SpriteBatch.h"
 #include "platform/backend/sdl/SpriteCache.h"
 #include "platform/backend/sdl/TextRenderer.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/Backend.h"
+#include "platform/engine/Backend.h"
 
 namespace engine {
 

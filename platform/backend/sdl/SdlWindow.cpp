@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 
 namespace engine {
 

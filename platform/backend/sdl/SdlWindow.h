@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/backend/Backend.h"
+#include "platform/engine/Backend.h"
 
 namespace engine {
 

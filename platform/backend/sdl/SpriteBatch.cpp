@@ -6,7 +6,7 @@
 
 #include "platform/backend/sdl/SoftBlend.h"
 #include "platform/backend/sdl/TextRenderer.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 
 namespace engine {
 

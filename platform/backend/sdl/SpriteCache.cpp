@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "platform/backend/sdl/SoftTexture.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 
 namespace engine {
 

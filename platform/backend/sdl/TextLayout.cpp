@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "platform/backend/sdl/TextFonts.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 
 #include "platform/backend/sdl/SoftTexture.h"
 #include "platform/backend/sdl/TextLayout.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/engine/Input.h"
-#include "platform/engine/Math.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 

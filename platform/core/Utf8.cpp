@@ -1,4 +1,4 @@
-#include "platform/engine/Utf8.h"
+#include "platform/core/Utf8.h"
 
 #include <cstddef>
 

@@ -1,8 +1,8 @@
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 
 #include <cstdio>
 
-#include "platform/engine/Utf8.h"
+#include "platform/core/Utf8.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "platform/prefs/AtomicFile.h"
+#include "platform/core/AtomicFile.h"
 
 #include <filesystem>
 #include <fstream>
