@@ -1,27 +1,23 @@
 # Fails the build when a file of platform/ includes a header of a layer above its own.
-# The direction: engine (with prefs, locale, services) <- render, ui, audio <- script,
+# The direction: core <- prefs, locale, services <- engine <- render <- ui, audio <- script,
 # backends <- game <- app. Run as `cmake -DSOURCE_DIR=... -P CheckLayers.cmake`.
 
 # Folders (or single headers) each folder of platform/ may include besides itself; a backend
 # is reached only through its interface, engine/Backend.h.
 set(allowed_core)
 set(allowed_engine   core prefs locale services)
-set(allowed_prefs    core engine)
-set(allowed_locale   core engine)
-set(allowed_services core engine)
-set(allowed_render   core engine)
-set(allowed_ui       core engine render)
-set(allowed_audio    core engine)
-set(allowed_script   core engine render ui audio)
-set(allowed_backend  core engine render)
+set(allowed_prefs    core)
+set(allowed_locale   core)
+set(allowed_services core)
+set(allowed_render   core prefs locale services engine)
+set(allowed_ui       core prefs locale services engine render)
+set(allowed_audio    core prefs locale services engine)
+set(allowed_script   core prefs locale services engine render ui audio)
+set(allowed_backend  core prefs locale services engine render)
 # A folder without a rule of its own sits beside render, ui and audio.
 set(allowed_default  core engine prefs locale services render ui audio)
 
-# Exceptions, each one file and the headers it still needs, with the reason:
-set(exception_files
-  # The animator's colour and alpha tracks also drive ui Images and TextLabels.
-  "platform/render/Animator.cpp")
-set(exception_platform/render/Animator.cpp ui/Image.h ui/TextLabel.h)
+set(exception_files)
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp)
 set(bad "")
