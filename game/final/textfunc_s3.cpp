@@ -189,7 +189,7 @@ void textfunc_s3::EndingStep() {
         endingStage = 6;
         SetAnimSpeed(0);
         // The cell has reached the egg: the one moment of the game that earns a fanfare.
-        if (auto* e = engine::Engine::Current()) e->PlayOneShot("fanfare", 0.9f);
+        engine::PlayOneShot("fanfare", 0.9f);
       }
       break;
     case 6:  // a pause

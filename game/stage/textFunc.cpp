@@ -231,7 +231,7 @@ void textFunc::OnFrame() {
       onFever = true;
       targetSwimLevel = targetSwimLevel + 1;
       BGM_FEVER::play = true;
-      engine::Engine::Current()->PlayOneShot("fever_start", 0.9f);
+      engine::PlayOneShot("fever_start", 0.9f);
       BGM_NORMAL::stop = true;
     }
   }

@@ -17,9 +17,9 @@ namespace {
 struct Services : ::testing::Test {
   TestEngine t;
   std::vector<std::string> events;
-  LocalRewardedAds& ads() { return static_cast<LocalRewardedAds&>(*t.engine.ads); }
+  LocalRewardedAds& ads() { return static_cast<LocalRewardedAds&>(t.engine.ads()); }
   void SubscribeAds() {
-    t.engine.ads->Subscribe({[this] { events.push_back("unavailable"); },
+    t.engine.ads().Subscribe({[this] { events.push_back("unavailable"); },
                              [this](const RewardedAds::Error&, const RewardedAds::AdInfo&) { events.push_back("failed"); },
                              [this](const RewardedAds::Placement&, const RewardedAds::AdInfo&) { events.push_back("rewarded"); }});
   }
