@@ -179,7 +179,6 @@ void swimStore::ShowLoadedStates() {
 }
 
 void swimStore::OnFrame() {
-  mirror_.Follow(engine::Locale(), storeButton);
   count += 1;
   if (count < 30) return;
   Buyable();

@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include "game/stores/RowMirror.h"
 #include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 
@@ -79,7 +78,6 @@ class swimStore : public engine::Component {
   const engine::HandlerTable* Handlers() const override;
 
  private:
-  RowMirror mirror_;  // the rows follow the language's reading direction
 };
 
 }  // namespace game
