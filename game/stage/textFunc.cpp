@@ -161,8 +161,8 @@ void textFunc::OnFrame() {
   }
   // 4. Labels.
   updateScoreText();
-  if (score_text) score_text->text = scoreText + Localized("STRING_006");
-  if (point_text) point_text->text = engine::IntText(myPoint) + " point";
+  if (score_text) score_text->text = PositionPlateText(currentScore, scoreText);
+  if (point_text) point_text->text = PointsText(myPoint);
   // 5. Speed decay, once per frame.
   if (mySpeed > 0) mySpeed = mySpeed * (dropValue * (1 - clock.deltaTime));
   // 6. Periodic check.
@@ -184,7 +184,7 @@ void textFunc::OnFrame() {
     }
     // A 32-bit product (it wraps like the integer it is), then widened.
     tempScore = static_cast<int32_t>(static_cast<uint32_t>(n) * 2u);
-    if (overpass_text) overpass_text->text = engine::IntText(tempScore) + "/sec";
+    if (overpass_text) overpass_text->text = RateText(tempScore);
     pastScore = currentScore;
   }
   // 7. Speeds.
