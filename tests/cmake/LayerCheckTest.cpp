@@ -60,6 +60,7 @@ void WriteCleanTree(const fs::path& root) {
         "include(extra.cmake OPTIONAL)\n");
   Write(root / "platform/core/Log.h", "#pragma once\ninline int LogLines() { return 0; }\n");
   Write(root / "platform/engine/Scene.h", "#pragma once\n#include \"platform/core/Log.h\"\nstruct Scene {};\n");
+  Write(root / "platform/engine/CurrentEngine.h", "#pragma once\nstruct Engine;\nEngine* CurrentEngine();\n");
   Write(root / "platform/engine/Scene.cpp", "#include \"platform/engine/Scene.h\"\nint SceneCount() { return LogLines(); }\n");
   Write(root / "platform/ui/Image.h", "#pragma once\n#include \"platform/engine/Scene.h\"\nstruct Image {};\n");
   Write(root / "platform/ui/Image.cpp", "#include \"platform/ui/Image.h\"\nint ImageCount() { return 1; }\n");
@@ -92,6 +93,8 @@ const Case kCases[] = {
      "game/Tap.cpp reaches /usr/include/SDL2/SDL.h (sdl)"},
     {"a backend header included by the game", "game/Window.cpp", "#include \"platform/backend/sdl/SdlWindow.h\"\n",
      "game/Window.cpp reaches platform/backend/sdl/SdlWindow.h"},
+    {"the current engine reached by the game", "game/Current.cpp", "#include \"platform/engine/CurrentEngine.h\"\n",
+     "game/Current.cpp reaches platform/engine/CurrentEngine.h: game may not use it"},
     {"a library linking one above it", "extra.cmake",
      "add_library(low STATIC platform/engine/Scene.cpp)\nadd_library(high STATIC platform/ui/Image.cpp)\n"
      "target_link_libraries(low PUBLIC high)\n",

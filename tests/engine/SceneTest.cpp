@@ -77,7 +77,7 @@ class Meddler : public Component {
 class Loader : public Component {
   ENGINE_COMPONENT(Loader)
  public:
-  void OnFrame() override { Engine::Current()->LoadScene("two"); }
+  void OnFrame() override { engine::LoadScene("two"); }
 };
 
 struct SceneFixture : ::testing::Test {
