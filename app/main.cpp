@@ -33,7 +33,7 @@
 #include "platform/prefs/SaveTransfer.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
 #include "game/services/BreakCard.h"
-#include "platform/ui/ScenePass.h"
+#include "platform/ui/UiLayer.h"
 #include "app/FramePacer.h"
 #include "app/Identity.h"
 #include "app/UiGallery.h"
