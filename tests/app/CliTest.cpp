@@ -557,3 +557,63 @@ TEST_F(Cli, RestoreBackupListsAndPutsOneBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another program holds the save's write lock: the final save fails, and the run says so in
+// one line and ends with status 1 instead of losing the progress in silence.
+TEST_F(Cli, AFinalSaveThatFailsEndsWithALineAndStatus1) {
+  ASSERT_EQ(Run({"--headless", "--scene", "main", "--frames", "1", "--prefs", prefs}).status, 0);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(prefs.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Result r = Run({"--headless", "--script", Script("q.txt", "pref mark int 3\nquit\n"), "--prefs", prefs});
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(r.status, 1);
+  const auto lines = Lines(r.err);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "eggrace: the game could not be saved at quit (the save is in use by another program); the last "
+                          "progress is lost");
+  EXPECT_EQ(Run({"--headless", "--scene", "main", "--frames", "1", "--prefs", prefs}).status, 0);
+}
+
+// A disk that fills up during play (a small file system of its own, where this machine lets a
+// test mount one): the window says so while saves fail, and the final save's failure ends the
+// run with status 1.
+TEST_F(Cli, AFullDiskShowsTheNoticeAndFailsTheRun) {
+  const std::string mnt = dir + "/small";
+  fs::create_directories(mnt);
+  const std::string script = R"sh(
+m=$1; bin=$2; d=$3
+mount -t tmpfs -o size=256k tmpfs "$m" 2>/dev/null || exit 77
+printf 'frames 1\nset textFunc.myPoint 7\nquit\n' > "$d/a.txt"
+"$bin" --headless --scene main --prefs "$m/p.sqlite3" --script "$d/a.txt" > /dev/null 2>&1 || exit 3
+# Fill it, then free room for SQLite's index of the log and no more.
+i=0; while dd if=/dev/zero of="$m/fill$i" bs=4k count=1 2>/dev/null; do i=$((i+1)); done
+for k in 1 2 3 4 5 6 7 8 9; do rm -f "$m/fill$((i-k))"; done
+printf 'frames 1\nset textFunc.myPoint 9\nbackground\ndump\n' > "$d/b.txt"
+"$bin" --headless --scene main --prefs "$m/p.sqlite3" --script "$d/b.txt" > "$d/.out" 2> "$d/.err"
+echo $? > "$d/.status"
+)sh";
+  WriteAll(dir + "/full.sh", script);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execlp("unshare", "unshare", "-m", "bash", (dir + "/full.sh").c_str(), mnt.c_str(), EGGRACE_BINARY, dir.c_str(),
+           static_cast<char*>(nullptr));
+    _exit(77);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 77) GTEST_SKIP() << "no small file system can be mounted here";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadAll(dir + "/.status"), "1\n");
+  const auto out = Lines(ReadAll(dir + "/.out"));
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(nlohmann::json::parse(out.back()).value("notice", ""), "Progress is not being saved: the disk is full");
+  const auto err = Lines(ReadAll(dir + "/.err"));
+  ASSERT_FALSE(err.empty());
+  EXPECT_EQ(err.back(), "eggrace: the game could not be saved at quit (the disk is full); the last progress is lost");
+}
+
+}  // namespace
