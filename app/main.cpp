@@ -236,10 +236,27 @@ struct OpenedPrefs {
   std::string backupError;  // why a file that held a race could not be backed up
 };
 
-// The storage of the game's saves: judged by the game's own checks.
-std::unique_ptr<engine::SqlitePrefsStorage> GameStorage(const std::string& path) {
+// Where the locks of the saves live: the session's runtime folder when there is one, shared by
+// every name of a file in any folder; otherwise beside each file.
+std::string LockFolder() {
+  const char* run = std::getenv("XDG_RUNTIME_DIR");
+  std::error_code ec;
+  if (!run || run[0] != '/' || !std::filesystem::is_directory(run, ec)) return {};
+  return std::string(run) + "/" + eggrace::Identity().dataFolder;
+}
+
+// The storage of the game's saves: judged by the game's own checks, and under `lock`, which
+// follows a backup that replaces the file.
+std::unique_ptr<engine::SqlitePrefsStorage> GameStorage(const std::string& path, engine::PrefsFileLock& lock) {
   auto storage = std::make_unique<engine::SqlitePrefsStorage>(path);
   storage->check = game::CheckSavedGame;
+  storage->emptyFileIsNew = lock.createdFile();
+  storage->beforeReplace = [&lock](const std::string& file) {
+    std::string why;
+    if (lock.Follow(file, &why)) return true;
+    engine::Log::Error("cannot keep the preferences locked: " + why);
+    return false;
+  };
   return storage;
 }
 
@@ -249,7 +266,7 @@ std::unique_ptr<engine::SqlitePrefsStorage> GameStorage(const std::string& path)
 int OpenPrefs(const Options& o, OpenedPrefs& out) {
   const std::string path = PrefsPath(o);
   std::string why;
-  switch (out.lock.Acquire(path, &why)) {
+  switch (out.lock.Acquire(path, &why, LockFolder())) {
     case engine::PrefsFileLock::Result::HeldElsewhere:
       std::fprintf(stderr, "eggrace: the preferences file %s is in use by another copy of the game\n",
                    path.c_str());
@@ -267,7 +284,7 @@ int OpenPrefs(const Options& o, OpenedPrefs& out) {
   engine::LogSink held;
   held.echoErrors = false;
   engine::Log::SetSink(&held);
-  auto storage = GameStorage(path);
+  auto storage = GameStorage(path, out.lock);
   out.storage = storage.get();
   out.prefs = std::make_unique<engine::Preferences>(std::move(storage));
   engine::Log::SetSink(nullptr);
@@ -345,7 +362,7 @@ int RestoreBackup(const Options& o) {
   }
   engine::PrefsFileLock lock;
   std::string why;
-  switch (lock.Acquire(path, &why)) {
+  switch (lock.Acquire(path, &why, LockFolder())) {
     case engine::PrefsFileLock::Result::HeldElsewhere:
       std::fprintf(stderr, "eggrace: the preferences file %s is in use by another copy of the game\n", path.c_str());
       return 1;
@@ -358,7 +375,7 @@ int RestoreBackup(const Options& o) {
   engine::LogSink quiet;
   quiet.echoErrors = false;
   engine::Log::SetSink(&quiet);
-  auto storage = GameStorage(path);
+  auto storage = GameStorage(path, lock);
   const bool ok = storage->RestoreBackup(o.restoreNumber, &why);
   engine::Log::SetSink(nullptr);
   if (!ok) {

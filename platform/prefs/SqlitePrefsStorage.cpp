@@ -894,15 +894,17 @@ bool SqlitePrefsStorage::RestoreBackup(int n, std::string* why) {
     const int before = freshStarts_;
     bool opened = Open();
     restoreOnDamage = true;
+    PrefMap rows;
+    std::string reason;
+    if (opened && freshStarts_ == before && ReadRows(db_, rows, reason, nullptr) != Check::Ok) opened = false;
     if (opened && freshStarts_ == before) {
-      std::string reason;
       BackupResult made = BackUp(&reason);
       if (made == BackupResult::Failed) {
         RemoveWithCompanions(copy);
-        return fail("the current save cannot be backed up (" + reason + "); nothing was changed");
+        return fail("the current save cannot be backed up (" + reason + ")");
       }
       Close();
-      if (made == BackupResult::Skipped && SizeOf(path_) > 0) {
+      if (made == BackupResult::Skipped && !rows.empty()) {
         std::string target = path_ + ".replaced-" + Timestamp();
         std::error_code ec;
         fs::rename(path_, target, ec);
@@ -913,7 +915,7 @@ bool SqlitePrefsStorage::RestoreBackup(int n, std::string* why) {
       }
     } else if (!opened && freshStarts_ == before) {
       RemoveWithCompanions(copy);
-      return fail("the current save cannot be read; nothing was changed");
+      return fail("the current save cannot be read");
     }
     Close();  // a damaged one was moved aside
   }

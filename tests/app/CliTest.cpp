@@ -89,7 +89,8 @@ struct Cli : ::testing::Test {
   }
   // Runs the game with `args`; `env` entries are added to (or, with an empty value, removed
   // from) the environment.
-  Result Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+  Result Run(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) {
+    env.emplace("XDG_RUNTIME_DIR", "");  // locks beside the file unless a test says otherwise
     const std::string out = dir + "/.out", err = dir + "/.err";
     pid_t pid = fork();
     if (pid == 0) {
@@ -614,6 +615,75 @@ echo $? > "$d/.status"
   const auto err = Lines(ReadAll(dir + "/.err"));
   ASSERT_FALSE(err.empty());
   EXPECT_EQ(err.back(), "eggrace: the game could not be saved at quit (the disk is full); the last progress is lost");
+}
+
+}  // namespace
+
+namespace {
+
+// Every name of one file shares one lock: a hard link beside it, a symlink, and (with the
+// session's runtime folder) a hard link in another folder. While one copy plays, none of the
+// others runs or imports; once it is gone, every name works and no lock file stays behind.
+TEST_F(Cli, EveryNameOfOneFileSharesOneLock) {
+  ASSERT_EQ(Run({"--headless", "--scene", "main", "--frames", "1", "--prefs", prefs}).status, 0);
+  fs::create_directories(dir + "/elsewhere");
+  fs::create_directories(dir + "/run");
+  fs::create_hard_link(prefs, dir + "/link.sqlite3");
+  fs::create_hard_link(prefs, dir + "/elsewhere/far.sqlite3");
+  fs::create_symlink(prefs, dir + "/sym.sqlite3");
+  const std::string save = dir + "/in.json";
+  WriteAll(save, R"({"format":"eggrace-save","version":1,"keys":{"Scene":{"int":1},"currentScore":{"int":391000000},)"
+                 R"("myPoint":{"int":5}}})");
+  struct Case {
+    std::string name, runtime;
+  } cases[] = {
+      {dir + "/link.sqlite3", ""},
+      {dir + "/sym.sqlite3", ""},
+      {dir + "/elsewhere/far.sqlite3", dir + "/run"},
+  };
+  const std::string before = ReadAll(prefs);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::PrefsFileLock held;  // the copy that plays, on the first name
+    ASSERT_EQ(held.Acquire(prefs, nullptr, c.runtime.empty() ? "" : c.runtime + "/eggrace"),
+              engine::PrefsFileLock::Result::Locked);
+    std::map<std::string, std::string> env;
+    if (!c.runtime.empty()) env["XDG_RUNTIME_DIR"] = c.runtime;
+    Result play = Run({"--headless", "--scene", "main", "--frames", "1", "--prefs", c.name}, env);
+    EXPECT_EQ(play.status, 1);
+    EXPECT_EQ(play.err, "eggrace: the preferences file " + c.name + " is in use by another copy of the game\n");
+    EXPECT_EQ(Run({"--import-save", save, "--prefs", c.name}, env).status, 1);
+    EXPECT_EQ(Run({"--restore-backup", "1", "--prefs", c.name}, env).status, 1);
+    EXPECT_EQ(ReadAll(prefs), before);
+  }
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> env;
+    if (!c.runtime.empty()) env["XDG_RUNTIME_DIR"] = c.runtime;
+    EXPECT_EQ(Run({"--headless", "--scene", "main", "--frames", "1", "--prefs", c.name}, env).status, 0) << c.name;
+  }
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().rfind(".lock", 0), std::string::npos) << e.path() << " left behind";
+}
+
+// A path that is no file, or whose folder cannot be made, is refused with the reason, and
+// leaves nothing behind.
+TEST_F(Cli, APathThatCannotHoldASaveSaysWhy) {
+  auto dotLocks = [] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator("/"))
+      if (e.path().filename().string().rfind(".lock", 0) == 0) out.push_back(e.path());
+    return out;
+  };
+  const auto rootBefore = dotLocks();
+  Result root = Run({"--headless", "--frames", "1", "--prefs", "/"});
+  EXPECT_EQ(root.status, 2);
+  EXPECT_EQ(root.err, "eggrace: cannot use the preferences file / (/ is not a file)\n");
+  EXPECT_EQ(dotLocks(), rootBefore);
+  WriteAll(dir + "/afile", "x");
+  Result sub = Run({"--headless", "--frames", "1", "--prefs", dir + "/afile/sub/prefs.sqlite3"});
+  EXPECT_EQ(sub.status, 2);
+  EXPECT_EQ(sub.err, "eggrace: cannot use the preferences file " + dir + "/afile/sub/prefs.sqlite3 (cannot make the folder " +
+                         dir + "/afile/sub: Not a directory)\n");
 }
 
 }  // namespace

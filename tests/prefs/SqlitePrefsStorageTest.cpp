@@ -25,6 +25,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/prefs/PrefsLock.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
 
 namespace engine {
@@ -928,6 +929,25 @@ TEST_F(BackupTest, ADamagedStoreGetsTheNewestGoodRace) {
   EXPECT_FALSE(q.storage().restored().has_value());
   EXPECT_NE(Errors().back().find("the file is empty"), std::string::npos) << Errors().back();
   EXPECT_NE(Errors().back().find("started fresh"), std::string::npos) << Errors().back();
+}
+
+
+// The backup that replaces a damaged file is a new file at the same name: the lock follows it
+// before the rename, so no second copy gets in while the first plays on.
+TEST_F(BackupTest, TheLockFollowsARestoredFile) {
+  ASSERT_EQ(Launch(1, true), SqlitePrefsStorage::BackupResult::Made);
+  WriteBytes(path_, RandomBytes(3000, 9));
+  PrefsFileLock lock;
+  ASSERT_EQ(lock.Acquire(path_), PrefsFileLock::Result::Locked);
+  auto storage = Storage();
+  storage->beforeReplace = [&](const std::string& f) { return lock.Follow(f); };
+  Preferences p(std::move(storage));
+  ASSERT_TRUE(p.storage().restored().has_value());
+  EXPECT_EQ(p.GetInt("mark"), 1);
+  PrefsFileLock second;
+  EXPECT_EQ(second.Acquire(path_), PrefsFileLock::Result::HeldElsewhere);
+  lock.Release();
+  EXPECT_EQ(second.Acquire(path_), PrefsFileLock::Result::Locked);
 }
 
 }  // namespace
