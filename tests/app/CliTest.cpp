@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -684,6 +686,69 @@ TEST_F(Cli, APathThatCannotHoldASaveSaysWhy) {
   EXPECT_EQ(sub.status, 2);
   EXPECT_EQ(sub.err, "eggrace: cannot use the preferences file " + dir + "/afile/sub/prefs.sqlite3 (cannot make the folder " +
                          dir + "/afile/sub: Not a directory)\n");
+}
+
+}  // namespace
+
+namespace {
+
+// An export never replaces what is not a regular file (a device, a folder, a pipe, a symlink),
+// and a write that fails (a full disk) is reported, leaving neither the target changed nor a
+// temporary file behind.
+TEST_F(Cli, ExportRefusesWhatIsNoRegularFileAndReportsAFailedWrite) {
+  ASSERT_EQ(Run({"--headless", "--scene", "main", "--frames", "1", "--prefs", prefs}).status, 0);
+  fs::create_directories(dir + "/out");
+  const std::string out = dir + "/out/";
+  WriteAll(out + "real.json", "mine");
+  fs::create_symlink(out + "real.json", out + "link.json");
+  fs::create_directories(out + "folder.json");
+  ASSERT_EQ(mkfifo((out + "pipe.json").c_str(), 0644), 0);
+  std::vector<std::string> targets = {out + "link.json", out + "folder.json", out + "pipe.json"};
+  if (mknod((out + "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) targets.push_back(out + "full");
+  for (const std::string& t : targets) {
+    SCOPED_TRACE(t);
+    const auto before = fs::symlink_status(t).type();
+    Result r = Run({"--export-save", t, "--prefs", prefs});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "eggrace: cannot export the save to " + t + " (" + t + " exists and is not a regular file)\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(fs::symlink_status(t).type(), before);
+  }
+  EXPECT_EQ(ReadAll(out + "real.json"), "mine");
+  // A regular file is replaced whole.
+  Result ok = Run({"--export-save", out + "real.json", "--prefs", prefs});
+  ASSERT_EQ(ok.status, 0) << ok.err;
+  EXPECT_EQ(nlohmann::json::parse(ReadAll(out + "real.json"))["format"], "eggrace-save");
+  for (const auto& e : fs::directory_iterator(out))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path() << " left behind";
+
+  // A full disk (a small file system of its own, where one can be mounted).
+  const std::string script = R"sh(
+m=$1; bin=$2; prefs=$3
+mount -t tmpfs -o size=64k tmpfs "$m" 2>/dev/null || exit 77
+echo old > "$m/save.json"
+i=0; while dd if=/dev/zero of="$m/fill$i" bs=4k count=1 2>/dev/null; do i=$((i+1)); done
+"$bin" --export-save "$m/save.json" --prefs "$prefs" > "$m/../.out" 2> "$m/../.err"
+echo $? > "$m/../.status"
+cat "$m/save.json" > "$m/../.kept"
+ls -a "$m" > "$m/../.files"
+)sh";
+  fs::create_directories(dir + "/small");
+  WriteAll(dir + "/full.sh", script);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execlp("unshare", "unshare", "-m", "bash", (dir + "/full.sh").c_str(), (dir + "/small").c_str(), EGGRACE_BINARY,
+           prefs.c_str(), static_cast<char*>(nullptr));
+    _exit(77);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 77) GTEST_SKIP() << "no small file system can be mounted here";
+  EXPECT_EQ(ReadAll(dir + "/.status"), "1\n");
+  EXPECT_EQ(ReadAll(dir + "/.err"), "eggrace: cannot export the save to " + dir + "/small/save.json (cannot write " + dir +
+                                        "/small/save.json: No space left on device)\n");
+  EXPECT_EQ(ReadAll(dir + "/.kept"), "old\n");
+  EXPECT_EQ(ReadAll(dir + "/.files").find(".tmp"), std::string::npos) << ReadAll(dir + "/.files");
 }
 
 }  // namespace
