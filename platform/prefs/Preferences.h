@@ -114,17 +114,6 @@ class MemoryPrefsStorage : public PrefsStorage {
               const std::map<std::string, PrefValue, std::less<>>& changed) override;
   std::string Describe() const override { return "(memory)"; }
   std::shared_ptr<std::map<std::string, PrefValue, std::less<>>> data;
-  int freshStarts() const override { return freshStarts_; }
-  SaveProblem lastProblem() const override { return failCommits ? failure : SaveProblem::None; }
-  bool failCommits = false;  // test hook: every Commit fails, for `failure`
-  SaveProblem failure = SaveProblem::Other;
-  int failLoads = 0;         // test hook: the next N Loads fail
-  // Test hook: the next Commit finds the store damaged, empties it and starts fresh (as a
-  // damaged file does), then writes what it was given.
-  bool startFreshOnCommit = false;
-
- private:
-  int freshStarts_ = 0;
 };
 
 // A moment as the player reads it in any language: local time, "2026-12-31 14:05".

@@ -31,6 +31,7 @@ PrefsFileLock::Result PrefsFileLock::Acquire(const std::string& prefsPath, std::
                                              const std::string& lockFolder) {
   Release();
   lockFolder_ = lockFolder;
+  file_ = prefsPath;
   auto unavailable = [&](const std::string& reason) {
     if (why) *why = reason;
     return Result::Unavailable;
@@ -58,6 +59,13 @@ PrefsFileLock::Result PrefsFileLock::Acquire(const std::string& prefsPath, std::
     created_ = false;
   }
   return r;
+}
+
+void PrefsFileLock::DiscardCreatedFile() {
+  if (!created_) return;
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(file_ + suffix, ec);
+  created_ = false;
 }
 
 bool PrefsFileLock::Follow(const std::string& file, std::string* why) {

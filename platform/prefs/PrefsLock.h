@@ -29,6 +29,8 @@ class PrefsFileLock {
   void Release();
   // Acquire made the file: it is a new, empty store.
   bool createdFile() const { return created_; }
+  // Removes the file that Acquire made (a run that refuses the file leaves nothing behind).
+  void DiscardCreatedFile();
 
  private:
   Result LockIdentityOf(const std::string& file, std::string* why);
@@ -38,6 +40,7 @@ class PrefsFileLock {
   };
   std::vector<Held> held_;
   std::string lockFolder_;
+  std::string file_;
   bool created_ = false;
 };
 

@@ -4,19 +4,25 @@
 
 #include <string>
 
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/engine/Engine.h"
-#include "tests/support/TestEngine.h"
+#include "tests/support/FaultyPrefsStorage.h"
 
 namespace {
 
 using engine::SaveProblem;
 
 TEST(SaveNotice, SaysWhySavesFailUntilOneSucceeds) {
-  TestEngine t;
+  struct {
+    engine::HeadlessBackend backend;
+    std::shared_ptr<FaultyPrefsStorage::Values> data = std::make_shared<FaultyPrefsStorage::Values>();
+    engine::Engine engine{backend, std::make_unique<engine::Preferences>(std::make_unique<FaultyPrefsStorage>(data))};
+  } t;
+  t.engine.log.echoErrors = false;
   t.engine.locale.LoadTables(engine::AssetDir() + "/strings");
   t.engine.RegisterScene("empty", [](engine::Scene&) {});
   t.engine.LoadScene("empty");
-  auto& storage = static_cast<engine::MemoryPrefsStorage&>(t.engine.prefs().storage());
+  auto& storage = static_cast<FaultyPrefsStorage&>(t.engine.prefs().storage());
   struct Case {
     SaveProblem problem;
     const char* locale;
