@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/core/Utf8.h"
+#include "platform/core/FloatChars.h"
 
 namespace engine {
 
@@ -17,8 +18,8 @@ StateRegistry& State() {
 nlohmann::json FloatJson(float f) {
   if (!std::isfinite(f)) return nullptr;
   char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof buf, f);
-  return std::strtod(std::string(buf, res.ptr).c_str(), nullptr);
+  char* end = ShortestFloatChars(buf, buf + sizeof buf, f);
+  return std::strtod(std::string(buf, end ? end : buf).c_str(), nullptr);
 }
 
 void StateRegistry::Add(std::string name, Field field, const void* owner) {
