@@ -30,6 +30,7 @@ eggrace_web_lib(PkgConfig::FRIBIDI LIBS fribidi INCLUDES /fribidi /.)
 eggrace_web_lib(PkgConfig::SDL2_TTF LIBS SDL2_ttf DEPS PkgConfig::SDL2 PkgConfig::HARFBUZZ PkgConfig::FREETYPE)
 eggrace_web_lib(PkgConfig::SDL2_IMAGE LIBS SDL2_image DEPS PkgConfig::SDL2)
 eggrace_web_lib(PkgConfig::SDL2_MIXER LIBS SDL2_mixer DEPS PkgConfig::SDL2)
+eggrace_web_lib(PkgConfig::UNIBREAK LIBS unibreak INCLUDES /.)
 eggrace_web_lib(SQLite::SQLite3 LIBS sqlite3 INCLUDES /.)
 # nlohmann-json is headers only: Debian's copy, seen through a folder of its own (the host's
 # /usr/include as a whole would shadow the browser's C library).
@@ -53,7 +54,7 @@ function(eggrace_web_app)
   file(GLOB web_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/*.cpp)
   add_executable(eggrace ${web_sources})
   target_include_directories(eggrace PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(eggrace PRIVATE eggrace_game eggrace_script eggrace_backend_headless eggrace_backend_sdl)
+  target_link_libraries(eggrace PRIVATE eggrace_app eggrace_game eggrace_script eggrace_backend_sdl)
   set_target_properties(eggrace PROPERTIES SUFFIX ".js")
   target_link_options(eggrace PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=1048576

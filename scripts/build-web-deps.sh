@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the C libraries of the browser version (SDL2, SDL2_image, SDL2_ttf, SDL2_mixer,
-# FreeType, HarfBuzz, FriBidi, SQLite) to WebAssembly from Debian's source packages, with
+# FreeType, HarfBuzz, FriBidi, libunibreak, SQLite) to WebAssembly from Debian's source packages, with
 # Debian's emscripten. Nothing is fetched but the source packages themselves.
 #
 #   scripts/build-web-deps.sh     prints the install prefix (the last line of its output)
@@ -11,7 +11,7 @@
 set -euo pipefail
 
 root="${EGGRACE_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/eggrace/web-deps}"
-packages=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype harfbuzz fribidi sqlite3)
+packages=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype harfbuzz fribidi libunibreak sqlite3)
 jobs="${EGGRACE_JOBS:-$(nproc)}"
 
 # emscripten's tools: Debian's python and node modules, whatever else is first on PATH.
@@ -56,7 +56,7 @@ for p in "${packages[@]}"; do
   key+="$p=$v;"
 done
 emver="$(dpkg-query -W -f='${Version}' emscripten 2>/dev/null || echo unknown)"
-key+="emscripten=$emver;recipe=2"
+key+="emscripten=$emver;recipe=3"
 hash="$(printf '%s' "$key" | sha256sum | cut -c1-16)"
 prefix="$root/$hash"
 if [ -f "$prefix/.complete" ]; then
@@ -116,7 +116,8 @@ build_cmake sdl2-mixer "$(srcdir libsdl2-mixer)" -DSDL2MIXER_VENDORED=OFF -DSDL2
   -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
   -DSDL2MIXER_MP3=OFF -DSDL2MIXER_DEPS_SHARED=OFF
 
-# FriBidi's config.sub predates emscripten: any cross target will do, the compiler is emcc.
+# FriBidi's and libunibreak's config.sub predate emscripten: any cross target will do, the
+# compiler is emcc.
 if ! done_mark fribidi; then
   echo "build-web-deps: fribidi" >&2
   (
@@ -127,6 +128,17 @@ if ! done_mark fribidi; then
     mkdir -p "$prefix/lib/pkgconfig" && install -m 644 fribidi.pc "$prefix/lib/pkgconfig/"
   ) || fail fribidi
   mark fribidi
+fi
+
+if ! done_mark libunibreak; then
+  echo "build-web-deps: libunibreak" >&2
+  (
+    cd "$(srcdir libunibreak)"
+    emconfigure ./configure --host=i686-pc-linux-gnu --prefix="$prefix" --disable-shared \
+      --enable-static CFLAGS=-O2 >>"$log" 2>&1 &&
+    emmake make -j"$jobs" install >>"$log" 2>&1
+  ) || fail libunibreak
+  mark libunibreak
 fi
 
 # SQLite: its source tree makes the single-file amalgamation with host tools (tclsh, cc);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/Identity.h"
+#include "app/ScriptCommands.h"
 #include "game/scenes/GameScenes.h"
 #include "game/services/BreakCard.h"
 #include "platform/backend/sdl/SdlBackend.h"
@@ -25,7 +26,6 @@
 #include "platform/locale/SystemLocale.h"
 #include "platform/prefs/SaveTransfer.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
-#include "platform/render/DrawList.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/ui/ScenePass.h"
 
@@ -68,57 +68,29 @@ class PersistedStorage : public engine::PrefsStorage {
 struct WebApp {
   engine::SdlBackend backend;
   std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<engine::ScriptRunner> runner;
+  std::unique_ptr<engine::ScriptRunner> runner;  // for dump()
   PersistedStorage* storage = nullptr;
-  engine::DrawList list;
-  double last = -1, acc = 0;
-  bool background = false;
+  // The engine's frame clock: the backend's seconds, shifted so that real-time frames go on
+  // from where a test script's frames stopped.
+  double clockOffset = 0;
+  double lastFrameAt = 0;
   bool running = false;  // a test script is stepping the game: the page's frames wait
   std::string result;    // the text the last exported call returned
 };
 
 WebApp* app = nullptr;
 
-// One animation frame of the page: input, the fixed 60 Hz steps due (at most five, as on the
-// desktop), one drawing. No waiting: the browser calls again at its next frame.
+// One animation frame of the page: input, the fixed 60 Hz steps due, one drawing
+// (Engine::Frame, as on the desktop). No waiting: the browser calls again at its next frame.
 void Frame() {
   if (!app || !app->engine || app->running) return;
-  engine::Engine& e = *app->engine;
-  std::vector<engine::InputEvent> events;
-  app->backend.PollEvents(events);
-  for (auto& ev : events) {
-    // Hidden, the game pauses at once as a phone's would (its sounds too); nothing steps
-    // and no time passes until the page shows again.
-    if (ev.type == engine::InputEvent::Type::Background || ev.type == engine::InputEvent::Type::Foreground) {
-      const bool hidden = ev.type == engine::InputEvent::Type::Background;
-      if (hidden != app->background) e.AppPause(hidden);
-      app->background = hidden;
-      continue;
-    }
-    e.Queue(ev);
-  }
-  const double now = app->backend.NowSeconds();
-  if (app->background) {
-    app->last = now;
-    app->acc = 0;
-    return;
-  }
-  if (app->last < 0) app->last = now;
-  app->acc += std::min(now - app->last, 0.25);
-  app->last = now;
-  int steps = 0;
-  while (app->acc >= engine::FrameClock::kStep && steps < 5) {
-    e.Step();
-    app->acc -= engine::FrameClock::kStep;
-    ++steps;
-  }
-  if (steps == 5) app->acc = 0;
-  engine::DrawFrame(e, app->list);
+  app->lastFrameAt = app->backend.NowSeconds() + app->clockOffset;
+  app->engine->Frame(app->lastFrameAt);
 }
 
 void SetUpGame(engine::Engine& e, bool unsaved) {
   e.SetIdentity(eggrace::Identity());
-  game::InstallBreakCardAds(e, true, 5 * 60);
+  game::InstallBreakCardAds(e, true, 5 * 60);  // a rewarded video is the 5 s break card
   if (unsaved) e.noticeKey = "SaveUnavailable";
   e.SetAchievementsFile(PrefsPath() + ".achievements");
   e.SetSettingsFile(PrefsPath() + ".settings");
@@ -211,18 +183,13 @@ EMSCRIPTEN_KEEPALIVE const char* eggrace_run(const char* text) {
   if (!app || !app->engine) return "{\"status\":1,\"dumps\":[],\"error\":\"the game has not started\"}";
   std::ostringstream out, err;
   engine::ScriptRunner runner(*app->engine, out, err);
-  game::AddAdsScriptCommand(runner, *app->engine);
-  runner.afterFrame = [] {
-    std::vector<engine::InputEvent> events;
-    app->backend.PollEvents(events);
-    app->engine->QueueAll(events);
-    engine::DrawFrame(*app->engine, app->list);
-  };
+  app::AddAdsScriptCommand(runner, *app->engine);
+  runner.clockStart = app->lastFrameAt;
   app->running = true;
   int status = runner.RunText(text ? text : "", "run");
   app->running = false;
-  app->last = app->backend.NowSeconds();
-  app->acc = 0;
+  app->lastFrameAt = runner.clock();
+  app->clockOffset = app->lastFrameAt - app->backend.NowSeconds();
   nlohmann::json r;
   r["status"] = status;
   r["dumps"] = nlohmann::json::array();

@@ -5,21 +5,14 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/core/Json.h"
 #include "platform/core/Utf8.h"
-#include "platform/core/FloatChars.h"
 
 namespace engine {
 
 StateRegistry& State() {
   static StateRegistry r;
   return r;
-}
-
-nlohmann::json FloatJson(float f) {
-  if (!std::isfinite(f)) return nullptr;
-  char buf[32];
-  char* end = ShortestFloatChars(buf, buf + sizeof buf, f);
-  return std::strtod(std::string(buf, end ? end : buf).c_str(), nullptr);
 }
 
 void StateRegistry::Add(std::string name, Field field, const void* owner) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -30,8 +31,12 @@ class ScriptRunner {
   nlohmann::json Dump();
   // The run ended by `quit` or a stop request (the app has quit and saved).
   bool quit() const { return quit_; }
-  // Called after every frame step (a window renders here).
+  // Called after every frame (Engine::Frame has stepped and drawn it).
   std::function<void()> afterFrame;
+  // The frame clock: frame k of this runner is handed to Engine::Frame at clockStart + k / 60.
+  // A runner in a page that also plays in real time starts from the page's last frame.
+  double clockStart = 0;
+  double clock() const { return clockStart + static_cast<double>(framesDriven_) / 60.0; }
 
   // A command added by the app for a service it set up. `check` looks at the words after the
   // command when the script is read (a refusal stops the script before it runs), `run`
@@ -61,6 +66,7 @@ class ScriptRunner {
   std::ostream& err_;
   std::string name_;
   bool quit_ = false;
+  int64_t framesDriven_ = 0;  // the clock handed to Engine::Frame, in steps
   std::map<std::string, Command> extra_;
 };
 
