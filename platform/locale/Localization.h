@@ -72,7 +72,4 @@ class Localization {
 // game's languages): "zero", "one", "two", "few", "many" or "other".
 std::string_view PluralCategory(std::string_view code, int64_t n);
 
-// Facade over the current engine's localization.
-Localization& Locale();
-
 }  // namespace engine
