@@ -169,6 +169,36 @@ TEST_F(ShippedTextsFitTest, ShippedTextsFitTheirLabels) {
   }
 }
 
+// The opening story's captions and the intro's other texts, in every language.
+TEST_F(ShippedTextsFitTest, IntroTextsFitTheirLabels) {
+  if (!Fonts().ready()) GTEST_SKIP() << "no font installed";
+  t.engine.LoadScene("intro");
+  t.engine.Step();
+  Scene& s = t.scene();
+  // Every label on screen at once, so that each is drawn and reads its text.
+  for (const auto& o : s.objects())
+    if (o->GetComponent<TextLabel>())
+      for (SceneObject* p = o.get(); p; p = p->parent()) p->SetActive(true);
+  for (const std::string& code : Localization::Codes()) {
+    SCOPED_TRACE(code);
+    t.engine.locale.SetSelectedLocale(LocaleId::FromCode(code));
+    if (auto* fonts = s.FindComponent<game::FontChanger>(true)) fonts->ChangeFonts();
+    t.engine.Step();  // localized labels read their texts again
+    int captions = 0;
+    for (const auto& o : s.objects()) {
+      TextLabel* l = o->GetComponent<TextLabel>();
+      if (!l || l->text.empty() || o->Path().find("/lang_") != std::string::npos) continue;
+      captions += o->name() == "caption";
+      DrawList list;
+      engine::BuildDrawList(t.engine, list);
+      const DrawItem* d = ItemOf(list, *o);
+      ASSERT_NE(d, nullptr) << o->Path() << " is not drawn";
+      EXPECT_EQ(Misfit(*d), "") << o->Path() << ": " << l->text;
+    }
+    EXPECT_EQ(captions, 4);
+  }
+}
+
 // The hidden entries' and styles' "?????" have no letter to take a direction from: in Arabic
 // they start at the right like every other title there, elsewhere at the left.
 TEST_F(ShippedTextsFitTest, TitlesWithoutLettersFollowTheLanguagesDirection) {
