@@ -35,7 +35,7 @@ std::set<std::string> KeysTheCodeLooksUp() {
   // The words and units around the numbers, and first place.
   keys.insert({"PointsFormat", "PriceFormat", "SpeedFormat", "RateFormat", "PlayTimeFormat", "FirstPlace",
                "StoreLevelFormat", "StoreLevelMax", "StoreMax", "SwimLevelFormat", "SwimLevelMax", "SwimMax",
-               "DicNew", "SwimMultiplierFormat", "SwimSpeedFormat"});
+               "DicNew", "SwimMultiplierFormat", "SwimSpeedFormat", "PercentFormat"});
   return keys;
 }
 
