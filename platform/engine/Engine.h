@@ -69,8 +69,8 @@ class Engine {
   }
   // One display frame, as the platform drives it (the desktop loop, the browser's animation
   // frame, the headless runner): reads the backend's input and lifecycle events, runs the
-  // fixed steps due by `now`, then draws the scene (where the backend shows frames). Never
-  // waits.
+  // fixed steps due by `now`, lays the scene out for the backend's output and draws it
+  // (where the backend shows frames). Never waits.
   // `now` is seconds on the caller's own steady clock; only differences count. The first
   // frame (and the first after a return from the background) runs one step; later ones run
   // the steps that came due since, at most kMaxStepsPerFrame: a longer gap (a hitch, a
@@ -92,7 +92,7 @@ class Engine {
   void AppPause(bool paused);
   void AppQuit();  // OnAppQuit to the scene, then saves the preferences
 
-  // Draws a frame of the loaded scene, once per Frame. The UI layer provides it
+  // Lays out and draws the loaded scene, once per Frame. The UI layer provides it
   // (platform/ui/ScenePass), so the engine knows no drawing types.
   void SetPresenter(std::unique_ptr<Presenter> presenter) { presenter_ = std::move(presenter); }
 
@@ -141,15 +141,19 @@ class Engine {
   // Called once per frame after the scene's frame step (e.g. fullscreen keys in the app).
   std::function<void()> afterStep;
   // A UI text key shown as a line over every scene (e.g. that progress cannot be saved);
-  // empty: none. Resolved in the selected language each frame.
+  // empty: none. Resolved in the selected language each frame. Saves that fail show their
+  // reason instead, for as long as they fail; a save restored from a backup at launch says so
+  // for the first kRestoredNoticeFrames.
   std::string noticeKey;
   const std::string& noticeText() const { return noticeText_; }
+  static constexpr int64_t kRestoredNoticeFrames = 15 * 60;
 
  private:
   void ApplyInput();
   // Whether a router is installed; without one, input is logged once and dropped.
   bool HasRouter();
   void DoLoadScene(std::string name);
+  std::string NoticeText();
 
   Backend& backend_;
   GameIdentity identity_;
