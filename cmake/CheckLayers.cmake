@@ -99,7 +99,8 @@ function(eggrace_check_links)
       eggrace_target_floor(${dep} "${floors}" dfloor)
       if(dfloor AND NOT dfloor IN_LIST ok)
         # One unwrapped line each, in the form of the compile check's.
-        message(NOTICE "layer check: ${t} (${floor}) links ${dep} (${dfloor}): ${floor} reaches only ${reach_${key}}")
+        string(JOIN " " shown ${reach_${key}})
+        message(NOTICE "layer check: ${t} (${floor}) links ${dep} (${dfloor}): ${floor} reaches only ${shown}")
         set(bad TRUE)
       endif()
     endwhile()
@@ -128,11 +129,10 @@ function(eggrace_target_floor t floors out)
   set(${out} "${floor}" PARENT_SCOPE)
 endfunction()
 
-# Call after the last target. It checks the links of every library (eggrace_check_links), and
-# compiles every header under the given folders alone as well (build/layer-check/), so that a
-# header is held to its own floor even where only files above it include it; those compiles use
-# the include paths of the USING targets and are built before the BEFORE targets. A change of
-# the rules or the check compiles every file again (ccache answers those).
+# Call after the last target: every header under the given folders is compiled alone as well
+# (build/layer-check/), so that a header is held to its own floor even where only files above it
+# include it; those compiles use the include paths of the USING targets and are built before the
+# BEFORE targets.
 function(eggrace_check_layers)
   cmake_parse_arguments(arg "" "" "FOLDERS;USING;BEFORE" ${ARGN})
   set(globs)
@@ -156,9 +156,6 @@ function(eggrace_check_layers)
     endforeach()
   endif()
 
-  # Once the whole project is read (targets and links made after this call count too).
-  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL eggrace_layer_dependencies)
-  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL eggrace_check_links)
 endfunction()
 
 function(eggrace_layer_dependencies)
@@ -174,3 +171,9 @@ function(eggrace_layer_dependencies)
     endif()
   endforeach()
 endfunction()
+
+# Once the whole project is read, in every configuration (the browser's too): the links of
+# every library are checked, and a change of the rules or the check compiles every file again
+# (ccache answers those).
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL eggrace_layer_dependencies)
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL eggrace_check_links)
