@@ -1,7 +1,6 @@
 #pragma once
 #include <string>
 
-#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 
 namespace engine {
@@ -16,16 +15,9 @@ namespace game {
 class balloon : public engine::Component {
   ENGINE_COMPONENT(balloon)
  public:
-  void VisitFields(engine::FieldVisitor& v) override;
   static inline bool showMsg = false;
   static inline std::string msg;
   static inline float timer = 0;
-  // The fields above by name; their initializers are the new-game values.
-  static inline const engine::ClassFields classFields{"balloon", {
-      {"showMsg", &showMsg},
-      {"msg", &msg},
-      {"timer", &timer},
-  }};
 
   engine::TextLabel* balloonText = nullptr;
   engine::Canvas* balloonCanvas = nullptr;
@@ -35,7 +27,6 @@ class balloon : public engine::Component {
 
   void OnCreate() override;
   void OnFrame() override;
-  const engine::HandlerTable* Handlers() const override;
 };
 
 }  // namespace game

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 #include "platform/core/Math.h"
 
@@ -48,30 +47,6 @@ class textfunc_s3 : public engine::Component {
   static inline bool onFever = false;
   static inline int feverPoint = 0;
   static inline int myPoint = 0;
-  static inline const engine::ClassFields classFields{"textfunc_s3", {
-      {"endingStage", &endingStage},
-      {"currentSwimLevel", &currentSwimLevel},
-      {"targetSwimLevel", &targetSwimLevel},
-      {"currentScore", &currentScore},
-      {"pastScore", &pastScore},
-      {"targetT", &targetT},
-      {"enemyBoxWidth", &enemyBoxWidth},
-      {"enemyBoxHeight", &enemyBoxHeight},
-      {"targetEnemyCount", &targetEnemyCount},
-      {"currentEnemyCount", &currentEnemyCount},
-      {"mySpeed", &mySpeed},
-      {"myMaxSpeed", &myMaxSpeed},
-      {"dropValue", &dropValue},
-      {"basicSpeed", &basicSpeed},
-      {"tailPowerBonus", &tailPowerBonus},
-      {"swimPowerBonus", &swimPowerBonus},
-      {"myAutoSpeed", &myAutoSpeed},
-      {"autoSpeed", &autoSpeed},
-      {"feverBonus", &feverBonus},
-      {"onFever", &onFever},
-      {"feverPoint", &feverPoint},
-      {"myPoint", &myPoint},
-  }};
 
   // ---- Named constants (bounds of the view's linear maps) ----
   static constexpr float camSizeMin = 6.0f, camSizeMax = 20.0f;
@@ -122,12 +97,8 @@ class textfunc_s3 : public engine::Component {
   // "2h 3m 4s" for 7384 seconds.
   static std::string PlayTimeText(int seconds);
 
-  void OnCreate() override;
   void OnFirstFrame() override;
   void OnFrame() override;
-  void OnDestroy() override;
-  void VisitFields(engine::FieldVisitor& v) override;
-  const engine::HandlerTable* Handlers() const override;
 
  private:
   void EndingStep();

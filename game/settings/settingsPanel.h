@@ -27,8 +27,6 @@ class settingsPanel : public engine::Component {
   engine::SceneObject* muteCheck = nullptr;  // the mark in the mute box, shown while muted
 
   void OnFirstFrame() override;
-  void VisitFields(engine::FieldVisitor& v) override;
-  const engine::HandlerTable* Handlers() const override;
 
   void Open();
   void Close();

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 #include "platform/core/Math.h"
 
@@ -28,7 +27,6 @@ class AskForReview;
 class textFunc : public engine::Component {
   ENGINE_COMPONENT(textFunc)
  public:
-  void VisitFields(engine::FieldVisitor& v) override;
   // ---- Class-level race state ----
   static inline float mySpeed = 0;
   static inline float myAutoSpeed = 0;
@@ -67,43 +65,6 @@ class textFunc : public engine::Component {
   static inline float basicSpeed = 1;  // base of the maximum speed; only start-up sets it
 
  public:
-  // The fields above by name, with the preference keys of those that are saved. Their
-  // initializers are the new-game values (a new race starts at a fresh start position).
-  static inline const engine::ClassFields classFields{"textFunc", {
-      {"mySpeed", &mySpeed},
-      {"myAutoSpeed", &myAutoSpeed},
-      {"myMaxSpeed", &myMaxSpeed},
-      {"enemyBoxWidth", &enemyBoxWidth},
-      {"enemyBoxHeight", &enemyBoxHeight},
-      {"dropValue", &dropValue},
-      {"virusCount", &virusCount},
-      {"virusKill", &virusKill, "virusKill"},
-      {"deadCount", &deadCount, "deadCount"},
-      {"virusSpeed", &virusSpeed},
-      {"targetCamSize", &targetCamSize},
-      {"targetChaPosX", &targetChaPosX},
-      {"targetChaScale", &targetChaScale},
-      {"targetSwimLevel", &targetSwimLevel, "targetSwimLevel"},
-      {"currentSwimLevel", &currentSwimLevel},
-      {"targetEnemyCount", &targetEnemyCount},
-      {"currentEnemyCount", &currentEnemyCount},
-      {"autoSpeed", &autoSpeed, "autoSpeed"},
-      {"swimAvailabe", &swimAvailabe, "swimAvailable"},
-      {"feverBonus", &feverBonus, "feverBonus"},
-      {"feverDuration", &feverDuration, "feverDuration"},
-      {"tailPowerBonus", &tailPowerBonus, "tailPowerBonus"},
-      {"swimPowerBonus", &swimPowerBonus, "swimPowerBonus"},
-      {"tutorial", &tutorial, "tutorial"},
-      {"currentScore", &currentScore, "currentScore"},
-      {"pastScore", &pastScore},
-      {"myPoint", &myPoint, "myPoint"},
-      {"targetT", &targetT},
-      {"feverGoal", &feverGoal},
-      {"feverPoint", &feverPoint},
-      {"onFever", &onFever},
-      {"dead", &dead},
-      {"basicSpeed", &basicSpeed},
-  }};
 
   // ---- Named constants ----
   static constexpr float camSizeMin = 6.0f, camSizeMax = 20.0f;
@@ -190,13 +151,10 @@ class textFunc : public engine::Component {
   void TestButton4();
   void TestButton5();
 
-  void OnCreate() override;
   void OnFirstFrame() override;
   void OnFrame() override;
-  void OnDestroy() override;
   void OnAppPause(bool paused) override;
   void OnAppQuit() override;
-  const engine::HandlerTable* Handlers() const override;
 
   // Exposed for tests of the formulas.
   void updateScoreText();

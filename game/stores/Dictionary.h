@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "game/stores/RowMirror.h"
-#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 #include "platform/core/Math.h"
 
@@ -27,12 +26,6 @@ class Dictionary : public engine::Component {
   // Per entry: 0 locked, 1 unlocked and unread ("NEW"), 2 read.
   static inline std::vector<int> dicStatue = std::vector<int>(kEntries, 0);
   static inline bool buyable = false;  // some entry is unread
-  // The fields above by name; their initializers are the first launch's values. A new race
-  // keeps the collection.
-  static inline const engine::ClassFields classFields{"Dictionary", {
-      {"dicStatue", &dicStatue, "dicStatue", engine::ClassFields::kKeptByNewGame},
-      {"buyable", &buyable},
-  }};
 
   // ---- Scene references ----
   engine::SceneObject* buyableIcon = nullptr;
@@ -69,12 +62,8 @@ class Dictionary : public engine::Component {
   // The thumbnail of entry i as the list and the notification show it once read.
   std::string Thumbnail(int i) const;
 
-  void OnCreate() override;
-  void OnDestroy() override;
   void OnFirstFrame() override;
   void OnFrame() override;
-  void VisitFields(engine::FieldVisitor& v) override;
-  const engine::HandlerTable* Handlers() const override;
 
  private:
   RowMirror mirror_;  // the rows follow the language's reading direction

@@ -10,7 +10,6 @@ namespace engine {
 class SpriteDisplay : public Component {
   ENGINE_COMPONENT(SpriteDisplay)
  public:
-  void VisitFields(FieldVisitor& v) override;
   std::string sprite;        // asset name (assets/sprites/<sprite>.svg)
   Color color{};             // tint and opacity
   int sortingOrder = 0;      // higher is drawn in front

@@ -10,7 +10,6 @@ namespace engine {
 class Image : public Component {
   ENGINE_COMPONENT(Image)
  public:
-  void VisitFields(FieldVisitor& v) override;
   std::string sprite;
   Color color{};
   bool preserveAspect = false;

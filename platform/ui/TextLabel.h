@@ -11,7 +11,6 @@ namespace engine {
 class TextLabel : public Component {
   ENGINE_COMPONENT(TextLabel)
  public:
-  void VisitFields(FieldVisitor& v) override;
   std::string text;
   Color color{0, 0, 0, 1};
   std::string font = "zh_ch";  // font asset

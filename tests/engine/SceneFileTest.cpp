@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/ComponentTypes.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneFile.h"
@@ -40,27 +41,24 @@ class Probe : public Component {
   std::string targetAtCreate;
   int hits = 0;
 
-  void VisitFields(FieldVisitor& v) override {
-    v.Field("flag", flag);
-    v.Field("count", count);
-    v.Field("speed", speed);
-    v.Field("word", word);
-    v.Field("size", size);
-    v.Field("tint", tint);
-    v.Enum("mode", mode, {"calm", "busy"});
-    v.Field("levels", levels);
-    v.Field("calls", calls);
-    v.Ref("target", target);
-    v.Ref("others", others);
-    v.Ref("buddy", buddy);
-  }
   void Hit(int arg) { hits += arg; }
-  const HandlerTable* Handlers() const override {
-    static const HandlerTable table{Bind("Hit", &Probe::Hit)};
-    return &table;
-  }
   void OnCreate() override { targetAtCreate = target ? target->Path() + "#" + std::to_string(target->id()) : ""; }
 };
+const Description Probe::description{kTypeName, {
+    Field("flag", &Probe::flag),
+    Field("count", &Probe::count),
+    Field("speed", &Probe::speed),
+    Field("word", &Probe::word),
+    Field("size", &Probe::size),
+    Field("tint", &Probe::tint),
+    Enum("mode", &Probe::mode, {"calm", "busy"}),
+    Field("levels", &Probe::levels),
+    Field("calls", &Probe::calls),
+    Field("target", &Probe::target),
+    Field("others", &Probe::others),
+    Field("buddy", &Probe::buddy),
+    Bind("Hit", &Probe::Hit),
+}};
 
 // Makes a copy of a prefab from inside a frame step, as game code does.
 class Spawner : public Component {
@@ -72,6 +70,7 @@ class Spawner : public Component {
     if (!made) made = SceneFiles::CopyPrefab(scene(), prefab, &object());
   }
 };
+const Description Spawner::description{kTypeName, {}};
 
 struct SceneFileTest : ::testing::Test {
   SceneFileTest() {
