@@ -171,10 +171,16 @@ class Engine {
 
 // Facade: the loaded scene of the current engine.
 Scene& CurrentScene();
-// Facades over the current engine's services.
+// Facades over the current engine's services. With no engine they answer from stand-ins
+// (an in-memory store, English texts, local providers that deliver nothing).
+Preferences& Prefs();
+Localization& Locale();
 RewardedAds& Ads();
 GameServices& Games();
 AppStore& Store();
+
+// The preferences file of the current engine's game (DefaultPrefsPath of its data folder).
+std::string DefaultPrefsPath();
 
 // Folder of the game's assets (sprites/, strings/); EGGRACE_ASSETS overrides the built-in one.
 std::string AssetDir();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/engine/Description.h"
+#include "platform/engine/Engine.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/ui/Button.h"
 #include "tests/support/TestEngine.h"
