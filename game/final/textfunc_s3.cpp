@@ -256,12 +256,12 @@ void textfunc_s3::updateScoreText() { scoreText = RacePositionText(currentScore,
 
 void textfunc_s3::updateCamera() {
   const float L = currentSwimLevel;
-  const float top = static_cast<float>(maxSwimLevel);
-  enemyBoxWidth = Map(L, 0, top, enemyBoxWidthMin, enemyBoxWidthMax);
-  enemyBoxHeight = Map(L, 0, top, enemyBoxHeightMin, enemyBoxHeightMax);
+  const float top = static_cast<float>(textFunc::maxSwimLevel);
+  enemyBoxWidth = Map(L, 0, top, textFunc::enemyBoxWidthMin, textFunc::enemyBoxWidthMax);
+  enemyBoxHeight = Map(L, 0, top, textFunc::enemyBoxHeightMin, textFunc::enemyBoxHeightMax);
   targetEnemyCount = engine::RoundToInt(Map(L, 0, top, static_cast<float>(enemyCountMin), static_cast<float>(enemyCountMax)));
-  targetCamSize = Map(L, 0, top, camSizeMin, camSizeMax);
-  targetChaPosX = Map(L, 0, top, chaPosXMin, chaPosXMax);
+  targetCamSize = Map(L, 0, top, textFunc::camSizeMin, textFunc::camSizeMax);
+  targetChaPosX = Map(L, 0, top, textFunc::chaPosXMin, textFunc::chaPosXMax);
 }
 
 const engine::Description textfunc_s3::description{kTypeName, {

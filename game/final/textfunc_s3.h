@@ -48,13 +48,10 @@ class textfunc_s3 : public engine::Component {
   static inline int feverPoint = 0;
   static inline int myPoint = 0;
 
-  // ---- Named constants (bounds of the view's linear maps) ----
-  static constexpr float camSizeMin = 6.0f, camSizeMax = 20.0f;
-  static constexpr float chaPosXMin = -1.44f, chaPosXMax = -6.0f;
-  static constexpr float enemyBoxWidthMin = 9.0f, enemyBoxWidthMax = 15.0f;
-  static constexpr float enemyBoxHeightMin = 7.0f, enemyBoxHeightMax = 20.0f;
+  // ---- Named constants ----
+  // The view's linear maps run between the main stage's bounds (textFunc's), but for these:
+  // the crowd is smaller here, and so is the cell's largest scale.
   static constexpr int enemyCountMin = 300, enemyCountMax = 700;
-  static constexpr int maxSwimLevel = 12;
   static constexpr float chaScaleMin = 0.7f, chaScaleMax = 1.8f;
 
   // The note left in the speech balloon for the next race (shown only when posted again).

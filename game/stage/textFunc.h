@@ -74,6 +74,8 @@ class textFunc : public engine::Component {
   static constexpr float enemyBoxHeightMin = 7.0f, enemyBoxHeightMax = 20.0f;
   static constexpr int enemyCountMin = 300, enemyCountMax = 1200;
   static constexpr int maxSwimLevel = 12;
+  // Seconds after a fever in which fever points do not count yet (a new game's value).
+  static constexpr float kFeverCoolTime = 1;
   static constexpr int virusAddCountMin = 1, virusAddCountMax = 10;
   static constexpr int virusPerMin = 60, virusPerMax = 30;
   static constexpr float virusSpeedMin = 1.0f, virusSpeedMax = 10.0f;
@@ -120,7 +122,7 @@ class textFunc : public engine::Component {
   bool feverCheck = false;
   engine::Color defaultColor{0, 0, 0, 0};
   float onFeverTime = 0;
-  float feverCoolTime = 1;
+  float feverCoolTime = kFeverCoolTime;
   int totalClick = 0;
   int playTime = 0;
   bool gamePaused = false;

@@ -235,7 +235,7 @@ void textFunc::LoadData() {
 void textFunc::DeleteSaveData() {
   for (int* f : {&virusKill, &deadCount, &currentEnemyCount, &feverPoint}) *f = Description::NewGame(f);
   for (float* f : {&mySpeed, &myAutoSpeed, &myMaxSpeed, &dropValue, &currentSwimLevel}) *f = Description::NewGame(f);
-  feverCoolTime = 1;
+  feverCoolTime = kFeverCoolTime;
 
   // The next SaveData flushes these: every saved field's new-game value but the collection's,
   // a fresh start position, and no time or taps.
