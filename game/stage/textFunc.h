@@ -80,7 +80,8 @@ class textFunc : public engine::Component {
   static constexpr int virusPerMin = 60, virusPerMax = 30;
   static constexpr float virusSpeedMin = 1.0f, virusSpeedMax = 10.0f;
 
-  // Highlight yellow of tutorial buttons; blue and red of the overtaking rate.
+  // Highlight yellow of tutorial buttons and new entries (scene files name it
+  // "highlightYellow"); blue and red of the overtaking rate.
   static constexpr engine::Color highlightYellow{1, 0.92156863f, 0.015686275f, 1};
   static constexpr engine::Color rateBlue{0, 0, 1, 1};
   static constexpr engine::Color rateRed{1, 0, 0, 1};

@@ -1,5 +1,6 @@
 #include "game/stores/Dictionary.h"
 
+#include "game/stage/textFunc.h"
 #include "game/stores/DicImage.h"
 #include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
@@ -13,7 +14,6 @@
 namespace game {
 
 namespace {
-constexpr engine::Color kNewYellow{1, 0.92156863f, 0.015686275f, 1};
 const char* const kLocked = "?????";
 
 template <class T>
@@ -70,7 +70,7 @@ void Dictionary::UpdateText() {
     if (state == 1) {
       if (title) title->text = GetDicName(k);
       if (label) label->text = "NEW";
-      if (btnImg) btnImg->color = kNewYellow;
+      if (btnImg) btnImg->color = textFunc::highlightYellow;  // new: lit like the tutorial's buttons
       if (btnBtn) btnBtn->interactable = true;
       // The real thumbnail waits until the entry has been read.
     } else if (state == 2) {

@@ -76,6 +76,7 @@ struct SceneFileTest : ::testing::Test {
   SceneFileTest() {
     RegisterUiComponents();
     ComponentTypes::Register<Probe>();
+    SceneFiles::DefineColor("signal", Color{1, 0.25f, 0, 0.5f});
     dir = std::filesystem::temp_directory_path() /
           ("eggrace-prefabs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -131,6 +132,8 @@ TEST_F(SceneFileTest, FaultsAreRefusedNamingFileNodeAndField) {
        "t.json: A: Probe.flag: expected true or false"},
       {"short colour", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "tint": [1, 0]}]}]})",
        "t.json: A: Probe.tint: expected a list of 3 to 4 numbers"},
+      {"unknown colour name", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "tint": "signl"}]}]})",
+       "t.json: A: Probe.tint: no colour named \"signl\""},
       {"unknown enum name", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "mode": "sideways"}]}]})",
        "t.json: A: Probe.mode: expected one of calm, busy"},
       {"bad path", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "A/Missing"}]}]})",
@@ -172,7 +175,7 @@ TEST_F(SceneFileTest, BuildsValuesReferencesCallsAndAnchoredRects) {
       {"name": "Panel", "tag": "ui", "rect": [100, 200, 400, 600], "children": [
         {"name": "Fill", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "offsetMin": [10, 20], "offsetMax": [-10, -20]}},
         {"name": "Badge", "rect": {"anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0], "position": [-5, 5], "size": [50, 40]}},
-        {"name": "Body", "active": false, "components": [{"type": "Probe"}]}
+        {"name": "Body", "active": false, "components": [{"type": "Probe", "tint": "signal"}]}
       ]},
       {"name": "World", "position": [1, 2, 3], "scale": [2, 2, 1], "rotation": 45, "components": [{"type": "Probe",
         "flag": true, "count": 7, "speed": 1.5, "word": "hi", "size": [3, 4], "tint": [1, 0.5, 0], "mode": "busy",
@@ -188,6 +191,7 @@ TEST_F(SceneFileTest, BuildsValuesReferencesCallsAndAnchoredRects) {
   EXPECT_EQ(w->word, "hi");
   EXPECT_EQ(w->size, (Vec2{3, 4}));
   EXPECT_EQ(w->tint, (Color{1, 0.5f, 0, 1}));
+  EXPECT_EQ(body->GetComponent<Probe>()->tint, (Color{1, 0.25f, 0, 0.5f})) << "a colour by name";
   EXPECT_EQ(w->mode, 1);
   EXPECT_EQ(w->levels, (std::vector<int>{1, 2}));
   EXPECT_EQ(w->target, body);
