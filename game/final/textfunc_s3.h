@@ -25,6 +25,7 @@ class textfunc_s3 : public engine::Component {
   ENGINE_COMPONENT(textfunc_s3)
  public:
   // ---- Class-level state (kept for the whole run; the stage's start-up does not reset it) ----
+  // Listed in the description in textfunc_s3.cpp; the initializers are the start-up values.
   static inline int endingStage = 0;
   static inline float currentSwimLevel = 1;
   static inline float targetSwimLevel = 0;

@@ -28,6 +28,8 @@ class textFunc : public engine::Component {
   ENGINE_COMPONENT(textFunc)
  public:
   // ---- Class-level race state ----
+  // The description in textFunc.cpp lists these with the keys and valid values of the saved
+  // ones; the initializers are the new-game values.
   static inline float mySpeed = 0;
   static inline float myAutoSpeed = 0;
   static inline float myMaxSpeed = 0;
