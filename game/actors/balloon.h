@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -19,6 +21,12 @@ class balloon : public engine::Component {
   static inline std::string msg;
   static inline float timer = 0;
 
+  // Posts the message that `write` writes from the selected language's texts (msg becomes
+  // its text). When the player changes the language the balloon writes it again, shown or
+  // waiting, as long as msg still holds what `write` wrote. `write` must not refer to any
+  // scene object: the message outlives its scene.
+  static void Compose(std::function<std::string()> write);
+
   engine::TextLabel* balloonText = nullptr;
   engine::Canvas* balloonCanvas = nullptr;
 
@@ -27,6 +35,11 @@ class balloon : public engine::Component {
 
   void OnCreate() override;
   void OnFrame() override;
+
+ private:
+  static inline std::function<std::string()> writer_;
+  static inline std::string written_;
+  uint64_t seenGeneration_ = 0;
 };
 
 }  // namespace game

@@ -52,7 +52,6 @@ void Dictionary::OnFirstFrame() {
 }
 
 void Dictionary::OnFrame() {
-  mirror_.Follow(engine::Locale(), dicButton);
   Buyable();
 }
 
@@ -69,7 +68,7 @@ void Dictionary::UpdateText() {
     if (auto* sub = At(dicSubitleText, k)) sub->text = GetDicInfo(k);
     if (state == 1) {
       if (title) title->text = GetDicName(k);
-      if (label) label->text = "NEW";
+      if (label) label->text = Localized("DicNew");
       if (btnImg) btnImg->color = textFunc::highlightYellow;  // new: lit like the tutorial's buttons
       if (btnBtn) btnBtn->interactable = true;
       // The real thumbnail waits until the entry has been read.

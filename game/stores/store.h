@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/stores/RowMirror.h"
+#include "platform/core/Math.h"
 #include "platform/engine/Component.h"
 
 namespace engine {
@@ -80,7 +80,6 @@ class store : public engine::Component {
   std::array<int, 5> flash_{};
   std::array<engine::Color, 5> rowColor_{};
   void FlashRows();
-  RowMirror mirror_;
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/LocalizedText.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/RtlMirror.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
@@ -52,6 +53,7 @@ const Description Slider::description{kTypeName, {
     Field("backgroundSprite", &Slider::backgroundSprite),
     Field("fillSprite", &Slider::fillSprite),
     Field("padding", &Slider::padding),
+    Field("fromRight", &Slider::fromRight),
 }};
 
 const Description ScrollView::description{kTypeName, {
@@ -75,6 +77,7 @@ void RegisterUiComponents() {
   ComponentTypes::Register<VerticalLayout>();
   ComponentTypes::Register<GridLayout>();
   ComponentTypes::Register<LocalizedText>();
+  ComponentTypes::Register<RtlMirror>();
 }
 
 }  // namespace engine
