@@ -12,8 +12,7 @@ void TranstitionScript::OnFirstFrame() { goEnd = false; }
 
 void TranstitionScript::OnFrame() {
   if (sceneChange) {
-    engine::Engine* e = engine::Engine::Current();
-    if (e && e->HasScene(sceneName)) {
+    if (engine::HasScene(sceneName)) {
       LoadSceneSequence();
       sceneChange = false;
     } else if (!reportedMissing_) {
@@ -32,9 +31,7 @@ void TranstitionScript::OnFrame() {
 void TranstitionScript::LoadSceneSequence() {
   if (transitionAnim) transitionAnim->SetTrigger("end");
   const std::string name = sceneName;
-  scene().After(this, kCoverSeconds, [name] {
-    if (engine::Engine* e = engine::Engine::Current()) e->LoadScene(name);
-  });
+  scene().After(this, kCoverSeconds, [name] { engine::LoadScene(name); });
 }
 
 const engine::Description TranstitionScript::description{kTypeName, {

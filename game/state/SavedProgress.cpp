@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/stage/textFunc.h"
+#include "game/state/SaveCheck.h"
 #include "game/services/AchievementsManager.h"
 #include "game/stores/Dictionary.h"
 #include "game/stores/store.h"
@@ -150,6 +151,43 @@ void LoadStoreStatue() {
 }
 
 }  // namespace
+
+engine::StoreReport CheckSavedGame(const engine::PrefMap& values) {
+  using engine::StoreVerdict;
+  engine::StoreReport report;
+  auto damaged = [&](std::string why) {
+    report.verdict = StoreVerdict::Damaged;
+    report.why = std::move(why);
+    return report;
+  };
+  auto intOf = [&](std::string_view key) -> const int* {
+    auto it = values.find(key);
+    return it == values.end() ? nullptr : std::get_if<int>(&it->second);
+  };
+  // Every key the game saves is described (with the keys that no field holds).
+  for (const DescriptionRow* row : Description::SavedRows())
+    if (values.count(row->saved()->key)) report.known = true;
+
+  auto scene = values.find("Scene");
+  const int* sceneValue = intOf("Scene");
+  if (scene != values.end() && (!sceneValue || !Description::FindSaved("Scene")->range.Contains(*sceneValue)))
+    return damaged("its Scene is " + (sceneValue ? engine::IntText(*sceneValue) : std::string("not a number")));
+  if (!sceneValue || *sceneValue != 1) {
+    report.summary = sceneValue && *sceneValue == 2 ? "the game just finished" : "no race";
+    return report;
+  }
+  // A race: it needs a position the game could have reached and points to spend.
+  const std::string& positionKey = Description::KeyOf(&textFunc::currentScore);
+  const std::string& pointsKey = Description::KeyOf(&textFunc::myPoint);
+  const int* position = intOf(positionKey);
+  const int* points = intOf(pointsKey);
+  if (!position) return damaged("a race without a whole number " + positionKey);
+  if (*position <= 0) return damaged("a race at " + positionKey + " " + engine::IntText(*position));
+  if (!points) return damaged("a race without a whole number " + pointsKey);
+  report.verdict = StoreVerdict::Race;
+  report.summary = "race at " + engine::IntText(*position) + " ahead, " + engine::IntText(*points) + " points";
+  return report;
+}
 
 std::string textFunc::SetString(const std::vector<int>& array) {
   std::string out;

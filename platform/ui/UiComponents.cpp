@@ -26,6 +26,7 @@ const Description TextLabel::description{kTypeName, {
     Enum("valign", &TextLabel::valign, {"top", "middle", "bottom"}),
     Field("wrap", &TextLabel::wrap),
     Field("minFontSize", &TextLabel::minFontSize),
+    Field("maxLines", &TextLabel::maxLines),
 }};
 
 const Description Image::description{kTypeName, {
