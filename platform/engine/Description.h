@@ -131,7 +131,7 @@ class DescriptionRow {
 //       engine::ClassField("maxHealth", &maxHealth),
 //       engine::Field("fill1", &Health::fill1),
 //       engine::Inspected("health", &Health::health),
-//       engine::Bind("Heal", &Health::Heal),
+//       engine::Bind("Hit", &Health::Hit),
 //   }};
 //
 // Class-level fields take their start-up values from their initializers, read when the
