@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/SoftTexture.h"
+#include "platform/backend/sdl/Threads.h"
 #include "platform/backend/sdl/TextLayout.h"
 #include "platform/core/Log.h"
 
@@ -257,6 +258,10 @@ bool TextRenderer::Init(std::vector<std::string>* errors) {
 void TextRenderer::InitInBackground() {
   Impl& m = *impl_;
   m.Wait();
+  if (!kThreadsAvailable) {
+    m.initFailed = !m.fonts.Init(nullptr);
+    return;
+  }
   m.init = std::thread([&m] { m.fonts.Init(&m.initErrors); });
 }
 
