@@ -137,6 +137,21 @@ TEST_F(Cli, RefusesBadArgumentsBeforeAnythingRuns) {
       {{"--export-save", ""}, "--export-save needs a file, not an empty text"},
       {{"--import-save", dir + "/none.json", p, prefs}, "cannot import " + dir + "/none.json: it is not a file"},
       {{"--headless"}, "--headless needs --script FILE or --frames N"},
+      {{"--bogus"}, "unknown option '--bogus' (--help lists them)"},
+      {{"--headless", "--frames"}, "--frames needs a number"},
+      {{"--headless", "--script", ""}, "--script needs a file, not an empty text"},
+      {{"--headless", "--frames", "1", "--scene", ""}, "--scene needs a scene name, not an empty text"},
+      {{"--headless", "--frames", "1", "--screenshot", dir + "/shot.png"}, "--screenshot needs a window"},
+      {{"--headless", "--frames", "1", "--frame-times", dir + "/t.txt"}, "--frame-times times the window"},
+      {{"--renderer", "bogus"}, "--renderer takes opengles2, opengl or software, not 'bogus'"},
+      {{"--frames", "1", "--frame-times", dir + "/afile/t.txt"}, "--frame-times cannot write " + dir + "/afile/t.txt"},
+      {{"--headless", "--frames", "1", "--size", "540x960junk"}, "--size needs WxH"},
+      {{"--headless", "--frames", "1", "--size", "540x"}, "--size needs WxH"},
+      {{"--headless", "--frames", "1", "--size", "x960"}, "--size needs WxH"},
+      {{"--headless", "--frames", "1", "--size", "540x-960"}, "--size needs WxH"},
+      {{"--headless", "--frames", "1", "--bot-style", "lazy"}, "--bot-style takes casual or focused, not 'lazy'"},
+      {{"--headless", "--frames", "1", "--report", dir + "/r"}, "--report is the bot's: give --bot too"},
+      {{"--bot", "--frames", "1"}, "--bot plays headless and alone"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -149,10 +164,9 @@ TEST_F(Cli, RefusesBadArgumentsBeforeAnythingRuns) {
     ASSERT_GE(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("eggrace: ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
-    if (c.message.find("unknown option") == std::string::npos) {
-      EXPECT_EQ(lines.size(), 1u) << r.err;  // (an unknown option adds the usage)
-    }
+    EXPECT_EQ(lines.size(), 1u) << r.err;
     EXPECT_FALSE(fs::exists(prefs)) << "nothing ran";
+    EXPECT_FALSE(fs::exists(dir + "/shot.png") || fs::exists(dir + "/t.txt") || fs::exists(dir + "/r"));
     EXPECT_FALSE(fs::exists(dir + "/xdg")) << "the default file was not touched";
   }
 }
@@ -364,6 +378,21 @@ TEST_F(Cli, ExportOfAPathWithoutASaveIsRefused) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "eggrace: there is no saved game in " + prefs + "; nothing was written\n");
   EXPECT_FALSE(fs::exists(out));
+}
+
+}  // namespace
+
+namespace {
+
+// A bot report that cannot be written fails the run, said on stderr like every other failure
+// (stdout carries the bot's progress only).
+TEST_F(Cli, ABotReportThatCannotBeWrittenFailsOnStderr) {
+  WriteAll(dir + "/afile", "x");
+  const std::string where = dir + "/afile/report";
+  Result r = Run({"--headless", "--bot", "--frames", "30", "--prefs", prefs, "--report", where});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("eggrace: the bot's report: cannot make " + where), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find(where), std::string::npos) << r.out;
 }
 
 }  // namespace
