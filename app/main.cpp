@@ -78,6 +78,27 @@ class FrameTimes {
   std::vector<double> ms_;
 };
 
+// The game's files and sounds must be there before anything starts; one line says where
+// they were looked for.
+int CheckGameFiles() {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(engine::AssetDir() + "/scenes", ec)) {
+    std::string looked;
+    for (const std::string& c : engine::AssetDirCandidates()) looked += (looked.empty() ? "" : ", ") + c;
+    std::fprintf(stderr, "eggrace: the game's files are missing; looked in %s (EGGRACE_ASSETS names their folder)\n",
+                 looked.c_str());
+    return 1;
+  }
+  if (!std::filesystem::is_directory(engine::SoundDir(), ec)) {
+    std::fprintf(stderr, "eggrace: the game's sounds are missing; looked in %s (EGGRACE_SOUNDS names their folder)\n",
+                 engine::SoundDir().c_str());
+    return 1;
+  }
+  // Said before any engine (and its recorded log) exists: the folder differs from machine to machine.
+  engine::Log::Debug("game files: " + engine::AssetDir() + "; sounds: " + engine::SoundDir());
+  return -1;
+}
+
 void OnSignal(int) { engine::Engine::signalQuit = true; }
 
 std::string PrefsPath(const Options& o) {
@@ -366,6 +387,8 @@ int main(int argc, char** argv) {
   if (!o.screenshot.empty() && o.frames == 0) o.frames = 1;
   if (!o.exportSave.empty()) return ExportSave(o);
   if (!o.importSave.empty()) return ImportSave(o);
+  engine::Log::Sink().echoDebug = o.verbose;
+  if (int status = CheckGameFiles(); status >= 0) return status;
   if (!o.script.empty()) {
     std::error_code ec;
     std::ifstream probe(o.script, std::ios::binary);

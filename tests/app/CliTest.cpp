@@ -396,3 +396,42 @@ TEST_F(Cli, ABotReportThatCannotBeWrittenFailsOnStderr) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game's files: the folder used is said with --verbose, and a missing one stops start-up
+// with one line naming where it was looked for, before the save is touched.
+TEST_F(Cli, GameFilesAreFoundOrStartUpStopsNamingWhereItLooked) {
+  const std::string assets = std::string(EGGRACE_SOURCE_DIR) + "/assets";
+  Result r = Run({"--headless", "--frames", "2", "--verbose", "--prefs", prefs},
+                 {{"EGGRACE_ASSETS", assets}, {"EGGRACE_SOUNDS", ""}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string programDir = fs::path(EGGRACE_BINARY).parent_path().string();
+  EXPECT_NE(r.err.find("game files: " + assets + "; sounds: " + programDir + "/sounds\n"), std::string::npos) << r.err;
+  // Unset: the build folder's own link.
+  r = Run({"--headless", "--frames", "2", "--verbose", "--prefs", prefs}, {{"EGGRACE_ASSETS", ""}, {"EGGRACE_SOUNDS", ""}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("game files: " + programDir + "/assets;"), std::string::npos) << r.err;
+
+  const std::string newPrefs = dir + "/new.sqlite3";
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string line;
+  } cases[] = {
+      {{{"EGGRACE_ASSETS", dir + "/none"}},
+       "eggrace: the game's files are missing; looked in " + dir + "/none (EGGRACE_ASSETS names their folder)\n"},
+      {{{"EGGRACE_ASSETS", dir}}, "eggrace: the game's files are missing; looked in " + dir + " ("},
+      {{{"EGGRACE_ASSETS", assets}, {"EGGRACE_SOUNDS", dir + "/none"}},
+       "eggrace: the game's sounds are missing; looked in " + dir + "/none (EGGRACE_SOUNDS names their folder)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Result bad = Run({"--headless", "--frames", "2", "--prefs", newPrefs}, c.env);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err.rfind(c.line, 0), 0u) << bad.err;
+    EXPECT_EQ(Lines(bad.err).size(), 1u) << bad.err;
+    EXPECT_FALSE(fs::exists(newPrefs));
+  }
+}
+
+}  // namespace
