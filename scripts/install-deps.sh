@@ -14,6 +14,7 @@ PACKAGES=(
   nlohmann-json3-dev
   fonts-noto-cjk fonts-noto-core
   xvfb xauth libsdl2-tests
+  dpkg-dev desktop-file-utils appstream
 )
 if [ "${1:-}" = "--fuzz" ]; then
   PACKAGES+=(clang libclang-rt-dev)
