@@ -29,6 +29,7 @@
 #include "platform/prefs/PrefsLock.h"
 #include "platform/prefs/SaveTransfer.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
+#include "app/ScriptCommands.h"
 #include "game/services/BreakCard.h"
 #include "platform/ui/ScenePass.h"
 #include "app/CommandLine.h"
@@ -305,7 +306,7 @@ int RunHeadless(const Options& o, OpenedPrefs& p) {
   if (o.bot.on) return game::bot::Play(e, o.bot, o.seeded ? o.seed : 0x5eed, o.frames);
   if (!o.script.empty()) {
     engine::ScriptRunner runner(e, std::cout, std::cerr);
-    game::AddAdsScriptCommand(runner, e);
+    app::AddAdsScriptCommand(runner, e);
     return runner.RunFile(o.script);
   }
   for (int64_t i = 0; i < o.frames && !engine::Engine::signalQuit; ++i) e.Step();
@@ -345,7 +346,7 @@ int RunWindow(const Options& o, OpenedPrefs& p, FrameTimes& times) {
     if (!o.script.empty()) {
       // A script in the window: every frame is drawn, and `screenshot FILE` saves it.
       engine::ScriptRunner runner(e, std::cout, std::cerr);
-      game::AddAdsScriptCommand(runner, e);
+      app::AddAdsScriptCommand(runner, e);
       engine::DrawList list;
       // A frame's work runs from the end of the previous frame's drawing to the end of its own.
       double frameStart = backend.NowSeconds();

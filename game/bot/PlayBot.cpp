@@ -330,7 +330,7 @@ bool PlayBot::HandleStore(engine::Scene& s) {
 
 bool PlayBot::HandleSwimStore(engine::Scene& s) {
   // Styles come in their order, so the first one with a price is the cheapest. A style offered
-  // for a video (its button painted yellow) is taken when nothing can be bought.
+  // for a video (its button in the offer's own colour) is taken when nothing can be bought.
   const int64_t f = e_.clock.frameCount;
   int64_t cheapest = -1;
   engine::SceneObject* offer = nullptr;
@@ -344,7 +344,7 @@ bool PlayBot::HandleSwimStore(engine::Scene& s) {
       if (auto* t = label->GetComponent<engine::TextLabel>()) price = PriceOf(t->text);
     auto* face = b->image();
     if (price < 0) {
-      if (!offer && b->interactable && face && SameColor(face->color, textFunc::highlightYellow)) offer = o;
+      if (!offer && b->interactable && face && SameColor(face->color, swimStore::videoOfferColor)) offer = o;
       continue;
     }
     if (cheapest < 0) cheapest = price;
@@ -484,8 +484,8 @@ bool PlayBot::HandleViruses(engine::Scene& s) {
 
 bool PlayBot::HandleTutorialHighlight(engine::Scene& s) {
   // The tutorial paints the buttons to press next in yellow: each is pressed once per step (a
-  // highlight that stays does not hold the bot). The swim store's video offer is yellow too;
-  // the swim store itself decides about it.
+  // highlight that stays does not hold the bot). The swim store's video offer has a colour of
+  // its own; the swim store itself decides about it.
   const std::string step = std::to_string(textFunc::tutorial);
   for (auto* b : s.FindComponents<engine::Button>()) {
     auto* img = b->image();

@@ -6,6 +6,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RtlMirror.h"
 #include "platform/ui/TextLabel.h"
 
 namespace game {
@@ -47,6 +48,8 @@ void FontChanger::ChangeFonts() {
     t->font = myFont;
     t->bold = bold;
   }
+  // Rows of closed panels too, so that a panel opened later already reads the new way.
+  for (engine::RtlMirror* m : engine::CurrentScene().FindComponents<engine::RtlMirror>(true)) m->Follow();
 }
 
 void FontChanger::LoadLocale(const std::string& languageIdentifier) {

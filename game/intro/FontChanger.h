@@ -13,8 +13,8 @@ class Button;
 namespace game {
 
 // The scene's language selector: selects the locale, remembers the code under "language" and
-// gives every label of the scene the font (and weight) its language needs. Labels tagged
-// "fixed" keep their own font.
+// gives every label of the scene the font (and weight) its language needs and every row its
+// reading direction (RtlMirror). Labels tagged "fixed" keep their own font.
 class FontChanger : public engine::Component {
   ENGINE_COMPONENT(FontChanger)
  public:

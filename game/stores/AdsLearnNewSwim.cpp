@@ -31,7 +31,8 @@ void AdsLearnNewSwim::LoadInfo(int i) {
     SetText(Title, swim->GetStoreName(i));
     SetText(Description, swim->GetStoreInfo(i));
   }
-  SetText(Speed, SwimSpeed() + " X " + engine::DecimalText(swimStore::storeValue[i][0][0]));
+  // What the video gives: the multiplier the store's header shows right after it.
+  SetText(Speed, SwimSpeed() + " X " + engine::DecimalText(swimStore::MultiplierAfterVideo(i)));
 }
 
 void AdsLearnNewSwim::WatchAds() {

@@ -60,7 +60,6 @@ void Dictionary::OnFirstFrame() {
 }
 
 void Dictionary::OnFrame() {
-  mirror_.Follow(engine::Locale(), dicButton);
   Buyable();
 }
 

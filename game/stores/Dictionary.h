@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "game/stores/RowMirror.h"
 #include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 #include "platform/core/Math.h"
@@ -77,7 +76,6 @@ class Dictionary : public engine::Component {
   const engine::HandlerTable* Handlers() const override;
 
  private:
-  RowMirror mirror_;  // the rows follow the language's reading direction
   std::array<bool, 3> controlsShown_{true, true, true};  // navigator, buttonOption, button before opening
 };
 

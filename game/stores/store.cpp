@@ -129,7 +129,6 @@ void store::ComposeTexts(const std::array<int, kLines>& s) {
 }
 
 void store::UpdateText() {
-  mirror_.Follow(engine::Locale(), storeButton);
   std::array<int, kLines> s;
   for (int k = 0; k < kLines; ++k) s[static_cast<size_t>(k)] = Level(k);
   engine::Localization& locale = engine::Locale();

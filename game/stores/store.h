@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/engine/ClassFields.h"
-#include "game/stores/RowMirror.h"
 #include "platform/engine/Component.h"
 
 namespace engine {
@@ -88,7 +87,6 @@ class store : public engine::Component {
   std::array<int, 5> flash_{};
   std::array<engine::Color, 5> rowColor_{};
   void FlashRows();
-  RowMirror mirror_;
 };
 
 }  // namespace game

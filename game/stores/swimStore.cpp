@@ -1,5 +1,7 @@
 #include "game/stores/swimStore.h"
 
+#include <algorithm>
+
 #include "game/actors/MAINCHARACTER.h"
 #include "game/stage/textFunc.h"
 #include "game/stores/AdsLearnNewSwim.h"
@@ -56,15 +58,27 @@ std::string swimStore::GetStoreInfo(int i) const { return Localized("storeInfo_"
 std::string swimStore::GetStoreSubitleText() const { return Localized("GetStoreSubitleText"); }
 std::string swimStore::ads() const { return Localized("ads"); }
 
-void swimStore::MultiplierCalc() {
-  multipleier = 1;
-  for (int i = 0; i < kStyles; ++i) {
-    const int s = State(i);
+float swimStore::MultiplierFor(const std::vector<int>& states) {
+  float m = 1;
+  for (int i = 0; i < kStyles && static_cast<size_t>(i) < states.size(); ++i) {
+    const int s = states[static_cast<size_t>(i)];
     // Single-precision additions in exactly this order.
-    if (s >= 2) multipleier += storeValue[i][0][0];
-    if (s >= 3) multipleier += storeValue[i][1][0];
-    if (s >= 4) multipleier += storeValue[i][2][0];
+    if (s >= 2) m += storeValue[i][0][0];
+    if (s >= 3) m += storeValue[i][1][0];
+    if (s >= 4) m += storeValue[i][2][0];
   }
+  return m;
+}
+
+float swimStore::MultiplierAfterVideo(int i) {
+  std::vector<int> after = storeStatue;
+  if (after.size() < static_cast<size_t>(kStyles)) after.resize(kStyles, 0);
+  if (i >= 0 && i < kStyles) after[static_cast<size_t>(i)] = std::max(after[static_cast<size_t>(i)], 2);
+  return MultiplierFor(after);
+}
+
+void swimStore::MultiplierCalc() {
+  multipleier = MultiplierFor(storeStatue);
   SetText(multipleuer, "X " + engine::DecimalText(multipleier));
 }
 
@@ -97,13 +111,16 @@ void swimStore::Buyable() {
     }
 
     engine::Image* face = button ? button->image() : nullptr;
-    if (face) face->color = kWhite;
+    // While the tutorial asks for the first style, its button glows as the tutorial marks.
+    const bool tutorialMeansIt = i == 0 && s == 1 && textFunc::tutorial == kFirstStyleTutorialStep;
+    if (face) face->color = tutorialMeansIt ? textFunc::highlightYellow : kWhite;
     bool interactable = false;
     if (s <= 0) {
       // The hidden style right after a revealed one is on offer for an ad.
       if (i >= 1 && State(i - 1) >= 1) {
-        if (face) face->color = textFunc::highlightYellow;
+        if (face) face->color = videoOfferColor;
         SetText(label, ads());
+        SetText(subtitle, Localized("swimOfferSubtitle"));
         interactable = true;
       }
     } else if (s >= 4) {
@@ -179,7 +196,6 @@ void swimStore::ShowLoadedStates() {
 }
 
 void swimStore::OnFrame() {
-  mirror_.Follow(engine::Locale(), storeButton);
   count += 1;
   if (count < 30) return;
   Buyable();

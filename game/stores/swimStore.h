@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "game/stores/RowMirror.h"
 #include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 class TextLabel;
@@ -37,6 +37,12 @@ class swimStore : public engine::Component {
   }};
   // [style][level][value, price]
   static const float storeValue[10][3][2];
+  // The face of a style offered for a video: a colour of its own, so that the tutorial's
+  // yellow only ever marks what the tutorial means.
+  static constexpr engine::Color videoOfferColor{0.84f, 0.72f, 1, 1};
+  // The tutorial step that waits for the first style's first level: its buy button glows in
+  // the tutorial's colour until that level is bought.
+  static constexpr int kFirstStyleTutorialStep = 4;
 
   // Scene references; index = style. The lists may be shorter than ten in a scene under
   // construction: a missing entry is skipped.
@@ -63,6 +69,10 @@ class swimStore : public engine::Component {
   void SwimPurchased(int i);
   void Buyable();
   void MultiplierCalc();
+  // The swim multiplier the given states give, added up as MultiplierCalc does.
+  static float MultiplierFor(const std::vector<int>& states);
+  // The swim multiplier once a video has given style i its first level.
+  static float MultiplierAfterVideo(int i);
   // The cell wears the highest style with a bought level (style 1 when there is none), and
   // the rows and the multiplier follow the states: after the states were loaded or reset.
   void ShowLoadedStates();
@@ -78,8 +88,6 @@ class swimStore : public engine::Component {
   void OnFrame() override;
   const engine::HandlerTable* Handlers() const override;
 
- private:
-  RowMirror mirror_;  // the rows follow the language's reading direction
 };
 
 }  // namespace game

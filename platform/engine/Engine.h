@@ -171,10 +171,16 @@ class Engine {
 
 // Facade: the loaded scene of the current engine.
 Scene& CurrentScene();
-// Facades over the current engine's services.
+// Facades over the current engine's services. With no engine they answer from stand-ins
+// (an in-memory store, English texts, local providers that deliver nothing).
+Preferences& Prefs();
+Localization& Locale();
 RewardedAds& Ads();
 GameServices& Games();
 AppStore& Store();
+
+// The preferences file of the current engine's game (DefaultPrefsPath of its data folder).
+std::string DefaultPrefsPath();
 
 // Where the game's files (scenes/, sprites/, strings/, ...) may be, in the order looked at:
 // EGGRACE_ASSETS alone when set; else ../share/eggrace from the program's folder (an installed

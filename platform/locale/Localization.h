@@ -65,7 +65,4 @@ class Localization {
   uint64_t generation_ = 1;
 };
 
-// Facade over the current engine's localization.
-Localization& Locale();
-
 }  // namespace engine

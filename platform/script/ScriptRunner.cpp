@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/core/Json.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/StateRegistry.h"
 #include "platform/core/Utf8.h"

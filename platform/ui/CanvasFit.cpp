@@ -45,19 +45,6 @@ void Reanchor(SceneObject& o) {
 }
 }  // namespace
 
-void MirrorChildren(SceneObject& o) {
-  for (SceneObject* c : o.children()) {
-    c->rect.x = o.rect.w - c->rect.x - c->rect.w;
-    if (auto& a = c->anchors) {
-      const float minX = a->anchorMin.x, offMinX = a->offsetMin.x;
-      a->anchorMin.x = 1 - a->anchorMax.x;
-      a->anchorMax.x = 1 - minX;
-      a->offsetMin.x = -a->offsetMax.x;
-      a->offsetMax.x = -offMinX;
-    }
-  }
-}
-
 void FitCanvases(Scene& scene, const Rect& area) {
   for (auto& [canvas, obj] : SortedCanvases(scene)) {
     if (!IsRootCanvas(*obj) || obj->rect == area) continue;

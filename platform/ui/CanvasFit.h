@@ -14,9 +14,4 @@ class Scene;
 // Nothing changes while the area is the canvas itself.
 void FitCanvases(Scene& scene, const Rect& area);
 
-class SceneObject;
-// Mirrors the places of o's children left to right within o (their rects and anchors), as a
-// right-to-left language reads a row; doing it twice gives the original layout back.
-void MirrorChildren(SceneObject& o);
-
 }  // namespace engine

@@ -67,7 +67,9 @@ void EmitUi(SceneObject& canvasObj, bool uiRtl, DrawList& out) {
       if (bg.color.a > 0) out.items.push_back(bg);
       float f = sl->Fraction();
       if (f > 0) {
-        Rect in{abs.x + sl->padding, abs.y + sl->padding, (abs.w - 2 * sl->padding) * f, abs.h - 2 * sl->padding};
+        const float fullW = abs.w - 2 * sl->padding;
+        Rect in{abs.x + sl->padding, abs.y + sl->padding, fullW * f, abs.h - 2 * sl->padding};
+        if (sl->fromRight) in.x += fullW - in.w;
         DrawItem fill;
         fill.color = sl->fillColor;
         fill.kind = sl->fillSprite.empty() ? DrawItem::Kind::Rect : DrawItem::Kind::Sprite;
@@ -76,9 +78,8 @@ void EmitUi(SceneObject& canvasObj, bool uiRtl, DrawList& out) {
           fill.x = in.x, fill.y = in.y, fill.w = in.w, fill.h = in.h;
           fill.clip = clip;
         } else {
-          // A sprite fill keeps its shape and is revealed from the left by the clip.
-          float fullW = abs.w - 2 * sl->padding;
-          fill.x = in.x + fullW / 2, fill.y = in.y + in.h / 2, fill.w = fullW, fill.h = in.h;
+          // A sprite fill keeps its shape and is revealed from its start by the clip.
+          fill.x = abs.x + sl->padding + fullW / 2, fill.y = in.y + in.h / 2, fill.w = fullW, fill.h = in.h;
           fill.clip = IntersectClip(clip, in);
         }
         out.items.push_back(std::move(fill));

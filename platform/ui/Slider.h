@@ -6,7 +6,7 @@
 
 namespace engine {
 
-// A horizontal bar filled from the left by (value - minValue) / (maxValue - minValue).
+// A horizontal bar filled from the left (from the right with fromRight) by (value - minValue) / (maxValue - minValue).
 class Slider : public Component {
   ENGINE_COMPONENT(Slider)
  public:
@@ -19,6 +19,7 @@ class Slider : public Component {
   std::string backgroundSprite;  // optional
   std::string fillSprite;        // optional
   float padding = 6;             // fill inset in canvas units
+  bool fromRight = false;
   float Fraction() const;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/LocalizedText.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/RtlMirror.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
@@ -54,6 +55,7 @@ void Slider::VisitFields(FieldVisitor& v) {
   v.Field("backgroundSprite", backgroundSprite);
   v.Field("fillSprite", fillSprite);
   v.Field("padding", padding);
+  v.Field("fromRight", fromRight);
 }
 
 void ScrollView::VisitFields(FieldVisitor& v) {
@@ -77,6 +79,7 @@ void RegisterUiComponents() {
   ComponentTypes::Register<VerticalLayout>();
   ComponentTypes::Register<GridLayout>();
   ComponentTypes::Register<LocalizedText>();
+  ComponentTypes::Register<RtlMirror>();
 }
 
 }  // namespace engine

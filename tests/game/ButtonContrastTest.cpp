@@ -10,6 +10,7 @@
 
 #include "game/stage/textFunc.h"
 #include "game/stores/store.h"
+#include "game/stores/swimStore.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -73,6 +74,10 @@ struct ButtonContrast : GameFixture {
       if (name == "upgradeButton" || name == "upgradeButton2" || name == "storeOpenButton")
         tints.push_back(game::textFunc::highlightYellow);
       if (name.rfind("storeButton", 0) == 0 || name.rfind("upgradeButton", 0) == 0) tints.push_back(game::store::kMaxGold);
+      if (name.rfind("swimButton", 0) == 0) {
+        tints.push_back(game::swimStore::videoOfferColor);
+        if (name == "swimButton0") tints.push_back(game::textFunc::highlightYellow);
+      }
       for (engine::TextLabel* l : labels)
         for (const Color& tint : tints)
           for (const Color& f : face) {

@@ -9,6 +9,8 @@
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
 #include "platform/engine/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "tests/support/TriviaStage.h"
 
 using game::balloon;
@@ -286,6 +288,46 @@ TEST(PeriodicCheck, ThePositionTwentyThousandMovesToTheFinalStage) {
       EXPECT_NE(engine::Prefs().GetInt("myPoint"), 4321);
     }
   }
+}
+
+// Step 3 in the shipped scene: the swim store opened while it lasts shows the first style's
+// buy button in the tutorial's colour (and keeps it through the store's refreshes); no other
+// button there wears that colour (the video offer has its own); once the level is bought the
+// button is plain again.
+TEST(Tutorial, StepThreeLightsTheFirstSwimStylesBuyButton) {
+  struct MainScene : GameFixture {
+    void TestBody() override {}
+  } f;
+  f.LoadMain();
+  f.t.engine.Step();
+  auto* tf = f.t.scene().FindComponent<textFunc>();
+  ASSERT_NE(tf, nullptr);
+  textFunc::feverGoal = 1 << 30;
+  textFunc::tutorial = 3;
+  tf->feverCheck = true;
+  textFunc::targetT = static_cast<int>(engine::Time().frameCount + 1);
+  f.t.engine.Step();
+  ASSERT_EQ(textFunc::tutorial, 4);
+  auto face = [&](const std::string& name) {
+    return f.t.scene().Find(name, true)->GetComponent<engine::Image>()->color;
+  };
+  ASSERT_TRUE(f.t.scene().Find("swimStoreOpenButton", true)->GetComponent<engine::Button>()->Click());
+  for (int frames : {0, 31}) {
+    SCOPED_TRACE(frames);
+    f.t.engine.Steps(frames);
+    EXPECT_EQ(face("swimButton0"), kYellow);
+    EXPECT_EQ(face("swimButton1"), game::swimStore::videoOfferColor);
+    EXPECT_NE(game::swimStore::videoOfferColor, kYellow);
+    for (int i = 1; i < game::swimStore::kStyles; ++i) EXPECT_NE(face("swimButton" + std::to_string(i)), kYellow) << i;
+  }
+  ASSERT_TRUE(f.t.scene().Find("swimButton0", true)->GetComponent<engine::Button>()->Click());
+  EXPECT_EQ(game::swimStore::storeStatue[0], 2);
+  EXPECT_NE(face("swimButton0"), kYellow);
+  textFunc::targetT = static_cast<int>(engine::Time().frameCount + 1);
+  f.t.engine.Step();
+  EXPECT_EQ(textFunc::tutorial, 5);
+  f.t.engine.Steps(31);
+  EXPECT_NE(face("swimButton0"), kYellow);
 }
 
 }  // namespace

@@ -459,19 +459,20 @@ TEST_F(StoreTest, RowsAreMirroredInArabic) {
     t.engine.locale.SetSelectedLocale(engine::LocaleId::FromCode(code));
   };
   t.engine.Step();
+  st->OpenStore();
   auto* button = t.scene().Find("upgradeButton", true);
   auto* title = t.scene().Find("storeTitleText3", true);
   const engine::Rect b0 = button->rect, t0 = title->rect;
   const float rowW = button->parent()->rect.w;
   Select("ar");
-  st->UpdateText();
+  t.engine.Step();
   EXPECT_FLOAT_EQ(button->rect.x, rowW - b0.x - b0.w);
   EXPECT_FLOAT_EQ(title->rect.x, rowW - t0.x - t0.w);
   EXPECT_LT(button->rect.x, title->rect.x);
-  st->UpdateText();  // once only
+  t.engine.Step();  // once only
   EXPECT_FLOAT_EQ(button->rect.x, rowW - b0.x - b0.w);
   Select("en");
-  st->UpdateText();
+  t.engine.Step();
   EXPECT_EQ(button->rect, b0);
   EXPECT_EQ(title->rect, t0);
 }

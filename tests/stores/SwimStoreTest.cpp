@@ -30,14 +30,14 @@ TEST_F(SwimStore, ANewGameShowsStyleZeroForPointsStyleOneForAnAdAndTheRestHidden
   EXPECT_FALSE(Active(0));  // 0 points
   EXPECT_EQ(Title(1), "?????");
   EXPECT_EQ(Price(1), "AD");
-  EXPECT_EQ(Sub(1), "hidden-sub");
+  EXPECT_EQ(Sub(1), "offer-sub");  // not "complete the style above": a video gives it
   EXPECT_EQ(Icon(1), "swim_hidden");
   EXPECT_TRUE(Active(1));
-  EXPECT_EQ(Face(1).g, textFunc::highlightYellow.g);
-  EXPECT_EQ(Face(1).b, textFunc::highlightYellow.b);
+  EXPECT_EQ(Face(1), swimStore::videoOfferColor);
   for (int i = 2; i < 10; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(Title(i), "?????");
+    EXPECT_EQ(Sub(i), "hidden-sub");
     EXPECT_EQ(Price(i), "?????");
     EXPECT_FALSE(Active(i));
     EXPECT_EQ(Face(i).b, 1.0f);  // white
@@ -179,7 +179,8 @@ TEST_F(SwimStore, TheOfferPanelShowsTheStyleAndItsCloseClearsOnAds) {
   EXPECT_EQ(offerAnim->GetInteger("state"), 2);
   EXPECT_EQ(offer->Title->GetComponent<engine::TextLabel>()->text, "name1");
   EXPECT_EQ(offer->Description->GetComponent<engine::TextLabel>()->text, "info1");
-  EXPECT_EQ(offer->Speed->GetComponent<engine::TextLabel>()->text, "speed X 3.24");
+  // What the video would give: the multiplier after it, 1 + 3.24.
+  EXPECT_EQ(offer->Speed->GetComponent<engine::TextLabel>()->text, "speed X 4.24");
   offer->ExitAdsPanel();
   EXPECT_FALSE(adsPanel->activeSelf());
   EXPECT_FALSE(tf->OnAds);
@@ -194,6 +195,7 @@ TEST_F(SwimStore, AWatchedSwimAdRevealsTheStyleWithItsFirstLevelForNoPoints) {
   VideoAvailable(Outcome::Rewarded);
   swim->BuyButtonClicked(3);
   Log();
+  const std::string promised = offer->Speed->GetComponent<engine::TextLabel>()->text;
   offer->WatchAds();
   EXPECT_TRUE(tf->OnAds);  // while the video plays
   EXPECT_TRUE(adsPanel->activeSelf());
@@ -201,6 +203,7 @@ TEST_F(SwimStore, AWatchedSwimAdRevealsTheStyleWithItsFirstLevelForNoPoints) {
   EXPECT_EQ(swimStore::storeStatue, (std::vector<int>{4, 4, 1, 2, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(textFunc::myPoint, 1234);
   EXPECT_NEAR(swimStore::multipleier - before, 8.4f, 1e-3f);
+  EXPECT_EQ(promised, "speed " + Multiplier());  // the offer's figure is the header's now
   EXPECT_EQ(textFunc::targetSwimLevel, 4);
   EXPECT_EQ(heroAnim->GetInteger("LEVEL"), 4);
   EXPECT_FALSE(tf->OnAds);

@@ -43,6 +43,7 @@ struct StageFixture : ::testing::Test {
       loc.SetEntry("en", "UI", "storeInfo_" + std::to_string(i), "info" + std::to_string(i));
     }
     loc.SetEntry("en", "UI", "GetStoreSubitleText", "hidden-sub");
+    loc.SetEntry("en", "UI", "swimOfferSubtitle", "offer-sub");
     loc.SetEntry("en", "UI", "ads", "AD");
     loc.SetEntry("en", "UI", "SwimSpeed", "speed");
     loc.SetEntry("en", "UI", "adsNoVideo", "no video");
