@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -41,9 +43,12 @@ Parsed Parse(std::span<const OptionRow> table, std::vector<const char*> args) {
   return p;
 }
 
-TEST(CommandLine, EveryOptionIsInTheHelpAndTheManualPage) {
+TEST(CommandLine, EveryOptionIsInTheHelpTheManualPageAndTheReadme) {
   const std::string help = eggrace::UsageText(eggrace::OptionTable());
   const std::string man = eggrace::ManPage(eggrace::OptionTable(), "9.9");
+  std::ifstream in(std::string(EGGRACE_SOURCE_DIR) + "/README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(readme.empty());
   std::set<std::string> names;
   for (const OptionRow& r : eggrace::OptionTable()) {
     SCOPED_TRACE(r.name);
@@ -52,6 +57,7 @@ TEST(CommandLine, EveryOptionIsInTheHelpAndTheManualPage) {
     std::string roffName;
     for (const char* c = r.name; *c; ++c) roffName += *c == '-' ? std::string("\\-") : std::string(1, *c);
     EXPECT_NE(man.find(".B " + roffName), std::string::npos);
+    EXPECT_NE(readme.find(std::string("| `") + r.name), std::string::npos) << "no row in the README's table";
     EXPECT_EQ(r.arg == Arg::None, r.argName == nullptr);
     EXPECT_EQ(r.arg == Arg::None, r.needs == nullptr);
   }
@@ -62,6 +68,10 @@ TEST(CommandLine, EveryOptionIsInTheHelpAndTheManualPage) {
   for (std::string l; std::getline(manLines, l);)
     if (!l.empty() && l[0] == '\'') ADD_FAILURE() << l;
   EXPECT_NE(man.find(".TH EGGRACE 6 \"\" \"eggrace 9.9\""), std::string::npos);
+  for (const eggrace::EnvironmentRow& e : eggrace::EnvironmentTable()) {
+    EXPECT_NE(help.find(std::string("  ") + e.name + " "), std::string::npos) << e.name;
+    EXPECT_NE(man.find(std::string(".B ") + e.name), std::string::npos) << e.name;
+  }
 }
 
 TEST(CommandLine, HelpGoesToStdoutAndStopsTheRun) {
