@@ -3,6 +3,10 @@
 # packages the game looks its fonts up in. It installs nothing into a home folder and has no
 # scripts of its own, so removing it leaves every player's save.
 set(EGGRACE_MAINTAINER "The eggrace team <team@eggrace.example>" CACHE STRING "Maintainer of the Debian package")
+# cpack packs what is built and builds nothing itself (scripts/package.sh builds the program and
+# its files first): no test or benchmark is built for a package, and a cpack run beside the
+# tests rebuilds nothing under them.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME eggrace)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

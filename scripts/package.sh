@@ -8,5 +8,8 @@ build="${1:-build}"
 ./scripts/install-deps.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target eggrace eggrace_sounds eggrace_man eggrace_desktop
-(cd "$build" && cpack -G DEB >/dev/null)
+if ! (cd "$build" && cpack -G DEB > _CPack_Packages.log 2>&1); then
+  cat "$build/_CPack_Packages.log" >&2
+  exit 1
+fi
 ls -t "$build"/eggrace_*.deb | head -1
