@@ -133,6 +133,7 @@ const OptionRow kOptions[] = {
        o.bot.options.reportDir = v;
        return {};
      }},
+    {"--version", Arg::None, nullptr, nullptr, "print the game's version", Flag<&Options::version>},
     {"--help", Arg::None, nullptr, nullptr, "this text", Flag<&Options::help>},
 };
 
@@ -239,6 +240,10 @@ int ParseCommandLine(std::span<const OptionRow> table, int argc, const char* con
     }
     if (o.help) {
       std::fputs(UsageText(table).c_str(), out);
+      return 0;
+    }
+    if (o.version) {
+      std::fprintf(out, "eggrace %s\n", EGGRACE_VERSION);
       return 0;
     }
   }

@@ -21,6 +21,7 @@ struct Options {
   bool verbose = false;
   bool ads = true;
   bool help = false;
+  bool version = false;
   game::bot::CommandLine bot;
 };
 

@@ -74,13 +74,17 @@ TEST(CommandLine, EveryOptionIsInTheHelpTheManualPageAndTheReadme) {
   }
 }
 
-TEST(CommandLine, HelpGoesToStdoutAndStopsTheRun) {
+TEST(CommandLine, HelpAndVersionGoToStdoutAndStopTheRun) {
   for (const char* flag : {"--help", "-h"}) {
     Parsed p = Parse(eggrace::OptionTable(), {"--headless", flag, "--bogus"});
     EXPECT_EQ(p.status, 0);
     EXPECT_EQ(p.out, eggrace::UsageText(eggrace::OptionTable()));
     EXPECT_EQ(p.err, "");
   }
+  Parsed v = Parse(eggrace::OptionTable(), {"--version", "--bogus"});
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out, "eggrace " EGGRACE_VERSION "\n");
+  EXPECT_EQ(v.err, "");
 }
 
 // An optional argument is the next word unless that is an option; a later row's rules are the
