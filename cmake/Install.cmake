@@ -6,7 +6,7 @@
 #   <prefix>/share/icons/hicolor/<N>x<N>/apps/<app id>.png
 #   <prefix>/share/metainfo/<app id>.metainfo.xml
 #   <prefix>/share/man/man6/eggrace.6.gz
-#   <prefix>/share/doc/eggrace/copyright
+#   <prefix>/share/doc/eggrace/copyright, changelog.gz
 # The program finds its files at ../share/eggrace from its own folder, so the program's folder
 # must sit right under the prefix.
 set(EGGRACE_INSTALL_BINDIR "games" CACHE STRING "Folder of the installed program under the prefix (games or bin)")
@@ -53,8 +53,19 @@ add_custom_command(OUTPUT ${EGGRACE_MANPAGE_GZ}
   DEPENDS ${EGGRACE_MANPAGE}
   COMMENT "Compressing the manual page")
 
+# The release notes, newest first; the top entry is this version.
+file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^eggrace \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog starts with '${changelog_top}'; its top entry must be version ${PROJECT_VERSION}")
+endif()
+set(EGGRACE_CHANGELOG_GZ "${CMAKE_BINARY_DIR}/changelog.gz")
+add_custom_command(OUTPUT ${EGGRACE_CHANGELOG_GZ}
+  COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog > ${EGGRACE_CHANGELOG_GZ}
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+  COMMENT "Compressing the release notes")
+
 add_custom_target(eggrace_desktop ALL DEPENDS ${icon_files} ${EGGRACE_DESKTOP_FILE} ${EGGRACE_METAINFO_FILE}
-  ${EGGRACE_MANPAGE_GZ})
+  ${EGGRACE_MANPAGE_GZ} ${EGGRACE_CHANGELOG_GZ})
 
 install(TARGETS eggrace RUNTIME DESTINATION ${EGGRACE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION share/eggrace PATTERN "README.md" EXCLUDE)
@@ -64,3 +75,4 @@ install(FILES ${EGGRACE_METAINFO_FILE} DESTINATION share/metainfo)
 install(DIRECTORY ${EGGRACE_ICON_DIR} DESTINATION share/icons)
 install(FILES ${EGGRACE_MANPAGE_GZ} DESTINATION share/man/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION share/doc/eggrace RENAME copyright)
+install(FILES ${EGGRACE_CHANGELOG_GZ} DESTINATION share/doc/eggrace)

@@ -77,7 +77,7 @@ dpkg-deb -c "$deb" | awk '{print $6}' > "$tmp/files.txt"
 for f in "./usr/$bindir/eggrace" ./usr/share/eggrace/scenes/main.json ./usr/share/eggrace/strings/ar/UI.json \
          ./usr/share/eggrace/sprites/egg.svg ./usr/share/eggrace/animations/hero_swim.json \
          "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml" \
-         ./usr/share/man/man6/eggrace.6.gz ./usr/share/doc/eggrace/copyright; do
+         ./usr/share/man/man6/eggrace.6.gz ./usr/share/doc/eggrace/copyright ./usr/share/doc/eggrace/changelog.gz; do
   grep -qxF "$f" "$tmp/files.txt" || fail "the package lacks $f"
 done
 for size in 16 32 48 64 128 256 512; do
