@@ -7,6 +7,7 @@
 
 #include "game/bot/PlayBot.h"
 #include "platform/core/Utf8.h"
+#include "platform/prefs/SqlitePrefsStorage.h"
 
 namespace eggrace {
 
@@ -103,6 +104,17 @@ const OptionRow kOptions[] = {
      "replace the saved game with FILE (the replaced one is kept as the newest backup beside the "
      "preferences file)",
      Path<&Options::importSave>},
+    {"--restore-backup", Arg::Optional, "N", "a backup number",
+     "list the backups of the saved game, or put backup N back (the save it replaces becomes the "
+     "newest backup)",
+     [](Options& o, const char* v) -> std::string {
+       o.restoreBackup = true;
+       if (v && (!ParseCount(v, o.restoreNumber) || o.restoreNumber < 1 ||
+                 o.restoreNumber > engine::SqlitePrefsStorage::kBackups))
+         return "takes a backup number from 1 to " + std::to_string(engine::SqlitePrefsStorage::kBackups) +
+                ", not " + Not(v);
+       return {};
+     }},
     {"--bot", Arg::None, nullptr, nullptr, "with --headless: a bot plays the game (see --bot-style, --report)",
      [](Options& o, const char*) -> std::string {
        o.bot.on = true;
@@ -252,7 +264,9 @@ int ParseCommandLine(std::span<const OptionRow> table, int argc, const char* con
 
 std::string CheckOptions(const Options& o) {
   if (!o.exportSave.empty() && !o.importSave.empty()) return "--export-save and --import-save go in separate runs";
-  if (!o.exportSave.empty() || !o.importSave.empty()) return {};
+  if (o.restoreBackup && (!o.exportSave.empty() || !o.importSave.empty()))
+    return "--restore-backup goes in a run of its own";
+  if (o.restoreBackup || !o.exportSave.empty() || !o.importSave.empty()) return {};
   if (o.bot.on && (!o.headless || !o.script.empty()))
     return "--bot plays headless and alone: give --headless, without --script";
   if (!o.bot.on && !o.bot.options.reportDir.empty()) return "--report is the bot's: give --bot too";

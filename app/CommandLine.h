@@ -12,6 +12,8 @@ namespace eggrace {
 struct Options {
   bool headless = false;
   std::string script, prefs, screenshot, scene, frameTimes, renderer, exportSave, importSave;
+  bool restoreBackup = false;
+  int restoreNumber = 0;  // 0: list them
   uint64_t seed = 0;
   bool seeded = false;
   int64_t frames = 0;

@@ -1,5 +1,7 @@
 // eggrace: the app. Picks a backend (an SDL window, or headless), loads the game's scenes and
 // runs them.
+#include <SDL.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -15,9 +17,11 @@
 #include <sstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "game/bot/BotCommandLine.h"
 #include "game/scenes/GameScenes.h"
+#include "game/state/SaveCheck.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/backend/sdl/SdlBackend.h"
@@ -31,8 +35,9 @@
 #include "platform/prefs/SqlitePrefsStorage.h"
 #include "app/ScriptCommands.h"
 #include "game/services/BreakCard.h"
-#include "platform/ui/ScenePass.h"
+#include "platform/ui/UiLayer.h"
 #include "app/CommandLine.h"
+#include "app/FramePacer.h"
 #include "app/Identity.h"
 #include "app/UiGallery.h"
 
@@ -102,6 +107,9 @@ int CheckGameFiles() {
 
 void OnSignal(int) { engine::Engine::signalQuit = true; }
 
+// Frames driven at a fixed pace advance the engine's clock by one step each.
+constexpr double kStepSeconds = 1.0 / 60.0;
+
 std::string PrefsPath(const Options& o) {
   return o.prefs.empty() ? engine::DefaultPrefsPath(eggrace::Identity().dataFolder) : o.prefs;
 }
@@ -113,8 +121,32 @@ struct OpenedPrefs {
   engine::SqlitePrefsStorage* storage = nullptr;  // owned by prefs; null when none could be used
   bool unsaved = false;  // the default file is unusable: play, and say that nothing is saved
   bool backedUp = false;  // the file as it was at launch is now the newest backup
-  std::string backupError;  // why a file that held something could not be backed up
+  std::string backupError;  // why a file that held a race could not be backed up
 };
+
+// Where the locks of the saves live: the session's runtime folder when there is one, shared by
+// every name of a file in any folder; otherwise beside each file.
+std::string LockFolder() {
+  const char* run = std::getenv("XDG_RUNTIME_DIR");
+  std::error_code ec;
+  if (!run || run[0] != '/' || !std::filesystem::is_directory(run, ec)) return {};
+  return std::string(run) + "/" + eggrace::Identity().dataFolder;
+}
+
+// The storage of the game's saves: judged by the game's own checks, and under `lock`, which
+// follows a backup that replaces the file.
+std::unique_ptr<engine::SqlitePrefsStorage> GameStorage(const std::string& path, engine::PrefsFileLock& lock) {
+  auto storage = std::make_unique<engine::SqlitePrefsStorage>(path);
+  storage->check = game::CheckSavedGame;
+  storage->emptyFileIsNew = lock.createdFile();
+  storage->beforeReplace = [&lock](const std::string& file) {
+    std::string why;
+    if (lock.Follow(file, &why)) return true;
+    engine::Log::Error("cannot keep the preferences locked: " + why);
+    return false;
+  };
+  return storage;
+}
 
 // Opens the preferences before anything runs. Returns -1 when the run goes on, else the exit
 // status (one line said why). An explicit --prefs that cannot be used is refused; the default
@@ -122,7 +154,7 @@ struct OpenedPrefs {
 int OpenPrefs(const Options& o, OpenedPrefs& out) {
   const std::string path = PrefsPath(o);
   std::string why;
-  switch (out.lock.Acquire(path, &why)) {
+  switch (out.lock.Acquire(path, &why, LockFolder())) {
     case engine::PrefsFileLock::Result::HeldElsewhere:
       std::fprintf(stderr, "eggrace: the preferences file %s is in use by another copy of the game\n",
                    path.c_str());
@@ -140,7 +172,7 @@ int OpenPrefs(const Options& o, OpenedPrefs& out) {
   engine::LogSink held;
   held.echoErrors = false;
   engine::Log::SetSink(&held);
-  auto storage = std::make_unique<engine::SqlitePrefsStorage>(path);
+  auto storage = GameStorage(path, out.lock);
   out.storage = storage.get();
   out.prefs = std::make_unique<engine::Preferences>(std::move(storage));
   engine::Log::SetSink(nullptr);
@@ -157,6 +189,8 @@ int OpenPrefs(const Options& o, OpenedPrefs& out) {
         break;
       }
     std::fprintf(stderr, "eggrace: cannot use the preferences file %s (%s)\n", path.c_str(), reason.c_str());
+    out.prefs.reset();
+    out.lock.DiscardCreatedFile();  // a refused file leaves nothing behind
     return 2;
   }
   for (const auto& l : lines) engine::Log::Sink().Write(l.level, l.text);
@@ -165,16 +199,82 @@ int OpenPrefs(const Options& o, OpenedPrefs& out) {
     out.storage = nullptr;
     return -1;
   }
-  // The file as it is at launch, known good, becomes the newest backup (an empty new store is
-  // not worth pushing the older backups out for).
-  if (!out.prefs->All().empty()) {
-    out.backedUp = out.storage->BackUp(&why);
-    if (!out.backedUp) {
+  // The file as it is at launch, known good, becomes the newest backup when it holds a race (a
+  // fresh game is not worth pushing the older backups out for).
+  switch (out.storage->BackUp(&why)) {
+    case engine::SqlitePrefsStorage::BackupResult::Made: out.backedUp = true; break;
+    case engine::SqlitePrefsStorage::BackupResult::Skipped: break;
+    case engine::SqlitePrefsStorage::BackupResult::Failed:
       out.backupError = why;
       engine::Log::Error("could not back up the preferences: " + why);
-    }
+      break;
   }
   return -1;
+}
+
+// The few words of a failed save, for a line at the end of a run.
+const char* ProblemWords(engine::SaveProblem p) {
+  switch (p) {
+    case engine::SaveProblem::ReadOnly: return "the save is read-only";
+    case engine::SaveProblem::DiskFull: return "the disk is full";
+    case engine::SaveProblem::InUse: return "the save is in use by another program";
+    default: return "the save cannot be written";
+  }
+}
+
+// The run's exit status once the app has quit: a final save that failed loses the last
+// progress, and the player hears of it.
+int FinalStatus(engine::Engine& e, const OpenedPrefs& p, int status) {
+  if (p.unsaved || !e.prefs().HasPendingChanges()) return status;
+  std::fprintf(stderr, "eggrace: the game could not be saved at quit (%s); the last progress is lost\n",
+               ProblemWords(e.prefs().saveProblem()));
+  return status == 0 ? 1 : status;
+}
+
+// --restore-backup: the list, or one put back under the lock (so no running game sees it).
+int RestoreBackup(const Options& o) {
+  const std::string path = PrefsPath(o);
+  if (o.restoreNumber == 0) {
+    auto backups = engine::SqlitePrefsStorage::ListBackups(path, game::CheckSavedGame);
+    if (backups.empty()) {
+      std::printf("eggrace: there are no backups of %s\n", path.c_str());
+      return 0;
+    }
+    std::printf("eggrace: backups of %s (newest first by number):\n", path.c_str());
+    for (const auto& b : backups) {
+      std::string what = b.report.verdict == engine::StoreVerdict::Damaged ? "damaged (" + b.report.why + ")"
+                         : b.empty                                       ? std::string("empty")
+                                                                         : b.report.summary;
+      std::printf("  %d  saved %s  %s\n", b.number, engine::LocalTimeText(b.savedAt).c_str(), what.c_str());
+    }
+    std::printf("eggrace --restore-backup N puts backup N back (the current save is kept)\n");
+    return 0;
+  }
+  engine::PrefsFileLock lock;
+  std::string why;
+  switch (lock.Acquire(path, &why, LockFolder())) {
+    case engine::PrefsFileLock::Result::HeldElsewhere:
+      std::fprintf(stderr, "eggrace: the preferences file %s is in use by another copy of the game\n", path.c_str());
+      return 1;
+    case engine::PrefsFileLock::Result::Unavailable:
+      std::fprintf(stderr, "eggrace: cannot use the preferences file %s (%s)\n", path.c_str(), why.c_str());
+      return 2;
+    case engine::PrefsFileLock::Result::Locked:
+      break;
+  }
+  engine::LogSink quiet;
+  quiet.echoErrors = false;
+  engine::Log::SetSink(&quiet);
+  auto storage = GameStorage(path, lock);
+  const bool ok = storage->RestoreBackup(o.restoreNumber, &why);
+  engine::Log::SetSink(nullptr);
+  if (!ok) {
+    std::fprintf(stderr, "eggrace: cannot restore backup %d: %s; nothing was changed\n", o.restoreNumber, why.c_str());
+    return 1;
+  }
+  std::printf("eggrace: restored %s (saved %s) into %s\n", storage->restored()->backup.c_str(),
+              engine::LocalTimeText(storage->restored()->savedAt).c_str(), path.c_str());
+  return 0;
 }
 
 int ExportSave(const Options& o) {
@@ -226,6 +326,13 @@ int ImportSave(const Options& o) {
                  in.bad() ? "it cannot be read" : why.c_str());
     return 2;
   }
+  // The same checks as a save on disk gets when it loads.
+  const engine::StoreReport report = game::CheckSavedGame(values);
+  if (report.verdict == engine::StoreVerdict::Damaged || !report.known) {
+    std::fprintf(stderr, "eggrace: cannot import %s: %s; nothing was changed\n", o.importSave.c_str(),
+                 report.known ? ("it is damaged: " + report.why).c_str() : "it holds no saved game of this game");
+    return 2;
+  }
   OpenedPrefs p;
   if (int rc = OpenPrefs(o, p); rc >= 0) return rc;
   if (p.unsaved) {
@@ -233,12 +340,21 @@ int ImportSave(const Options& o) {
                  "was changed\n", PrefsPath(o).c_str());
     return 1;
   }
-  // OpenPrefs has just backed up the save being replaced (when it held anything); without that
-  // copy the replaced game would be lost for good.
+  // OpenPrefs has just backed up the save being replaced (when it held a race); without that
+  // copy the replaced game would be lost for good. Anything else it held is kept beside it.
   if (!p.backupError.empty()) {
     std::fprintf(stderr, "eggrace: cannot import into %s: the current save cannot be backed up (%s); nothing "
                  "was changed\n", PrefsPath(o).c_str(), p.backupError.c_str());
     return 1;
+  }
+  std::string keptAs;
+  if (!p.backedUp && !p.prefs->All().empty()) {
+    keptAs = p.storage->KeepCopy(&why);
+    if (keptAs.empty()) {
+      std::fprintf(stderr, "eggrace: cannot import into %s: the current save cannot be kept (%s); nothing "
+                   "was changed\n", PrefsPath(o).c_str(), why.c_str());
+      return 1;
+    }
   }
   p.prefs->DeleteAll();
   for (const auto& [key, value] : values) {
@@ -251,9 +367,10 @@ int ImportSave(const Options& o) {
                  PrefsPath(o).c_str());
     return 1;
   }
-  if (p.backedUp)
+  if (p.backedUp) keptAs = engine::SqlitePrefsStorage::BackupPath(PrefsPath(o), 1);
+  if (!keptAs.empty())
     std::printf("eggrace: imported %s into %s; the replaced save is kept as %s\n", o.importSave.c_str(),
-                PrefsPath(o).c_str(), engine::SqlitePrefsStorage::BackupPath(PrefsPath(o), 1).c_str());
+                PrefsPath(o).c_str(), keptAs.c_str());
   else
     std::printf("eggrace: imported %s into %s\n", o.importSave.c_str(), PrefsPath(o).c_str());
   return 0;
@@ -307,11 +424,44 @@ int RunHeadless(const Options& o, OpenedPrefs& p) {
   if (!o.script.empty()) {
     engine::ScriptRunner runner(e, std::cout, std::cerr);
     app::AddAdsScriptCommand(runner, e);
-    return runner.RunFile(o.script);
+    const int status = runner.RunFile(o.script);
+    return runner.quit() ? FinalStatus(e, p, status) : status;
   }
-  for (int64_t i = 0; i < o.frames && !engine::Engine::signalQuit; ++i) e.Step();
+  // As fast as it goes: each frame one step's worth of time later than the last.
+  for (int64_t i = 1; i <= o.frames && !engine::Engine::signalQuit && !e.quitRequested(); ++i)
+    e.Frame(static_cast<double>(i) * kStepSeconds);
   e.AppQuit();
-  return 0;
+  return FinalStatus(e, p, 0);
+}
+
+// The desktop loop: one Engine::Frame per display frame, then the wait for the next one (the
+// engine never waits). Real time decides the steps; with maxFrames > 0 every drawn frame is
+// exactly one step, so that a scripted screenshot shows the same frame on any machine.
+void RunDesktopLoop(engine::Engine& e, engine::SdlBackend& backend, int64_t maxFrames, FrameTimes& times) {
+  FramePacer pacer(backend.PresentWaitsForDisplay());
+  int64_t turn = 0;
+  while (!e.quitRequested() && !engine::Engine::signalQuit) {
+    const double start = backend.NowSeconds();
+    ++turn;
+    e.Frame(maxFrames > 0 ? static_cast<double>(turn) * kStepSeconds : start);
+    if (e.quitRequested()) break;
+    if (e.inBackground()) {
+      // Nothing is drawn while hidden: look at the events now and then, and start the pacing
+      // afresh on return.
+      SDL_WaitEventTimeout(nullptr, 100);  // peeks only: the event stays for the next frame
+      pacer.Restart();
+      continue;
+    }
+    times.Add(backend.NowSeconds() - start);
+    if (maxFrames > 0 && e.clock.frameCount >= maxFrames) break;
+    const bool trusted = pacer.displayWaits();
+    const double until = pacer.NextFrameAt(backend.NowSeconds());
+    if (trusted && !pacer.displayWaits()) engine::Log::Debug("sdl: vsync does not wait here; frames paced to 60 Hz by the game");
+    // Sleep is too coarse for the last bit.
+    if (const double left = until - backend.NowSeconds(); left > 0.002)
+      std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.0015));
+    while (backend.NowSeconds() < until) std::this_thread::yield();
+  }
 }
 
 int RunWindow(const Options& o, OpenedPrefs& p, FrameTimes& times) {
@@ -347,26 +497,22 @@ int RunWindow(const Options& o, OpenedPrefs& p, FrameTimes& times) {
       // A script in the window: every frame is drawn, and `screenshot FILE` saves it.
       engine::ScriptRunner runner(e, std::cout, std::cerr);
       app::AddAdsScriptCommand(runner, e);
-      engine::DrawList list;
       // A frame's work runs from the end of the previous frame's drawing to the end of its own.
       double frameStart = backend.NowSeconds();
       runner.afterFrame = [&] {
-        std::vector<engine::InputEvent> events;
-        backend.PollEvents(events);
-        e.QueueAll(events);
-        engine::DrawFrame(e, list);
         double now = backend.NowSeconds();
         times.Add(now - frameStart);
         frameStart = now;
       };
       status = runner.RunFile(o.script);
+      if (runner.quit()) status = FinalStatus(e, p, status);
       backend.Close();
       return status;
     }
-    e.onFrameWork = [&](double seconds) { times.Add(seconds); };
-    e.Run(o.frames);
+    RunDesktopLoop(e, backend, o.frames, times);
     if (!o.screenshot.empty() && !backend.SaveScreenshot(o.screenshot, 1)) status = 1;
     e.AppQuit();
+    status = FinalStatus(e, p, status);
   }
   backend.Close();
   return status;
@@ -386,6 +532,7 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   if (!o.screenshot.empty() && o.frames == 0) o.frames = 1;
+  if (o.restoreBackup) return RestoreBackup(o);
   if (!o.exportSave.empty()) return ExportSave(o);
   if (!o.importSave.empty()) return ImportSave(o);
   engine::Log::Sink().echoDebug = o.verbose;

@@ -27,6 +27,7 @@ struct Fallbacks {
   LocalRewardedAds ads{[](std::function<void()>) {}};
   LocalGameServices games{[](std::function<void()>) {}, ""};
   LocalAppStore store{"", "", nullptr};
+  AppSettings settings;
 };
 Fallbacks& Fallback() {
   static Fallbacks f;
@@ -39,9 +40,28 @@ Random& Rand() { return current ? current->random : Fallback().random; }
 Input& Keys() { return current ? current->input : Fallback().input; }
 Localization& Locale() { return current ? current->locale : Fallback().locale; }
 Preferences& Prefs() { return current ? current->prefs() : Fallback().prefs; }
-RewardedAds& Ads() { return current ? *current->ads : Fallback().ads; }
-GameServices& Games() { return current ? *current->gameServices : Fallback().games; }
-AppStore& Store() { return current ? *current->appStore : Fallback().store; }
+RewardedAds& Ads() { return current ? current->ads() : Fallback().ads; }
+GameServices& Games() { return current ? current->gameServices() : Fallback().games; }
+AppStore& Store() { return current ? current->appStore() : Fallback().store; }
+
+int PlayOneShot(const std::string& clip, float volume) { return current ? current->PlayOneShot(clip, volume) : -1; }
+const AppSettings& Settings() { return current ? current->settings() : Fallback().settings; }
+void SetSettings(const AppSettings& s) {
+  if (current)
+    current->SetSettings(s);
+  else
+    Fallback().settings = s;
+}
+bool HasScene(const std::string& name) { return current && current->HasScene(name); }
+void LoadScene(const std::string& name) {
+  if (current)
+    current->LoadScene(name);
+  else
+    Log::Error("no scene named '" + name + "'");
+}
+bool SaveScreenshot(const std::string& path, int scale) {
+  return current && current->backend().SaveScreenshot(path, scale);
+}
 
 Scene& CurrentScene() {
   static Scene empty("");
@@ -88,9 +108,9 @@ std::string SoundDir() {
 Engine::Engine(Backend& backend, std::unique_ptr<Preferences> prefs, uint64_t seed)
     : random(seed), backend_(backend), prefs_(std::move(prefs)), scene_(std::make_unique<Scene>("")) {
   auto post = [this](std::function<void()> fn) { Post(std::move(fn)); };
-  ads = std::make_unique<LocalRewardedAds>(post);
-  gameServices = std::make_unique<LocalGameServices>(post, "");
-  appStore = std::make_unique<LocalAppStore>("", "", [this](const std::string& url) { return backend_.OpenURL(url); });
+  ads_ = std::make_unique<LocalRewardedAds>(post);
+  gameServices_ = std::make_unique<LocalGameServices>(post, "");
+  appStore_ = std::make_unique<LocalAppStore>("", "", [this](const std::string& url) { return backend_.OpenURL(url); });
   for (int v = kVoiceCount - 1; v >= kOneShotVoices; --v) freeVoices_.push_back(v);
   previous_ = current;
   current = this;
@@ -110,14 +130,14 @@ Engine* Engine::Current() { return current; }
 
 void Engine::SetIdentity(GameIdentity identity) {
   identity_ = std::move(identity);
-  appStore = std::make_unique<LocalAppStore>(identity_.appId, identity_.webPage,
+  appStore_ = std::make_unique<LocalAppStore>(identity_.appId, identity_.webPage,
                                              [this](const std::string& url) { return backend_.OpenURL(url); });
 }
 
 std::string DefaultPrefsPath() { return DefaultPrefsPath(current ? current->identity().dataFolder : ""); }
 
 void Engine::SetAchievementsFile(const std::string& path) {
-  gameServices = std::make_unique<LocalGameServices>([this](std::function<void()> fn) { Post(std::move(fn)); }, path);
+  gameServices_ = std::make_unique<LocalGameServices>([this](std::function<void()> fn) { Post(std::move(fn)); }, path);
 }
 
 void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
@@ -198,53 +218,68 @@ void Engine::Step() {
   clock.Advance();
   scene_->RunFrame(clock.deltaTime);
   if (afterStep) afterStep();
-  noticeText_ = noticeKey.empty() ? std::string() : locale.GetLocalizedString(noticeKey);
+  noticeText_ = NoticeText();
   if (!pendingScene_.empty()) DoLoadScene(pendingScene_);
 }
 
-void Engine::Run(int64_t maxFrames) {
-  std::vector<InputEvent> events;
-  double last = backend_.NowSeconds();
-  double acc = 0;
-  bool background = false;
-  while (!quit_ && !signalQuit) {
-    double workStart = backend_.NowSeconds();
-    events.clear();
-    backend_.PollEvents(events);
-    for (auto& e : events) {
-      if (e.type == InputEvent::Type::Background) background = true;
-      if (e.type == InputEvent::Type::Foreground) background = false;
-      Queue(e);
-    }
-    if (quit_) break;
-    if (background) {
-      // A phone suspends a backgrounded game; so do we: no steps, no drawing, no time passes.
-      backend_.WaitEvents(kBackgroundWait);
-      last = backend_.NowSeconds();
-      acc = 0;
-      continue;
-    }
-    double now = backend_.NowSeconds();
-    acc += std::min(now - last, 0.25);
-    last = now;
-    if (maxFrames > 0) {
-      // Scripted runs (screenshots): exactly one step per drawn frame, independent of speed.
-      Step();
-      acc = 0;
-    } else {
-      int steps = 0;
-      while (acc >= FrameClock::kStep && steps < 5) {
-        Step();
-        acc -= FrameClock::kStep;
-        ++steps;
-      }
-      if (steps == 5) acc = 0;  // far behind: drop time rather than spiral
-    }
-    if (presenter_) presenter_->Present();
-    if (onFrameWork) onFrameWork(backend_.NowSeconds() - workStart);
-    if (maxFrames > 0 && clock.frameCount >= maxFrames) break;
-    backend_.WaitFrame();
+std::string Engine::NoticeText() {
+  switch (prefs_->saveProblem()) {
+    case SaveProblem::None: break;
+    case SaveProblem::ReadOnly: return locale.GetLocalizedString("SaveFailingReadOnly");
+    case SaveProblem::DiskFull: return locale.GetLocalizedString("SaveFailingDiskFull");
+    case SaveProblem::InUse: return locale.GetLocalizedString("SaveFailingInUse");
+    case SaveProblem::Other: return locale.GetLocalizedString("SaveFailingOther");
   }
+  if (!noticeKey.empty()) return locale.GetLocalizedString(noticeKey);
+  const std::optional<RestoredBackup> restored = prefs_->storage().restored();
+  if (restored && clock.frameCount < kRestoredNoticeFrames) {
+    std::string text = locale.GetLocalizedString("SaveRestored");
+    if (size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, LocalTimeText(restored->savedAt));
+    return text;
+  }
+  return {};
+}
+
+int Engine::Frame(double now) {
+  polled_.clear();
+  backend_.PollEvents(polled_);
+  QueueAll(polled_);
+  if (quit_ || signalQuit || background_) {
+    // A phone suspends a backgrounded game; so do we: no steps, no drawing, no time passes.
+    frameClockSet_ = false;
+    return 0;
+  }
+  constexpr double kStepSeconds = 1.0 / 60.0;
+  if (!frameClockSet_) {
+    frameBase_ = now - kStepSeconds;
+    stepsSinceBase_ = 0;
+    frameClockSet_ = true;
+  }
+  // Whole steps since the base, with a thousandth of a step to spare so that frames exactly
+  // one step apart (or a display a hair early) are not rounded down to none.
+  const double elapsed = (now - frameBase_) / kStepSeconds;
+  int64_t due = static_cast<int64_t>(std::floor(elapsed + 1e-3)) - stepsSinceBase_;
+  bool restart = false;
+  if (elapsed < 0 || due < 0) {
+    due = 0;  // the clock went back: steps are counted from here on
+    restart = true;
+  } else if (due > kMaxStepsPerFrame) {
+    due = kMaxStepsPerFrame;  // far behind: drop time rather than spiral
+    restart = true;
+  }
+  int steps = 0;
+  for (; steps < due && !quit_; ++steps) Step();
+  stepsSinceBase_ += steps;
+  if (restart) {
+    frameBase_ = now;
+    stepsSinceBase_ = 0;
+  }
+  if (presenter_ && !quit_) {
+    // Every backend gets a laid-out scene; drawing only reads it.
+    presenter_->LayOut();
+    if (backend_.ShowsFrames()) presenter_->Present();
+  }
+  return steps;
 }
 
 int Engine::AllocateVoice() {
@@ -317,7 +352,8 @@ void Engine::AppPause(bool paused) {
     for (int v : suspendedVoices_) audio.Resume(v);
     suspendedVoices_.clear();
   }
-  ads->OnAppPause(paused);
+  background_ = paused;
+  ads_->OnAppPause(paused);
   scene_->BroadcastAppPause(paused);
   if (paused) prefs_->Save();
 }

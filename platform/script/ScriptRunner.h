@@ -1,7 +1,8 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <functional>
-#include <iosfwd>
+#include <istream>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ class ScriptRunner {
   nlohmann::json Dump();
   // The run ended by `quit` or a stop request (the app has quit and saved).
   bool quit() const { return quit_; }
-  // Called after every frame step (a window renders here).
+  // Called after every frame (Engine::Frame has stepped and drawn it).
   std::function<void()> afterFrame;
 
   // A command added by the app for a service it set up. `check` looks at the words after the
@@ -52,7 +53,9 @@ class ScriptRunner {
     // The line from word k on, inner spaces kept.
     std::string RestFrom(size_t k) const { return k < starts.size() ? raw.substr(starts[k]) : std::string(); }
   };
-  bool Parse(const std::string& text, std::vector<Line>& out, std::string& why, int& badLine);
+  // The next line with a command (blank lines and comments skipped); false at the end.
+  static bool NextLine(std::istream& in, int& number, Line& l);
+  int RunStream(std::istream& in, const std::string& name);
   bool Check(const Line& l, std::string& why) const;
   bool Execute(const Line& l, std::string& why);
 
@@ -61,6 +64,7 @@ class ScriptRunner {
   std::ostream& err_;
   std::string name_;
   bool quit_ = false;
+  int64_t framesDriven_ = 0;  // the clock handed to Engine::Frame, in steps
   std::map<std::string, Command> extra_;
 };
 

@@ -52,8 +52,6 @@ bool HeadlessBackend::SaveScreenshot(const std::string& path, int factor) {
   return false;
 }
 
-double HeadlessBackend::NowSeconds() { return now_; }
-
 bool HeadlessBackend::OpenURL(const std::string& url) {
   urls_.push_back(url);
   Log::Debug("open url: " + url);
