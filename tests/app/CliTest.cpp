@@ -172,6 +172,10 @@ TEST_F(Cli, RefusesBadArgumentsBeforeAnythingRuns) {
       {{"--headless", "--frames", "1", "--bot-style", "lazy"}, "--bot-style takes casual or focused, not 'lazy'"},
       {{"--headless", "--frames", "1", "--report", dir + "/r"}, "--report is the bot's: give --bot too"},
       {{"--bot", "--frames", "1"}, "--bot plays headless and alone"},
+      {{"--restore-backup", "0", p, prefs}, "--restore-backup takes a backup number from 1 to 3, not '0'"},
+      {{"--restore-backup", "4", p, prefs}, "--restore-backup takes a backup number from 1 to 3, not '4'"},
+      {{"--restore-backup", "1x", p, prefs}, "not '1x'"},
+      {{"--restore-backup", "--import-save", dir + "/afile", p, prefs}, "--restore-backup goes in a run of its own"},
   };
   for (const Case& c : cases) {
     std::string shown;
