@@ -151,7 +151,7 @@ const OptionRow kOptions[] = {
 
 const EnvironmentRow kEnvironment[] = {
     {"EGGRACE_ASSETS", "folder of the game's files (scenes, sprites, texts); by default ../share/eggrace "
-                       "beside the program's folder"},
+                       "from the program's folder, else assets/ beside the program"},
     {"EGGRACE_SOUNDS", "folder of the game's sounds; by default the sounds folder of the game's files"},
     {"XDG_DATA_HOME", "where the save lives (eggrace/prefs.sqlite3 in it; default ~/.local/share)"},
 };
