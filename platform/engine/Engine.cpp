@@ -82,7 +82,7 @@ std::vector<std::string> AssetDirCandidates() {
     out.push_back(dir + "/assets");
   }
 #ifdef EGGRACE_ASSET_DIR
-  out.push_back(EGGRACE_ASSET_DIR);
+  out.push_back(EGGRACE_ASSET_DIR);  // a build whose files sit in fixed places (the browser's)
 #endif
   return out;
 }
@@ -101,8 +101,12 @@ std::string SoundDir() {
   const std::string beside = AssetDir() + "/sounds";
   std::error_code ec;
   if (std::filesystem::is_directory(beside, ec)) return beside;
+#ifdef EGGRACE_SOUND_DIR
+  return EGGRACE_SOUND_DIR;  // a build whose files sit in fixed places (the browser's)
+#else
   const std::string dir = ProgramDir();
   return dir.empty() ? beside : dir + "/sounds";
+#endif
 }
 
 Engine::Engine(Backend& backend, std::unique_ptr<Preferences> prefs, uint64_t seed)
