@@ -387,7 +387,7 @@ void textFunc::TestButton() {
 }
 
 void textFunc::TestButton2() {
-  myPoint = myPoint + 100000;
+  myPoint = engine::SatAdd(myPoint, 100000);
   DeleteAllVirus();
 }
 

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -95,6 +96,16 @@ void ReportRepair(std::string_view key, const std::string& was, const std::strin
   engine::Log::Error("saved " + std::string(key) + " is damaged (" + was + "); repaired to " + now);
 }
 
+// An int key. One saved as another type is damage (it would read as 0 without a word): it takes
+// its new-game value, with a line. A missing one reads as 0.
+int LoadInt(std::string_view key, int newGame) {
+  const std::optional<engine::PrefValue> v = engine::Prefs().GetValue(key);
+  if (!v) return 0;
+  if (const int* i = std::get_if<int>(&*v)) return *i;
+  ReportRepair(key, std::holds_alternative<float>(*v) ? "a decimal number" : "a text", engine::IntText(newGame));
+  return newGame;
+}
+
 // A float key; NaN or infinity would poison every speed and timer computed from it.
 float LoadFloat(std::string_view key, float newGame) {
   const float v = engine::Prefs().GetFloat(key);
@@ -103,19 +114,21 @@ float LoadFloat(std::string_view key, float newGame) {
   return newGame;
 }
 
-// A float key that must lie in [lo, hi]: a value outside is damage like NaN is.
-float LoadFloatIn(std::string_view key, float newGame, float lo, float hi) {
+// A float key that must lie in [lo, hi] (and be whole, when asked): a value outside is damage
+// like NaN is.
+float LoadFloatIn(std::string_view key, float newGame, float lo, float hi, bool whole = false) {
   const float v = engine::Prefs().GetFloat(key);
-  if (std::isfinite(v) && v >= lo && v <= hi) return v;
+  if (std::isfinite(v) && v >= lo && v <= hi && (!whole || v == std::floor(v))) return v;
   ReportRepair(key, engine::DecimalText(v), engine::DecimalText(newGame));
   return newGame;
 }
 
 // A list key decoded into a table of fixed size: entries come from the start of the saved
 // list, missing ones from `newGame`; a piece that is not an integer, or that `valid` refuses,
-// reads as 0. A key that was never written is the new-game list without a complaint.
+// takes its new-game value. A key that was never written is the new-game list without a
+// complaint.
 void LoadFixedList(std::string_view key, std::vector<int>& table, const std::vector<int>& newGame,
-                   bool (*valid)(int)) {
+                   bool (*valid)(size_t, int)) {
   table = newGame;
   if (!engine::Prefs().HasKey(key)) return;
   const std::string text = engine::Prefs().GetString(key);
@@ -123,14 +136,16 @@ void LoadFixedList(std::string_view key, std::vector<int>& table, const std::vec
   // Surplus entries past the table are dropped, not repaired.
   bool damaged = saved.size() < table.size();
   for (size_t i = 0; i < table.size() && i < saved.size(); ++i) {
-    const bool ok = saved[i].ok && (!valid || valid(saved[i].value));
+    const bool ok = saved[i].ok && (!valid || valid(i, saved[i].value));
     if (!ok) damaged = true;
-    table[i] = ok ? saved[i].value : 0;
+    table[i] = ok ? saved[i].value : newGame[i];
   }
   if (damaged) ReportRepair(key, Quoted(text), textFunc::SetString(table));
 }
 
-bool ValidSwimState(int v) { return v >= 0 && v <= kLastSwimState; }
+// The first style is revealed from the start: a damaged list must not hide it (with every row
+// hidden nothing can be bought, and the tutorial waits for a purchase for ever).
+bool ValidSwimState(size_t i, int v) { return v >= (i == 0 ? 1 : 0) && v <= kLastSwimState; }
 
 int LastStoreLevel(size_t line) {
   switch (line) {
@@ -273,12 +288,13 @@ void textFunc::LoadData() {
   for (const ClassFields::Field& f : classFields.fields()) {
     if (f.savedKey.empty()) continue;
     if (int* const* i = std::get_if<int*>(&f.field)) {
-      **i = p.GetInt(f.savedKey);
+      **i = LoadInt(f.savedKey, std::get<int>(f.newGame));
     } else if (float* const* v = std::get_if<float*>(&f.field)) {
       const float newGame = std::get<float>(f.newGame);
-      // A save during a fever keeps the fever's extra level; past the top level it is damage
-      // (each kill during a fever would otherwise add a level for good).
-      **v = *v == &targetSwimLevel ? LoadFloatIn(f.savedKey, newGame, 0, static_cast<float>(maxSwimLevel))
+      // A save during a fever keeps the fever's extra level (13 at the top; -1 when the first
+      // style was chosen during a fever, which set the level to 0 before the fever ended);
+      // anything else is damage (each kill during a fever would otherwise add a level for good).
+      **v = *v == &targetSwimLevel ? LoadFloatIn(f.savedKey, newGame, -1, static_cast<float>(maxSwimLevel + 1), true)
                                    : LoadFloat(f.savedKey, newGame);
     }
   }
