@@ -35,7 +35,7 @@
 #include "platform/prefs/SqlitePrefsStorage.h"
 #include "app/ScriptCommands.h"
 #include "game/services/BreakCard.h"
-#include "platform/ui/ScenePass.h"
+#include "platform/ui/UiLayer.h"
 #include "app/FramePacer.h"
 #include "app/Identity.h"
 #include "app/UiGallery.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/stage/RaceText.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/NumberText.h"
@@ -18,7 +19,9 @@ namespace {
 float Stepped(float v, int dir) {
   return std::clamp(std::round(v * 10 + static_cast<float>(dir)) / 10, 0.0f, 1.0f);
 }
-std::string Percent(float v) { return engine::IntText(static_cast<int>(std::lround(v * 100))) + "%"; }
+std::string Percent(float v) {
+  return FormatText("PercentFormat", {engine::IntText(static_cast<int>(std::lround(v * 100)))});
+}
 }  // namespace
 
 void settingsPanel::OnFirstFrame() {
@@ -55,7 +58,12 @@ void settingsPanel::ToggleMute() {
   Change([](engine::AppSettings& s) { s.muted = !s.muted; });
 }
 
+void settingsPanel::OnFrame() {
+  if (engine::Locale().generation() != shownGeneration_) Refresh();
+}
+
 void settingsPanel::Refresh() {
+  shownGeneration_ = engine::Locale().generation();
   const engine::AppSettings& s = engine::Settings();
   if (musicSlider) musicSlider->value = s.musicVolume;
   if (soundSlider) soundSlider->value = s.soundVolume;

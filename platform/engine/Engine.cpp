@@ -250,7 +250,11 @@ int Engine::Frame(double now) {
     frameBase_ = now;
     stepsSinceBase_ = 0;
   }
-  if (presenter_ && !quit_ && backend_.ShowsFrames()) presenter_->Present();
+  if (presenter_ && !quit_) {
+    // Every backend gets a laid-out scene; drawing only reads it.
+    presenter_->LayOut();
+    if (backend_.ShowsFrames()) presenter_->Present();
+  }
   return steps;
 }
 

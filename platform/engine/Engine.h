@@ -71,8 +71,8 @@ class Engine {
   }
   // One display frame, as the platform drives it (the desktop loop, the browser's animation
   // frame, the headless runner): reads the backend's input and lifecycle events, runs the
-  // fixed steps due by `now`, then draws the scene (where the backend shows frames). Never
-  // waits.
+  // fixed steps due by `now`, lays the scene out for the backend's output and draws it
+  // (where the backend shows frames). Never waits.
   // `now` is seconds on the caller's own steady clock; only differences count. The first
   // frame (and the first after a return from the background) runs one step; later ones run
   // the steps that came due since, at most kMaxStepsPerFrame: a longer gap (a hitch, a
@@ -94,7 +94,7 @@ class Engine {
   void AppPause(bool paused);
   void AppQuit();  // OnAppQuit to the scene, then saves the preferences
 
-  // Draws a frame of the loaded scene, once per Frame. The UI layer provides it
+  // Lays out and draws the loaded scene, once per Frame. The UI layer provides it
   // (platform/ui/ScenePass), so the engine knows no drawing types.
   void SetPresenter(std::unique_ptr<Presenter> presenter) { presenter_ = std::move(presenter); }
 

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/core/FloatChars.h"
 
 // File layout (schema version 1, kept in PRAGMA user_version):
 //
@@ -204,7 +205,7 @@ Check ReadRows(sqlite3* db, std::map<std::string, PrefValue, std::less<>>& out,
         drop("the value of key " + Quoted(key) + " is malformed");
         continue;
       }
-      out[key] = std::bit_cast<float>(static_cast<uint32_t>(v));
+      out[key] = BitCast<float>(static_cast<uint32_t>(v));
     } else if (type == kTypeText) {
       if (sqlite3_column_type(s, 4) != SQLITE_TEXT) {
         drop("the value of key " + Quoted(key) + " is malformed");
@@ -541,16 +542,24 @@ bool SqlitePrefsStorage::Open() {
     }
 
     // Good file: WAL, so that another instance reading or writing does not block or damage it.
+    // The browser's files live in memory and are copied to IndexedDB whole after each save:
+    // WAL's shared-memory index has no place there, a rollback journal does (one tab owns
+    // the save, so nothing reads beside it).
+#if defined(__EMSCRIPTEN__)
+    const std::string journal = "delete";
+#else
+    const std::string journal = "wal";
+#endif
     std::string mode;
-    rc = QueryFirst(db_, "PRAGMA journal_mode = WAL", &mode);
+    rc = QueryFirst(db_, ("PRAGMA journal_mode = " + journal).c_str(), &mode);
     if (rc != SQLITE_OK) {
-      Log::Error("cannot switch the preferences file " + path_ + " to WAL: " +
+      Log::Error("cannot switch the preferences file " + path_ + " to " + journal + ": " +
                  sqlite3_errmsg(db_));
       Close();
       return false;
     }
-    if (mode != "wal") {
-      Log::Debug("preferences file " + path_ + " uses journal mode " + mode + " (WAL refused)");
+    if (mode != journal) {
+      Log::Debug("preferences file " + path_ + " uses journal mode " + mode + " (" + journal + " refused)");
     }
     rc = QueryFirst(db_, "PRAGMA synchronous = NORMAL", nullptr);
     if (rc != SQLITE_OK) {
@@ -1019,7 +1028,7 @@ bool SqlitePrefsStorage::Commit(bool deleteAll, const std::vector<std::string>& 
           if (rc == SQLITE_OK) rc = sqlite3_bind_int64(s, 3, *i);
         } else if (const float* f = std::get_if<float>(&value)) {
           rc = sqlite3_bind_int(s, 2, kTypeFloat);
-          if (rc == SQLITE_OK) rc = sqlite3_bind_int64(s, 3, std::bit_cast<uint32_t>(*f));
+          if (rc == SQLITE_OK) rc = sqlite3_bind_int64(s, 3, BitCast<uint32_t>(*f));
           if (rc == SQLITE_OK) rc = sqlite3_bind_double(s, 4, static_cast<double>(*f));
         } else {
           const std::string& text = std::get<std::string>(value);

@@ -188,7 +188,7 @@ bool ScriptRunner::Execute(const Line& l, std::string& why) {
     // Each frame one step's worth of time after the last: one step per frame, as fast as the
     // machine goes, the same run on every machine.
     for (int64_t i = 0; i < n && !Engine::signalQuit && !engine_.quitRequested(); ++i) {
-      engine_.Frame(static_cast<double>(++framesDriven_) / 60.0);
+      engine_.Frame(clockStart + static_cast<double>(++framesDriven_) / 60.0);
       if (afterFrame) afterFrame();
     }
   } else if (cmd == "tap") {

@@ -33,6 +33,10 @@ class ScriptRunner {
   bool quit() const { return quit_; }
   // Called after every frame (Engine::Frame has stepped and drawn it).
   std::function<void()> afterFrame;
+  // The frame clock: frame k of this runner is handed to Engine::Frame at clockStart + k / 60.
+  // A runner in a page that also plays in real time starts from the page's last frame.
+  double clockStart = 0;
+  double clock() const { return clockStart + static_cast<double>(framesDriven_) / 60.0; }
 
   // A command added by the app for a service it set up. `check` looks at the words after the
   // command when the script is read (a refusal stops the script before it runs), `run`
