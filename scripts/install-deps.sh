@@ -18,6 +18,7 @@ PACKAGES=(
   nlohmann-json3-dev
   fonts-noto-cjk fonts-noto-core
   xvfb xauth libsdl2-tests
+  dpkg-dev desktop-file-utils appstream
 )
 for a in "$@"; do
   case "$a" in

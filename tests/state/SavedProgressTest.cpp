@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -363,6 +365,9 @@ TEST_F(SavedProgress, DamagedSavesAreRepairedOnLoad) {
       // An int saved as another type takes its new-game value with a line, instead of 0 in silence.
       {"swimAvailable", std::string("yes"), "saved swimAvailable is damaged (a text); repaired to 1", nullptr},
       {"virusKill", 2.5f, "saved virusKill is damaged (a decimal number); repaired to 0", nullptr},
+      // Points the game never writes (an old save that wrapped): clamped to the nearest it does.
+      {"myPoint", -5, "saved myPoint is damaged (-5); repaired to 0", nullptr},
+      {"myPoint", 2147483647, nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.key << " case, error " << (c.error ? c.error : "none"));
@@ -390,7 +395,8 @@ TEST_F(SavedProgress, DamagedSavesAreRepairedOnLoad) {
       EXPECT_TRUE(errors.empty()) << errors.front();
     }
     // Everything else loaded as saved.
-    EXPECT_EQ(textFunc::myPoint, 98765);
+    if (std::string(c.key) == "myPoint") EXPECT_EQ(textFunc::myPoint, std::max(0, std::get<int>(c.stored)));
+    else EXPECT_EQ(textFunc::myPoint, 98765);
     EXPECT_EQ(textFunc::currentScore, 391234560);
     tf->SaveData();
     if (c.savedBack) {
