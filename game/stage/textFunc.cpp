@@ -425,8 +425,9 @@ const engine::Description textFunc::description{kTypeName, {
     engine::ClassField("tailPowerBonus", &tailPowerBonus).Saved("tailPowerBonus"),
     engine::ClassField("swimPowerBonus", &swimPowerBonus).Saved("swimPowerBonus"),
     engine::ClassField("tutorial", &tutorial).Saved("tutorial"),
-    // A race at 0 or below would go straight to the final stage, whose ending wipes the race.
-    engine::ClassField("currentScore", &currentScore).Saved("currentScore").Range(1, 2147483647),
+    // A position below any the game saves is damage: it would go straight to the final stage,
+    // whose ending wipes the race.
+    engine::ClassField("currentScore", &currentScore).Saved("currentScore").Range(lowestSavedPosition, 2147483647),
     engine::ClassField("pastScore", &pastScore),
     engine::ClassField("myPoint", &myPoint).Saved("myPoint").Range(0, 2147483647),
     engine::ClassField("targetT", &targetT),

@@ -350,8 +350,8 @@ TEST_F(Cli, RefusedImportsLeaveTheSaveUnchanged) {
       {R"({"format":"eggrace-save","version":1,"keys":{"x":{"int":1}}})", "it holds no saved game of this game"},
       {R"({"format":"eggrace-save","version":1,"keys":{"Scene":{"int":1},"currentScore":{"text":"1"},"myPoint":{"int":5}}})",
        "it is damaged: a race without a whole number currentScore"},
-      {R"({"format":"eggrace-save","version":1,"keys":{"Scene":{"int":1},"currentScore":{"int":0},"myPoint":{"int":5}}})",
-       "it is damaged: a race at currentScore 0"},
+      {R"({"format":"eggrace-save","version":1,"keys":{"Scene":{"int":1},"currentScore":{"int":-2000000000},"myPoint":{"int":5}}})",
+       "it is damaged: a race at currentScore -2000000000"},
       {R"({"format":"eggrace-save","version":1,"keys":{"Scene":{"int":7},"myPoint":{"int":5}}})", "it is damaged: its Scene is 7"},
   };
   for (const Case& c : cases) {
@@ -546,7 +546,8 @@ TEST_F(Cli, ADamagedStoreComesBackFromTheNewestGoodBackup) {
       {"position of the wrong type",
        [](const std::string& f) { RawSql(f, "UPDATE prefs SET type = 3, ival = NULL, sval = 'far' WHERE key = 'currentScore'"); },
        Expect::Restored, ""},
-      {"position out of range", [](const std::string& f) { RawSql(f, "UPDATE prefs SET ival = 0 WHERE key = 'currentScore'"); },
+      {"position out of range",  // far below any position the game saves (a wrapped count)
+       [](const std::string& f) { RawSql(f, "UPDATE prefs SET ival = -2147483646 WHERE key = 'currentScore'"); },
        Expect::Restored, ""},
       // A killed session's log stays beside the file, and the newest backup is copied over the
       // file by hand: the log belongs to the old file and must not be replayed over the copy.

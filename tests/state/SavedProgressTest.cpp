@@ -14,6 +14,7 @@
 #include "game/actors/Health.h"
 #include "game/stage/textFunc.h"
 #include "game/state/GameState.h"
+#include "game/state/SaveCheck.h"
 #include "game/stores/Dictionary.h"
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
@@ -456,6 +457,38 @@ TEST_F(SavedProgress, SixStoreEntriesSurviveTheStoreAndTheNextSave) {
   for (int k = 0; k < 5; ++k) st->BuyButtonCliced(k);
   tf->SaveData();
   EXPECT_EQ(prefs().GetString("storeStatue"), "2,3,4,5,6,6");
+}
+
+}  // namespace
+
+namespace {
+
+// The race check takes every position the game saves as a race: below 0 too, which the move to
+// the final stage can save (overtakes between two checks at the top multiplier carry it past
+// 0). Only positions no play can reach are damage.
+TEST(SaveCheck, PositionsTheGameSavesAreARace) {
+  std::vector<int> all(game::swimStore::kStyles, 4);
+  EXPECT_LT(game::swimStore::MultiplierFor(all), static_cast<float>(game::textFunc::topSwimMultiplier));
+  const int lowest = game::textFunc::lowestSavedPosition;
+  struct Case {
+    int position;
+    engine::StoreVerdict verdict;
+  } cases[] = {
+      {395000000, engine::StoreVerdict::Race}, {20000, engine::StoreVerdict::Race},
+      {0, engine::StoreVerdict::Race},         {-100000, engine::StoreVerdict::Race},
+      {lowest, engine::StoreVerdict::Race},    {lowest - 1, engine::StoreVerdict::Damaged},
+      {INT_MIN, engine::StoreVerdict::Damaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    engine::PrefMap save = {{"Scene", 1}, {"currentScore", c.position}, {"myPoint", 5}};
+    EXPECT_EQ(game::CheckSavedGame(save).verdict, c.verdict);
+  }
+  // No race, or one that cannot be read.
+  EXPECT_EQ(game::CheckSavedGame({{"Scene", 0}, {"currentScore", INT_MIN}}).verdict, engine::StoreVerdict::Fresh);
+  EXPECT_EQ(game::CheckSavedGame({{"Scene", 1}, {"currentScore", 5.0f}, {"myPoint", 5}}).verdict,
+            engine::StoreVerdict::Damaged);
+  EXPECT_EQ(game::CheckSavedGame({{"Scene", 1}, {"currentScore", 5}}).verdict, engine::StoreVerdict::Damaged);
 }
 
 }  // namespace
