@@ -429,7 +429,9 @@ const engine::Description textFunc::description{kTypeName, {
     // whose ending wipes the race.
     engine::ClassField("currentScore", &currentScore).Saved("currentScore").Range(lowestSavedPosition, 2147483647),
     engine::ClassField("pastScore", &pastScore),
-    engine::ClassField("myPoint", &myPoint).Saved("myPoint").Range(0, 2147483647),
+    // A price compared as a float may take up to half a float step more than the points held
+    // (at most 128 below 2^31), so the game itself can leave them a little below 0.
+    engine::ClassField("myPoint", &myPoint).Saved("myPoint").Range(-128, 2147483647),
     engine::ClassField("targetT", &targetT),
     engine::ClassField("feverGoal", &feverGoal),
     engine::ClassField("feverPoint", &feverPoint),

@@ -367,7 +367,8 @@ TEST_F(SavedProgress, DamagedSavesAreRepairedOnLoad) {
       {"swimAvailable", std::string("yes"), "saved swimAvailable is damaged (a text); repaired to 1", nullptr},
       {"virusKill", 2.5f, "saved virusKill is damaged (a decimal number); repaired to 0", nullptr},
       // Points the game never writes (an old save that wrapped): clamped to the nearest it does.
-      {"myPoint", -5, "saved myPoint is damaged (-5); repaired to 0", nullptr},
+      {"myPoint", -5000, "saved myPoint is damaged (-5000); repaired to -128", nullptr},
+      {"myPoint", -3, nullptr, nullptr},
       {"myPoint", 2147483647, nullptr, nullptr},
   };
   for (const Case& c : cases) {
@@ -396,7 +397,7 @@ TEST_F(SavedProgress, DamagedSavesAreRepairedOnLoad) {
       EXPECT_TRUE(errors.empty()) << errors.front();
     }
     // Everything else loaded as saved.
-    if (std::string(c.key) == "myPoint") EXPECT_EQ(textFunc::myPoint, std::max(0, std::get<int>(c.stored)));
+    if (std::string(c.key) == "myPoint") EXPECT_EQ(textFunc::myPoint, std::max(-128, std::get<int>(c.stored)));
     else EXPECT_EQ(textFunc::myPoint, 98765);
     EXPECT_EQ(textFunc::currentScore, 391234560);
     tf->SaveData();
