@@ -409,6 +409,27 @@ TEST(TextLayoutTest, AnOverlongPhraseBreaksBetweenLettersNotBeforePunctuation) {
   }
 }
 
+// The layout says when it had to break a word inside (a word wider than the line), so that
+// the renderer can prefer a smaller size that keeps it whole.
+TEST(TextLayoutTest, ReportsAWordBrokenInside) {
+  struct Case {
+    std::string text, font;
+    int wrap;
+    bool broken;
+  } cases[] = {
+      {"Pneumonoultramicroscopicsilicovolcanoconiosis", "zh_ch", 150, true},
+      {"short words only here", "zh_ch", 150, false},
+      {"ぜんぶひらがなでかいたながいながいぶんしょう。", "ja", 120, true},  // one phrase, wider than the line
+      {"それは君かも？タップして泳ごう！", "ja", 200, false},
+      {"这是一个很长的句子，用来测试中文。", "zh", 150, false},  // Chinese breaks between characters
+      {"Pneumonoultramicroscopicsilicovolcanoconiosis", "zh_ch", 0, false},  // one line: no wrapping
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Layout(c.text, c.font, 32, c.wrap).brokeWord, c.broken);
+  }
+}
+
 TEST(TextLayoutTest, BadUtf8IsReplacedNotFatal) {
   TextLayout l = Layout("ab\xff\xc3" "cd\xe4\xb8", "zh_ch", 32);
   EXPECT_TRUE(l.invalidUtf8);
@@ -579,8 +600,8 @@ TEST_F(TextDrawTest, ShrinksToFitItsBox) {
 }
 
 // A title allowed two lines wraps at its full size before it shrinks; one too long for two
-// lines at full size shrinks only as far as it must, on at most two lines; a short one stays
-// one line at full size.
+// lines at full size (or with a word wider than the box) shrinks only as far as it must, on
+// at most two lines; a short one stays one line at full size.
 TEST_F(TextDrawTest, ATitleWrapsAtFullSizeBeforeItShrinks) {
   if (!Text().Ready()) GTEST_SKIP() << "no font installed";
   const TextLayout line = Layout("Самые", "zh_ch", 44);  // the height of one line at 44 px
@@ -592,6 +613,8 @@ TEST_F(TextDrawTest, ATitleWrapsAtFullSizeBeforeItShrinks) {
       {"Вода как мёд", 1, true},
       {"Самые маленькие живые существа", 2, true},
       {"Самые маленькие живые существа на всей нашей планете", 2, false},
+      // A word wider than the box at full size: smaller, rather than broken inside.
+      {"Schwimmstilbeschreibung Stufe 1", 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -268,6 +268,7 @@ class Breaker {
       while (tw > maxW && e - a > 1) {
         int q = LongestPrefix(a, e, maxW);
         if (q >= e) break;
+        brokeWord_ = true;
         pos.push_back(a);
         int w = Width(a, q);
         full.push_back(w);
@@ -333,6 +334,12 @@ class Breaker {
     return q;
   }
 
+  bool brokeWord_ = false;  // a word wider than the line was broken inside
+
+ public:
+  bool brokeWord() const { return brokeWord_; }
+
+ private:
   FontSet& fonts_;
   const Para& p_;
   int primary_;
@@ -478,6 +485,7 @@ TextLayout LayoutText(FontSet& fonts, const TextLayoutRequest& req) {
       layout.width = std::max(layout.width, line.width);
       layout.lines.push_back(std::move(line));
     }
+    layout.brokeWord = layout.brokeWord || breaker.brokeWord();
     start = end + 1;
   }
   return layout;
