@@ -358,6 +358,7 @@ TEST(TextLayoutTest, NumbersAndWordsAreNeverSplitAcrossLines) {
   } cases[] = {
       {"あなたの前には3億9610万2016匹のライバルがいます。", "ja", {"3億9610万2016匹", "ライバルが", "います。"}},
       {"それは君かも？タップして泳ごう！", "ja", {"泳ごう！", "タップして", "君かも？"}},
+      {"くねくね泳ぎ レベル2 いぬかき レベル\u2060最大", "ja", {"レベル2", "レベル\u2060最大"}},
       // Chinese breaks between any two characters, as it is typeset, but not inside a number,
       // a Latin word or before closing punctuation.
       {"前面还有3亿9610万2016名对手，学会Turbo泳姿，加油！", "zh", {"3亿9610万2016名", "Turbo", "手，", "油！"}},

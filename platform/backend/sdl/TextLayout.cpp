@@ -236,6 +236,7 @@ class Breaker {
         return 0;
       };
       const int a = kind(prev), b = kind(cur);
+      if (a == 2 && IsDigit(cur)) return false;  // "レベル2", "ステージ3": the number is the word's
       if (a != 0 && b != 0) return (a == 1 && b != 1) || (a == 2 && b == 3) || (a == 3 && b == 2);
     }
     return true;
