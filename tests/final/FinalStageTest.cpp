@@ -17,6 +17,7 @@
 #include "platform/render/SpriteDisplay.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
+#include "tests/support/DescribedKeys.h"
 #include "tests/support/GameFixture.h"
 
 using game::textfunc_s3;
@@ -313,6 +314,7 @@ TEST_F(FinalStage, TheResetKeepsExactlyFiveKeys) {
         {"Scene", 2},
         {"endingJustFinished", std::string("true")}};
     EXPECT_EQ(*t.data, want) << c.dic << c.language;  // what the store holds, not only the view
+    ExpectEveryKeyDescribed(*t.data);
     EXPECT_TRUE(game::TranstitionScript::sceneChange);
     EXPECT_FALSE(game::balloon::showMsg);
     EXPECT_EQ(game::balloon::msg, textfunc_s3::kCongratulation);
