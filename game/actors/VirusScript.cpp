@@ -80,7 +80,7 @@ void VirusScript::OnTap() {
 
 void VirusScript::VisitFields(engine::FieldVisitor& v) {
   v.Ref("mainCha", mainCha);
-  v.Field("hitImg", hitImg);
+  v.Asset("hitImg", hitImg, engine::AssetKind::Sprite);
 }
 
 }  // namespace game

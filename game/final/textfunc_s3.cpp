@@ -284,7 +284,7 @@ void textfunc_s3::VisitFields(engine::FieldVisitor& v) {
   v.Ref("myCam", myCam);
   v.Ref("enemy", enemy);
   v.Ref("egg", egg);
-  v.Field("eggImg", eggImg);
+  v.Asset("eggImg", eggImg, engine::AssetKind::Sprite);
   v.Ref("creditBG", creditBG);
   v.Ref("creditText", creditText);
   v.Ref("blackCanvas", blackCanvas);

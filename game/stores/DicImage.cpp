@@ -14,6 +14,6 @@ void DicImage::UpdateImg(int i) {
   if (imgComponent && i >= 0 && i < static_cast<int>(dicImg.size())) imgComponent->sprite = dicImg[i];
 }
 
-void DicImage::VisitFields(engine::FieldVisitor& v) { v.Field("dicImg", dicImg); }
+void DicImage::VisitFields(engine::FieldVisitor& v) { v.Asset("dicImg", dicImg, engine::AssetKind::Sprite); }
 
 }  // namespace game

@@ -160,7 +160,7 @@ void Dictionary::VisitFields(engine::FieldVisitor& v) {
   v.Ref("dicButtonText", dicButtonText);
   v.Ref("dicButton", dicButton);
   v.Ref("dicImages", dicImages);
-  v.Field("buttonImages", buttonImages);
+  v.Asset("buttonImages", buttonImages, engine::AssetKind::Sprite);
   v.Ref("storeBox", storeBox);
   v.Ref("navigator", navigator);
   v.Ref("buttonOption", buttonOption);

@@ -210,7 +210,7 @@ void swimStore::VisitFields(engine::FieldVisitor& v) {
   v.Ref("storeButtonText", storeButtonText);
   v.Ref("storeButton", storeButton);
   v.Ref("icon", icon);
-  v.Field("img", img);
+  v.Asset("img", img, engine::AssetKind::Sprite);
   v.Ref("multipleuer", multipleuer);
   v.Ref("buyableIcon", buyableIcon);
   v.Ref("AdsPanel", AdsPanel);

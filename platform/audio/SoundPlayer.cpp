@@ -71,7 +71,7 @@ bool SoundPlayer::isPlaying() const {
 void SoundPlayer::OnDestroy() { Stop(); }
 
 void SoundPlayer::VisitFields(FieldVisitor& v) {
-  v.Field("clip", clip);
+  v.Asset("clip", clip, AssetKind::Sound);
   v.Field("volume", volume);
   v.Field("loop", loop);
   v.Field("playOnStart", playOnStart);

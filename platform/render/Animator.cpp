@@ -132,7 +132,7 @@ const std::string& Animator::currentState() const {
 // ---- Lifecycle ----
 
 void Animator::VisitFields(FieldVisitor& v) {
-  v.Field("controller", controllerName);
+  v.Asset("controller", controllerName, AssetKind::Controller);
   v.Field("speed", speed);
 }
 

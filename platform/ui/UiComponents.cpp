@@ -31,7 +31,7 @@ void TextLabel::VisitFields(FieldVisitor& v) {
 }
 
 void Image::VisitFields(FieldVisitor& v) {
-  v.Field("sprite", sprite);
+  v.Asset("sprite", sprite, AssetKind::Sprite);
   v.Field("color", color);
   v.Field("preserveAspect", preserveAspect);
   v.Field("blocksRaycasts", blocksRaycasts);
@@ -42,8 +42,8 @@ void Button::VisitFields(FieldVisitor& v) {
   v.Field("disabledTint", disabledTint);
   v.Field("pressedTint", pressedTint);
   v.Field("onClick", onClick);
-  v.Field("clickSound", clickSound);
-  v.Field("deniedSound", deniedSound);
+  v.Asset("clickSound", clickSound, AssetKind::Sound);
+  v.Asset("deniedSound", deniedSound, AssetKind::Sound);
 }
 
 void Slider::VisitFields(FieldVisitor& v) {
@@ -52,8 +52,8 @@ void Slider::VisitFields(FieldVisitor& v) {
   v.Field("maxValue", maxValue);
   v.Field("backgroundColor", backgroundColor);
   v.Field("fillColor", fillColor);
-  v.Field("backgroundSprite", backgroundSprite);
-  v.Field("fillSprite", fillSprite);
+  v.Asset("backgroundSprite", backgroundSprite, AssetKind::Sprite);
+  v.Asset("fillSprite", fillSprite, AssetKind::Sprite);
   v.Field("padding", padding);
   v.Field("fromRight", fromRight);
 }
