@@ -235,6 +235,10 @@ struct OpenedPrefs {
 int OpenPrefs(const Options& o, OpenedPrefs& out) {
   const std::string path = PrefsPath(o);
   std::string why;
+  // A refused file leaves nothing behind: not even the lock file taken to look at it.
+  std::error_code ec;
+  const std::string lockPath = engine::PrefsFileLock::LockPath(path);
+  const bool lockFileWasThere = std::filesystem::exists(lockPath, ec);
   switch (out.lock.Acquire(path, &why)) {
     case engine::PrefsFileLock::Result::HeldElsewhere:
       std::fprintf(stderr, "eggrace: the preferences file %s is in use by another copy of the game\n",
@@ -270,6 +274,7 @@ int OpenPrefs(const Options& o, OpenedPrefs& out) {
         break;
       }
     std::fprintf(stderr, "eggrace: cannot use the preferences file %s (%s)\n", path.c_str(), reason.c_str());
+    if (!lockFileWasThere) std::filesystem::remove(lockPath, ec);  // still held while it goes
     return 2;
   }
   for (const auto& l : lines) engine::Log::Sink().Write(l.level, l.text);

@@ -17,9 +17,7 @@ void ScreenCapture2::OnFrame() {
       std::filesystem::create_directories(folder, ec);
       path = (std::filesystem::path(folder) / name).string();
     }
-    if (auto* e = engine::Engine::Current()) {
-      if (e->backend().SaveScreenshot(path, 2)) engine::Log::Debug("screenshot: " + path);
-    }
+    if (engine::SaveScreenshot(path, 2)) engine::Log::Debug("screenshot: " + path);
   }
   idx += 1;  // counts frames, not pictures
 }

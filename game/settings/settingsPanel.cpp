@@ -37,10 +37,9 @@ void settingsPanel::Close() {
 
 template <class Fn>
 void settingsPanel::Change(Fn fn) {
-  engine::Engine& e = *engine::Engine::Current();
-  engine::AppSettings s = e.settings();
+  engine::AppSettings s = engine::Settings();
   fn(s);
-  e.SetSettings(s);
+  engine::SetSettings(s);
   Refresh();
 }
 
@@ -57,7 +56,7 @@ void settingsPanel::ToggleMute() {
 }
 
 void settingsPanel::Refresh() {
-  const engine::AppSettings& s = engine::Engine::Current()->settings();
+  const engine::AppSettings& s = engine::Settings();
   if (musicSlider) musicSlider->value = s.musicVolume;
   if (soundSlider) soundSlider->value = s.soundVolume;
   if (musicText) musicText->text = Percent(s.musicVolume);

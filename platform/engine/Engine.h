@@ -104,10 +104,13 @@ class Engine {
   Input input;
   Localization locale;
   Preferences& prefs() { return *prefs_; }
-  // Platform services; local providers unless replaced (SetAchievementsFile, or by tests).
-  std::unique_ptr<RewardedAds> ads;
-  std::unique_ptr<GameServices> gameServices;
-  std::unique_ptr<AppStore> appStore;
+  // Platform services; local providers unless replaced (SetAchievementsFile, the app, tests).
+  // They are replaced only between frames, through these setters.
+  RewardedAds& ads() { return *ads_; }
+  GameServices& gameServices() { return *gameServices_; }
+  AppStore& appStore() { return *appStore_; }
+  void SetAds(std::unique_ptr<RewardedAds> ads) { ads_ = std::move(ads); }
+  void SetGameServices(std::unique_ptr<GameServices> services) { gameServices_ = std::move(services); }
   // Keeps achievements in this file (outside the preferences).
   void SetAchievementsFile(const std::string& path);
   // Runs fn on the main thread before the next frame (services deliver events so).
@@ -153,6 +156,9 @@ class Engine {
   Backend& backend_;
   GameIdentity identity_;
   std::unique_ptr<Preferences> prefs_;
+  std::unique_ptr<RewardedAds> ads_;
+  std::unique_ptr<GameServices> gameServices_;
+  std::unique_ptr<AppStore> appStore_;
   std::map<std::string, SceneBuilder> builders_;
   std::unique_ptr<Scene> scene_;
   std::string pendingScene_;
@@ -193,6 +199,15 @@ Localization& Locale();
 RewardedAds& Ads();
 GameServices& Games();
 AppStore& Store();
+// Facades over the current engine itself, for the game's components; with no engine nothing
+// plays, the settings are kept in memory, no scene loads (logged as a missing scene) and no
+// screenshot is taken.
+int PlayOneShot(const std::string& clip, float volume = 1);  // the voice, or -1
+const AppSettings& Settings();
+void SetSettings(const AppSettings& s);
+bool HasScene(const std::string& name);
+void LoadScene(const std::string& name);
+bool SaveScreenshot(const std::string& path, int scale);
 
 // The preferences file of the current engine's game (DefaultPrefsPath of its data folder).
 std::string DefaultPrefsPath();

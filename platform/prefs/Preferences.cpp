@@ -151,23 +151,12 @@ MemoryPrefsStorage::MemoryPrefsStorage(
                   : std::make_shared<std::map<std::string, PrefValue, std::less<>>>()) {}
 
 bool MemoryPrefsStorage::Load(std::map<std::string, PrefValue, std::less<>>& out) {
-  if (failLoads > 0) {
-    --failLoads;
-    Log::Error("memory preferences: load failed (test)");
-    return false;
-  }
   out = *data;
   return true;
 }
 
 bool MemoryPrefsStorage::Commit(bool deleteAll, const std::vector<std::string>& removed,
                                 const std::map<std::string, PrefValue, std::less<>>& changed) {
-  if (failCommits) return false;
-  if (startFreshOnCommit) {
-    startFreshOnCommit = false;
-    data->clear();
-    ++freshStarts_;
-  }
   // Build the result aside, then swap it in: all or nothing.
   std::map<std::string, PrefValue, std::less<>> next;
   if (!deleteAll) next = *data;

@@ -82,15 +82,6 @@ class MemoryPrefsStorage : public PrefsStorage {
               const std::map<std::string, PrefValue, std::less<>>& changed) override;
   std::string Describe() const override { return "(memory)"; }
   std::shared_ptr<std::map<std::string, PrefValue, std::less<>>> data;
-  int freshStarts() const override { return freshStarts_; }
-  bool failCommits = false;  // test hook: every Commit fails
-  int failLoads = 0;         // test hook: the next N Loads fail
-  // Test hook: the next Commit finds the store damaged, empties it and starts fresh (as a
-  // damaged file does), then writes what it was given.
-  bool startFreshOnCommit = false;
-
- private:
-  int freshStarts_ = 0;
 };
 
 // Default file: $XDG_DATA_HOME/FOLDER/prefs.sqlite3, or ~/.local/share/FOLDER/prefs.sqlite3

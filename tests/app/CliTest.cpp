@@ -153,6 +153,9 @@ TEST_F(Cli, RefusesBadArgumentsBeforeAnythingRuns) {
       EXPECT_EQ(lines.size(), 1u) << r.err;  // (an unknown option adds the usage)
     }
     EXPECT_FALSE(fs::exists(prefs)) << "nothing ran";
+    for (size_t i = 0; i + 1 < c.args.size(); ++i)
+      if (c.args[i] == p && !c.args[i + 1].empty())
+        EXPECT_FALSE(fs::exists(c.args[i + 1] + ".lock")) << "no lock file beside a refused file";
     EXPECT_FALSE(fs::exists(dir + "/xdg")) << "the default file was not touched";
   }
 }
