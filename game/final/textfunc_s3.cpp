@@ -74,7 +74,6 @@ void textfunc_s3::OnFirstFrame() {
   // The black cover starts clear.
   if (blackCanvas)
     if (auto* img = blackCanvas->GetComponent<engine::Image>()) img->color = {0, 0, 0, 0};
-  if (auto* o = scene().Find("MainCharacter")) maincharacter = o->GetComponent<maincha_s3>();
   engine::Time().targetFrameRate = 60;
   // The balloon shows its last message again about a second in.
   balloon::timer = static_cast<float>(engine::Time().frameCount + 60);
@@ -287,6 +286,7 @@ void textfunc_s3::VisitFields(engine::FieldVisitor& v) {
   v.Ref("creditText", creditText);
   v.Ref("blackCanvas", blackCanvas);
   v.Ref("bgm", bgm);
+  v.Ref("maincharacter", maincharacter);
 }
 
 const engine::HandlerTable* textfunc_s3::Handlers() const {

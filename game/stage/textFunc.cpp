@@ -73,11 +73,9 @@ int textFunc::NewStartPosition() {
 }
 
 void textFunc::OnFirstFrame() {
-  engine::Scene& s = scene();
   // Its own texts, the pause panel hidden, the health bar.
   lang = object().GetComponent<LocalizeString>();
   if (pausePanel) pausePanel->SetActive(false);
-  if (auto* hs = s.Find("HealthSlider")) myHealth = hs->GetComponent<Health>();
   // Back from the final stage: a new race.
   if (engine::Prefs().GetInt("Ending") == 1) {
     DeleteSaveData();
@@ -85,7 +83,6 @@ void textFunc::OnFirstFrame() {
   }
   // The debug panel hidden, the trivia card, the frame rate.
   if (DebugPanel) DebugPanel->SetActive(false);
-  if (auto* p = s.Find("PANEL", true)) myPanel = p->GetComponent<Panel>();
   engine::Time().targetFrameRate = 60;
   // A new start position. The first rate reading compares with this position, not with the 0 of a fresh launch.
   currentScore = NewStartPosition();
@@ -464,6 +461,7 @@ void textFunc::VisitFields(engine::FieldVisitor& v) {
   v.Ref("DebugPanel", DebugPanel);
   v.Ref("askForReview", askForReview);
   v.Ref("myHealth", myHealth);
+  v.Ref("myPanel", myPanel);
   v.Ref("lang", lang);
   v.Field("feverCoolTime", feverCoolTime);
 }

@@ -52,7 +52,6 @@ void Dictionary::OnFirstFrame() {
     if (auto* img = b0->GetComponent<engine::Image>()) defaultColor = img->color;
   UpdateText();
   Buyable();
-  if (auto* o = scene().Find("dicPageIMG", true)) myDicImg = o->GetComponent<DicImage>();
   Show(page, false);
   pageOpned = false;
   // Start with the window closed and time running.
@@ -165,6 +164,7 @@ void Dictionary::VisitFields(engine::FieldVisitor& v) {
   v.Ref("navigator", navigator);
   v.Ref("buttonOption", buttonOption);
   v.Ref("button", button);
+  v.Ref("myDicImg", myDicImg);
   v.Ref("page", page);
   v.Ref("pageTitle", pageTitle);
   v.Ref("pageContents", pageContents);

@@ -182,7 +182,6 @@ void swimStore::CloseStore() {
 }
 
 void swimStore::OnFirstFrame() {
-  if (auto* o = scene().Find("MainCharacter")) maincharacter = o->GetComponent<MAINCHARACTER>();
   CloseStore();
   ShowLoadedStates();
 }
@@ -217,6 +216,7 @@ void swimStore::VisitFields(engine::FieldVisitor& v) {
   v.Ref("storeBox", storeBox);
   v.Ref("navigator", navigator);
   v.Ref("buttonOption", buttonOption);
+  v.Ref("maincharacter", maincharacter);
 }
 
 const engine::HandlerTable* swimStore::Handlers() const {
