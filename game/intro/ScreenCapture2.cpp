@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/NumberText.h"
@@ -22,6 +23,8 @@ void ScreenCapture2::OnFrame() {
   idx += 1;  // counts frames, not pictures
 }
 
-void ScreenCapture2::VisitFields(engine::FieldVisitor& v) { v.Field("folder", folder); }
+const engine::Description ScreenCapture2::description{kTypeName, {
+    engine::Field("folder", &ScreenCapture2::folder),
+}};
 
 }  // namespace game

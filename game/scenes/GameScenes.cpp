@@ -60,6 +60,7 @@ void BuildMainScene(engine::Scene& s) {
 }  // namespace
 
 void RegisterComponentTypes() {
+  engine::SceneFiles::DefineColor("highlightYellow", textFunc::highlightYellow);
   engine::RegisterRenderComponents();
   engine::RegisterUiComponents();
   engine::RegisterAudioComponents();

@@ -5,8 +5,8 @@
 
 #include "platform/core/NumberText.h"
 #include "platform/engine/ComponentTypes.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Fields.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/engine/SceneObject.h"
@@ -68,16 +68,12 @@ void BreakCard::OnDestroy() {
   if (report_) report_(false);
 }
 
-void BreakCard::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("countdown", countdown);
-  v.Ref("teaser", teaser);
-  v.Ref("swimmer", swimmer);
-}
-
-const engine::HandlerTable* BreakCard::Handlers() const {
-  static const engine::HandlerTable table{engine::Bind("Close", &BreakCard::Close)};
-  return &table;
-}
+const engine::Description BreakCard::description{kTypeName, {
+    engine::Field("countdown", &BreakCard::countdown),
+    engine::Field("teaser", &BreakCard::teaser),
+    engine::Field("swimmer", &BreakCard::swimmer),
+    engine::Bind("Close", &BreakCard::Close),
+}};
 
 engine::BreakCardAds& InstallBreakCardAds(engine::Engine& e, bool enabled, int countdownFrames) {
   // The card is a prefab of these types, whatever the scenes of the run register.

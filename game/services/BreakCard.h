@@ -33,8 +33,6 @@ class BreakCard : public engine::Component {
   void Close();
   void OnFrame() override;
   void OnDestroy() override;
-  void VisitFields(engine::FieldVisitor& v) override;
-  const engine::HandlerTable* Handlers() const override;
 
  private:
   void End(bool rewarded);

@@ -194,8 +194,26 @@ void Engine::Step() {
   clock.Advance();
   scene_->RunFrame(clock.deltaTime);
   if (afterStep) afterStep();
-  noticeText_ = noticeKey.empty() ? std::string() : locale.GetLocalizedString(noticeKey);
+  noticeText_ = NoticeText();
   if (!pendingScene_.empty()) DoLoadScene(pendingScene_);
+}
+
+std::string Engine::NoticeText() {
+  switch (prefs_->saveProblem()) {
+    case SaveProblem::None: break;
+    case SaveProblem::ReadOnly: return locale.GetLocalizedString("SaveFailingReadOnly");
+    case SaveProblem::DiskFull: return locale.GetLocalizedString("SaveFailingDiskFull");
+    case SaveProblem::InUse: return locale.GetLocalizedString("SaveFailingInUse");
+    case SaveProblem::Other: return locale.GetLocalizedString("SaveFailingOther");
+  }
+  if (!noticeKey.empty()) return locale.GetLocalizedString(noticeKey);
+  const std::optional<RestoredBackup> restored = prefs_->storage().restored();
+  if (restored && clock.frameCount < kRestoredNoticeFrames) {
+    std::string text = locale.GetLocalizedString("SaveRestored");
+    if (size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, LocalTimeText(restored->savedAt));
+    return text;
+  }
+  return {};
 }
 
 int Engine::Frame(double now) {

@@ -143,15 +143,19 @@ class Engine {
   // Called once per frame after the scene's frame step (e.g. fullscreen keys in the app).
   std::function<void()> afterStep;
   // A UI text key shown as a line over every scene (e.g. that progress cannot be saved);
-  // empty: none. Resolved in the selected language each frame.
+  // empty: none. Resolved in the selected language each frame. Saves that fail show their
+  // reason instead, for as long as they fail; a save restored from a backup at launch says so
+  // for the first kRestoredNoticeFrames.
   std::string noticeKey;
   const std::string& noticeText() const { return noticeText_; }
+  static constexpr int64_t kRestoredNoticeFrames = 15 * 60;
 
  private:
   void ApplyInput();
   // Whether a router is installed; without one, input is logged once and dropped.
   bool HasRouter();
   void DoLoadScene(std::string name);
+  std::string NoticeText();
 
   Backend& backend_;
   GameIdentity identity_;

@@ -97,6 +97,7 @@ void EmitUi(SceneObject& canvasObj, bool uiRtl, DrawList& out) {
       d.valign = t->valign;
       d.wrap = t->wrap;
       d.minFontSize = t->minFontSize;
+      d.maxLines = t->maxLines;
       d.uiRtl = uiRtl;
       d.owner = o.id();
       out.items.push_back(std::move(d));

@@ -13,7 +13,8 @@ class FaultyPrefsStorage : public engine::MemoryPrefsStorage {
   using Values = std::map<std::string, engine::PrefValue, std::less<>>;
   using MemoryPrefsStorage::MemoryPrefsStorage;
 
-  bool failCommits = false;  // every Commit fails
+  bool failCommits = false;  // every Commit fails, for `failure`
+  engine::SaveProblem failure = engine::SaveProblem::Other;
   int failLoads = 0;         // the next N Loads fail
   // The next Commit that does not fail finds the store damaged, empties it and starts fresh,
   // then writes what it was given.
@@ -37,6 +38,7 @@ class FaultyPrefsStorage : public engine::MemoryPrefsStorage {
     return MemoryPrefsStorage::Commit(deleteAll, removed, changed);
   }
   int freshStarts() const override { return freshStarts_; }
+  engine::SaveProblem lastProblem() const override { return failCommits ? failure : engine::SaveProblem::None; }
 
  private:
   int freshStarts_ = 0;
