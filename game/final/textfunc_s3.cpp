@@ -61,7 +61,6 @@ void textfunc_s3::OnFirstFrame() {
   // The black cover starts clear.
   if (blackCanvas)
     if (auto* img = blackCanvas->GetComponent<engine::Image>()) img->color = {0, 0, 0, 0};
-  if (auto* o = scene().Find("MainCharacter")) maincharacter = o->GetComponent<maincha_s3>();
   engine::Time().targetFrameRate = 60;
   // The balloon shows its last message again about a second in.
   balloon::timer = static_cast<float>(engine::Time().frameCount + 60);
@@ -295,11 +294,12 @@ const engine::Description textfunc_s3::description{kTypeName, {
     engine::Field("myCam", &textfunc_s3::myCam),
     engine::Field("enemy", &textfunc_s3::enemy),
     engine::Field("egg", &textfunc_s3::egg),
-    engine::Field("eggImg", &textfunc_s3::eggImg),
+    engine::AssetField("eggImg", &textfunc_s3::eggImg, engine::AssetKind::Sprite),
     engine::Field("creditBG", &textfunc_s3::creditBG),
     engine::Field("creditText", &textfunc_s3::creditText),
     engine::Field("blackCanvas", &textfunc_s3::blackCanvas),
     engine::Field("bgm", &textfunc_s3::bgm),
+    engine::Field("maincharacter", &textfunc_s3::maincharacter),
     engine::Inspected("targetCamSize", &textfunc_s3::targetCamSize),
     engine::Inspected("targetChaPosX", &textfunc_s3::targetChaPosX),
     engine::Inspected("endingCount", &textfunc_s3::endingCount),

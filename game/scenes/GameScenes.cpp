@@ -14,6 +14,7 @@
 #include "game/services/AchievementsManager.h"
 #include "game/services/AchievementsView.h"
 #include "game/services/ATT.h"
+#include "game/services/BreakCard.h"
 #include "game/services/AskForReview.h"
 #include "game/actors/fairy_movement.h"
 #include "game/intro/FontChanger.h"
@@ -96,6 +97,7 @@ void RegisterComponentTypes() {
   ComponentTypes::Register<AskForReview>();
   ComponentTypes::Register<ATT>();
   ComponentTypes::Register<AchievementsView>();
+  ComponentTypes::Register<BreakCard>();
 }
 
 void RegisterGameScenes(engine::Engine& engine) {

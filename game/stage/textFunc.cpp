@@ -50,11 +50,9 @@ int textFunc::NewStartPosition() {
 }
 
 void textFunc::OnFirstFrame() {
-  engine::Scene& s = scene();
   // Its own texts, the pause panel hidden, the health bar.
   lang = object().GetComponent<LocalizeString>();
   if (pausePanel) pausePanel->SetActive(false);
-  if (auto* hs = s.Find("HealthSlider")) myHealth = hs->GetComponent<Health>();
   // Back from the final stage: a new race.
   if (engine::Prefs().GetInt("Ending") == 1) {
     DeleteSaveData();
@@ -62,7 +60,6 @@ void textFunc::OnFirstFrame() {
   }
   // The debug panel hidden, the trivia card, the frame rate.
   if (DebugPanel) DebugPanel->SetActive(false);
-  if (auto* p = s.Find("PANEL", true)) myPanel = p->GetComponent<Panel>();
   engine::Time().targetFrameRate = 60;
   // A new start position. The first rate reading compares with this position, not with the 0 of a fresh launch.
   currentScore = NewStartPosition();
@@ -467,6 +464,7 @@ const engine::Description textFunc::description{kTypeName, {
     engine::Field("DebugPanel", &textFunc::DebugPanel),
     engine::Field("askForReview", &textFunc::askForReview),
     engine::Field("myHealth", &textFunc::myHealth),
+    engine::Field("myPanel", &textFunc::myPanel),
     engine::Field("lang", &textFunc::lang),
     engine::Field("feverCoolTime", &textFunc::feverCoolTime).Inspected(),
     // The stage's own state, inspectable while it lives.

@@ -133,7 +133,7 @@ const std::string& Animator::currentState() const {
 // ---- Lifecycle ----
 
 const Description Animator::description{kTypeName, {
-    Field("controller", &Animator::controllerName),
+    AssetField("controller", &Animator::controllerName, AssetKind::Controller),
     Field("speed", &Animator::speed),
 }};
 

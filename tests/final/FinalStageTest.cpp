@@ -66,6 +66,7 @@ struct FinalStage : GameFixture {
     ctl->killText = Label(s, "killText");
     ctl->rebornText = Label(s, "rebornText");
     ctl->mainCha = cell;
+    ctl->maincharacter = cell->GetComponent<game::maincha_s3>();
     ctl->myCam = cam;
     ctl->enemy = tmpl;
     ctl->egg = egg;
@@ -120,7 +121,6 @@ TEST_F(FinalStage, FirstFrameFillsTheStatisticsAndHidesTheEnding) {
   EXPECT_FALSE(creditBG->activeSelf());
   EXPECT_EQ(black->GetComponent<engine::Image>()->color, (engine::Color{0, 0, 0, 0}));
   EXPECT_FLOAT_EQ(bgm->volume, 0.6f);
-  EXPECT_EQ(ctl->maincharacter, cell->GetComponent<game::maincha_s3>());
   EXPECT_FLOAT_EQ(cellAnim->speed, 0.4f);
   EXPECT_TRUE(game::balloon::showMsg);
   EXPECT_FLOAT_EQ(game::balloon::timer, 61);  // frame 1 + 60
