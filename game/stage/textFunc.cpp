@@ -78,6 +78,8 @@ void textFunc::OnFirstFrame() {
   lang = object().GetComponent<LocalizeString>();
   if (pausePanel) pausePanel->SetActive(false);
   if (auto* hs = s.Find("HealthSlider")) myHealth = hs->GetComponent<Health>();
+  // Play time counts from here (a load below counts from its own moment).
+  playTimeFrom = engine::Time().fixedTime;
   // 2. Back from the final stage: a new race.
   if (engine::Prefs().GetInt("Ending") == 1) {
     DeleteSaveData();

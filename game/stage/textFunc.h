@@ -161,7 +161,8 @@ class textFunc : public engine::Component {
   float onFeverTime = 0;
   float feverCoolTime = 1;
   int totalClick = 0;
-  int playTime = 0;
+  int playTime = 0;       // play time saved before playTimeFrom, in seconds
+  double playTimeFrom = 0;  // game time at which playTime was loaded (or the stage began)
   bool gamePaused = false;
   int currentFairy = -1;
   bool OnAds = false;
