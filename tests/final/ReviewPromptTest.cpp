@@ -41,7 +41,7 @@ TEST_F(ReviewPrompt, PagesFollowTheButtons) {
   }
 }
 
-TEST_F(ReviewPrompt, TheReviewButtonOpensThisGamesStorePageAndStaysUp) {
+TEST_F(ReviewPrompt, TheReviewButtonOpensThisGamesStorePageAndCloses) {
   prompt->Show();
   prompt->YesBtnClicked();
   prompt->ReviewBtnClicked();
@@ -52,7 +52,25 @@ TEST_F(ReviewPrompt, TheReviewButtonOpensThisGamesStorePageAndStaysUp) {
   bool logged = false;
   for (auto& line : t.engine.log.Lines()) logged = logged || line.text == std::string("store: opening ") + EGGRACE_WEB_PAGE;
   EXPECT_TRUE(logged);
-  EXPECT_EQ(State(), "review");
+  EXPECT_EQ(State(), "hidden");
+}
+
+// In the shipped scene the race stands still under the prompt, and goes on once it closes.
+TEST_F(GameFixture, TheRaceStandsStillUnderTheReviewPrompt) {
+  LoadMain();
+  t.engine.Steps(2);
+  auto* p = t.scene().FindComponent<game::AskForReview>(true);
+  ASSERT_NE(p, nullptr);
+  p->Show();
+  t.engine.Step();
+  const double shown = engine::Time().time;
+  t.engine.Steps(30);
+  EXPECT_EQ(engine::Time().time, shown);
+  p->YesBtnClicked();
+  p->ReviewBtnClicked();
+  EXPECT_FALSE(p->object().activeSelf());
+  t.engine.Steps(30);
+  EXPECT_GT(engine::Time().time, shown);
 }
 
 }  // namespace
