@@ -1,6 +1,5 @@
 #include "game/scenes/GameScenes.h"
 
-#include <filesystem>
 
 #include "game/actors/Health.h"
 #include "game/actors/MAINCHARACTER.h"
@@ -45,16 +44,7 @@ namespace game {
 
 namespace {
 
-// Screenshots of the W key go beside the preferences, in screenshots/.
-std::string ScreenshotFolder() {
-  return (std::filesystem::path(engine::DefaultPrefsPath()).parent_path() / "screenshots").string();
-}
-
-void BuildMainScene(engine::Scene& s) {
-  engine::SceneFiles::Build(s, engine::SceneFiles::SceneDir() + "/main.json");
-  // Where the player's data lives is known only at run time.
-  if (auto* cap = s.FindComponent<ScreenCapture2>(true)) cap->folder = ScreenshotFolder();
-}
+void BuildMainScene(engine::Scene& s) { engine::SceneFiles::Build(s, engine::SceneFiles::SceneDir() + "/main.json"); }
 
 }  // namespace
 

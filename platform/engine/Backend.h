@@ -60,6 +60,11 @@ class Backend {
   virtual void Render(const DrawList& list) = 0;
   // Writes the last rendered frame at `factor` times the window resolution to a PNG file.
   virtual bool SaveScreenshot(const std::string& path, int factor) = 0;
+  enum class NewFile { Written, Taken, Failed };
+  // As SaveScreenshot, into a file that does not exist yet: it is created exclusively, so an
+  // earlier picture, or a link planted under that name, is never written through. Taken: the
+  // name is in use, nothing was written.
+  virtual NewFile SaveNewScreenshot(const std::string& path, int factor) = 0;
   // Real time in seconds, for the frame loop's accumulator.
   virtual double NowSeconds() = 0;
   // Lets the backend wait for the display (vsync) or sleep; headless returns at once.

@@ -43,6 +43,8 @@ class HeadlessBackend : public Backend {
   void PollEvents(std::vector<InputEvent>& out) override;
   void Render(const DrawList& list) override;
   bool SaveScreenshot(const std::string& path, int factor) override;
+  // Writes nothing either, but a name already in use (a file or a link) reads as taken.
+  NewFile SaveNewScreenshot(const std::string& path, int factor) override;
   double NowSeconds() override;
   void WaitFrame() override { now_ += 1.0 / 60.0; }
   void WaitEvents(double seconds) override { now_ += seconds; }
