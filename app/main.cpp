@@ -1,5 +1,7 @@
 // eggrace: the app. Picks a backend (an SDL window, or headless), loads the game's scenes and
 // runs them.
+#include <SDL.h>
+
 #include <algorithm>
 #include <charconv>
 #include <csignal>
@@ -15,6 +17,7 @@
 #include <sstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "game/bot/BotCommandLine.h"
 #include "game/scenes/GameScenes.h"
@@ -29,8 +32,10 @@
 #include "platform/prefs/PrefsLock.h"
 #include "platform/prefs/SaveTransfer.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
+#include "app/ScriptCommands.h"
 #include "game/services/BreakCard.h"
 #include "platform/ui/ScenePass.h"
+#include "app/FramePacer.h"
 #include "app/Identity.h"
 #include "app/UiGallery.h"
 
@@ -206,6 +211,9 @@ class FrameTimes {
 };
 
 void OnSignal(int) { engine::Engine::signalQuit = true; }
+
+// Frames driven at a fixed pace advance the engine's clock by one step each.
+constexpr double kStepSeconds = 1.0 / 60.0;
 
 std::string PrefsPath(const Options& o) {
   return o.prefs.empty() ? engine::DefaultPrefsPath(eggrace::Identity().dataFolder) : o.prefs;
@@ -411,12 +419,44 @@ int RunHeadless(const Options& o, OpenedPrefs& p) {
   if (o.bot.on) return game::bot::Play(e, o.bot, o.seeded ? o.seed : 0x5eed, o.frames);
   if (!o.script.empty()) {
     engine::ScriptRunner runner(e, std::cout, std::cerr);
-    game::AddAdsScriptCommand(runner, e);
+    app::AddAdsScriptCommand(runner, e);
     return runner.RunFile(o.script);
   }
-  for (int64_t i = 0; i < o.frames && !engine::Engine::signalQuit; ++i) e.Step();
+  // As fast as it goes: each frame one step's worth of time later than the last.
+  for (int64_t i = 1; i <= o.frames && !engine::Engine::signalQuit && !e.quitRequested(); ++i)
+    e.Frame(static_cast<double>(i) * kStepSeconds);
   e.AppQuit();
   return 0;
+}
+
+// The desktop loop: one Engine::Frame per display frame, then the wait for the next one (the
+// engine never waits). Real time decides the steps; with maxFrames > 0 every drawn frame is
+// exactly one step, so that a scripted screenshot shows the same frame on any machine.
+void RunDesktopLoop(engine::Engine& e, engine::SdlBackend& backend, int64_t maxFrames, FrameTimes& times) {
+  FramePacer pacer(backend.PresentWaitsForDisplay());
+  int64_t turn = 0;
+  while (!e.quitRequested() && !engine::Engine::signalQuit) {
+    const double start = backend.NowSeconds();
+    ++turn;
+    e.Frame(maxFrames > 0 ? static_cast<double>(turn) * kStepSeconds : start);
+    if (e.quitRequested()) break;
+    if (e.inBackground()) {
+      // Nothing is drawn while hidden: look at the events now and then, and start the pacing
+      // afresh on return.
+      SDL_WaitEventTimeout(nullptr, 100);  // peeks only: the event stays for the next frame
+      pacer.Restart();
+      continue;
+    }
+    times.Add(backend.NowSeconds() - start);
+    if (maxFrames > 0 && e.clock.frameCount >= maxFrames) break;
+    const bool trusted = pacer.displayWaits();
+    const double until = pacer.NextFrameAt(backend.NowSeconds());
+    if (trusted && !pacer.displayWaits()) engine::Log::Debug("sdl: vsync does not wait here; frames paced to 60 Hz by the game");
+    // Sleep is too coarse for the last bit.
+    if (const double left = until - backend.NowSeconds(); left > 0.002)
+      std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.0015));
+    while (backend.NowSeconds() < until) std::this_thread::yield();
+  }
 }
 
 int RunWindow(const Options& o, OpenedPrefs& p) {
@@ -452,15 +492,10 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
     if (!o.script.empty()) {
       // A script in the window: every frame is drawn, and `screenshot FILE` saves it.
       engine::ScriptRunner runner(e, std::cout, std::cerr);
-      game::AddAdsScriptCommand(runner, e);
-      engine::DrawList list;
+      app::AddAdsScriptCommand(runner, e);
       // A frame's work runs from the end of the previous frame's drawing to the end of its own.
       double frameStart = backend.NowSeconds();
       runner.afterFrame = [&] {
-        std::vector<engine::InputEvent> events;
-        backend.PollEvents(events);
-        e.QueueAll(events);
-        engine::DrawFrame(e, list);
         double now = backend.NowSeconds();
         times.Add(now - frameStart);
         frameStart = now;
@@ -469,8 +504,7 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
       backend.Close();
       return status;
     }
-    e.onFrameWork = [&](double seconds) { times.Add(seconds); };
-    e.Run(o.frames);
+    RunDesktopLoop(e, backend, o.frames, times);
     if (!o.screenshot.empty() && !backend.SaveScreenshot(o.screenshot, 1)) status = 1;
     e.AppQuit();
   }

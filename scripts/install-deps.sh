@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libsqlite3-dev libfontconfig-dev libfribidi-dev libharfbuzz-dev
+  libunibreak-dev
   nlohmann-json3-dev
   fonts-noto-cjk fonts-noto-core
   xvfb xauth libsdl2-tests

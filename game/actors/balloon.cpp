@@ -7,11 +7,29 @@
 
 namespace game {
 
+void balloon::Compose(std::function<std::string()> write) {
+  written_ = write ? write() : std::string();
+  writer_ = std::move(write);
+  msg = written_;
+}
+
 void balloon::OnCreate() {
   if (balloonCanvas) balloonCanvas->SetEnabled(false);
+  seenGeneration_ = engine::Locale().generation();
 }
 
 void balloon::OnFrame() {
+  // A change of language rewrites the message at once, on screen too.
+  const uint64_t generation = engine::Locale().generation();
+  if (generation != seenGeneration_) {
+    seenGeneration_ = generation;
+    if (writer_ && msg == written_) {
+      const bool showing = balloonText && balloonText->text == msg;
+      written_ = writer_();
+      msg = written_;
+      if (showing) balloonText->text = msg;
+    }
+  }
   if (showMsg && timer < static_cast<float>(engine::Time().frameCount)) {
     showMsg = false;
     // Nothing posted yet (a stage started directly): no empty balloon.

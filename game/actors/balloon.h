@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/engine/ClassFields.h"
@@ -27,6 +29,12 @@ class balloon : public engine::Component {
       {"timer", &timer},
   }};
 
+  // Posts the message that `write` writes from the selected language's texts (msg becomes
+  // its text). When the player changes the language the balloon writes it again, shown or
+  // waiting, as long as msg still holds what `write` wrote. `write` must not refer to any
+  // scene object: the message outlives its scene.
+  static void Compose(std::function<std::string()> write);
+
   engine::TextLabel* balloonText = nullptr;
   engine::Canvas* balloonCanvas = nullptr;
 
@@ -36,6 +44,11 @@ class balloon : public engine::Component {
   void OnCreate() override;
   void OnFrame() override;
   const engine::HandlerTable* Handlers() const override;
+
+ private:
+  static inline std::function<std::string()> writer_;
+  static inline std::string written_;
+  uint64_t seenGeneration_ = 0;
 };
 
 }  // namespace game

@@ -42,12 +42,7 @@ float textfunc_s3::Map(float s, float a1, float a2, float b1, float b2) { return
 
 std::string textfunc_s3::Localized(const char* key) const { return engine::Locale().GetLocalizedString(key); }
 
-std::string textfunc_s3::PlayTimeText(int p) {
-  // 32-bit integer parts, each shown as a float's decimal text (whole numbers here).
-  int h = p / 3600, m = (p % 3600) / 60, s = p % 60;
-  return engine::DecimalText(static_cast<float>(h)) + "h " + engine::DecimalText(static_cast<float>(m)) + "m " +
-         engine::DecimalText(static_cast<float>(s)) + "s";
-}
+std::string textfunc_s3::PlayTimeText(int p) { return game::PlayTimeText(p); }
 
 void textfunc_s3::OnCreate() {
   auto& r = engine::State();
@@ -73,9 +68,9 @@ void textfunc_s3::OnFirstFrame() {
   if (egg) egg->SetActive(false);
   // 2-3. The statistics of the finished race.
   SetText(playTimeText, PlayTimeText(prefs.GetInt("playTime")));
-  SetText(totalClickText, engine::IntText(prefs.GetInt("totalClick")));
-  SetText(killText, engine::IntText(prefs.GetInt("virusKill")));
-  SetText(rebornText, engine::IntText(prefs.GetInt("deadCount")));
+  SetText(totalClickText, FigureText(int64_t{prefs.GetInt("totalClick")}));
+  SetText(killText, FigureText(int64_t{prefs.GetInt("virusKill")}));
+  SetText(rebornText, FigureText(int64_t{prefs.GetInt("deadCount")}));
   // 4.
   if (blackCanvas)
     if (auto* img = blackCanvas->GetComponent<engine::Image>()) img->color = {0, 0, 0, 0};
@@ -111,7 +106,7 @@ void textfunc_s3::OnFrame() {
   }
   // 2. Labels.
   updateScoreText();
-  SetText(score_text, scoreText + Localized("STRING_006"));
+  SetText(score_text, PositionPlateText(currentScore, scoreText));
   // 3. Speed decay.
   if (mySpeed > 0) mySpeed = mySpeed * (dropValue * (1 - clock.deltaTime));
   // 4. Overtaking rate, every 30 frames.

@@ -85,7 +85,7 @@ void MyAnimation::PlayBgAnim() {
 }
 
 void MyAnimation::ShowHint() {
-  balloon::msg = engine::Locale().GetLocalizedString("GetShowHintText");
+  balloon::Compose([] { return engine::Locale().GetLocalizedString("GetShowHintText"); });
   balloon::showMsg = true;
   balloon::timer = static_cast<float>(engine::Time().frameCount + 1);
 }

@@ -7,7 +7,6 @@
 #include "platform/core/NumberText.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/script/ScriptRunner.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -133,27 +132,6 @@ engine::BreakCardAds& InstallBreakCardAds(engine::Engine& e, bool enabled, int c
   provider.open = [&e, &provider](const engine::BreakCardAds::Card& card) { BreakCard::Open(e.scene(), provider, card); };
   e.ads = std::move(ads);
   return provider;
-}
-
-void AddAdsScriptCommand(engine::ScriptRunner& runner, engine::Engine& e) {
-  engine::ScriptRunner::Command c;
-  c.minArgs = c.maxArgs = 1;
-  c.check = [](const std::vector<std::string>& args, std::string& why) {
-    engine::BreakCardAds::Ending ending;
-    if (engine::BreakCardAds::ParseEnding(args[0], ending)) return true;
-    why = "ads takes reward, unavailable, fail or close, not '" + args[0] + "'";
-    return false;
-  };
-  c.run = [&e](const std::vector<std::string>& args, std::string& why) {
-    auto* provider = dynamic_cast<engine::BreakCardAds*>(e.ads.get());
-    if (!provider) {
-      why = "the ad service here is not the local break card";
-      return false;
-    }
-    engine::BreakCardAds::ParseEnding(args[0], provider->nextEnding);
-    return true;
-  };
-  runner.AddCommand("ads", std::move(c));
 }
 
 }  // namespace game

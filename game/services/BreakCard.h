@@ -8,7 +8,6 @@ namespace engine {
 class Engine;
 class Scene;
 class SceneObject;
-class ScriptRunner;
 class TextLabel;
 }  // namespace engine
 
@@ -42,7 +41,5 @@ class BreakCard : public engine::Component {
 
 // Makes the break card the engine's rewarded-video service; enabled false is "no video".
 engine::BreakCardAds& InstallBreakCardAds(engine::Engine& e, bool enabled, int countdownFrames);
-// The script command `ads reward|unavailable|fail|close`: how the next video ends.
-void AddAdsScriptCommand(engine::ScriptRunner& runner, engine::Engine& e);
 
 }  // namespace game

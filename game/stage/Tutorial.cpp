@@ -34,8 +34,8 @@ bool TailPowerUnaffordable(int points) {
 }  // namespace
 
 void textFunc::TutorialStep() {
-  auto say = [this](const char* key) {
-    balloon::msg = Localized(key);
+  auto say = [](const char* key) {
+    balloon::Compose([key] { return engine::Locale().GetLocalizedString(key); });
     balloon::showMsg = true;
   };
   auto takeDefaultColor = [this] {

@@ -100,13 +100,13 @@ void textFunc::OnFirstFrame() {
   // 7.
   const bool endingGreeting = engine::Prefs().GetString("endingJustFinished") == "true";
   if (endingGreeting) {
-    balloon::msg = Localized("STRING_018");
+    balloon::Compose([] { return engine::Locale().GetLocalizedString("STRING_018"); });
     engine::Prefs().SetString("endingJustFinished", "false");
     engine::Prefs().Save();
     if (askForReview) askForReview->Show();
   } else {
     updateScoreText();
-    balloon::msg = Localized("STRING_004") + scoreText + Localized("STRING_005");
+    PostGreeting();
   }
   // 8. Fills the speed label and counts as a tap.
   ButtonClicked();
@@ -115,11 +115,21 @@ void textFunc::OnFirstFrame() {
     LoadData();
     if (!endingGreeting) {
       updateScoreText();
-      balloon::msg = Localized("STRING_004") + scoreText + Localized("STRING_005");
+      PostGreeting();
     }
   }
   // 10.
   loaded = true;
+}
+
+void textFunc::PostGreeting() {
+  // The position as it is now, written in whichever language the balloon is read in.
+  balloon::Compose([score = currentScore] {
+    int64_t scratch = 0;
+    engine::Localization& locale = engine::Locale();
+    return locale.GetLocalizedString("STRING_004") + RacePositionText(score, scratch) +
+           locale.GetLocalizedString("STRING_005");
+  });
 }
 
 void textFunc::ShowRateArrow(bool gaining) {
@@ -163,8 +173,8 @@ void textFunc::OnFrame() {
   }
   // 4. Labels.
   updateScoreText();
-  if (score_text) score_text->text = scoreText + Localized("STRING_006");
-  if (point_text) point_text->text = engine::IntText(myPoint) + " point";
+  if (score_text) score_text->text = PositionPlateText(currentScore, scoreText);
+  if (point_text) point_text->text = PointsText(myPoint);
   // 5. Speed decay, once per frame.
   if (mySpeed > 0) mySpeed = mySpeed * (dropValue * (1 - clock.deltaTime));
   // 6. Periodic check.
@@ -186,7 +196,7 @@ void textFunc::OnFrame() {
     }
     // A 32-bit product (it wraps like the integer it is), then widened.
     tempScore = static_cast<int32_t>(static_cast<uint32_t>(n) * 2u);
-    if (overpass_text) overpass_text->text = engine::IntText(tempScore) + "/sec";
+    if (overpass_text) overpass_text->text = RateText(tempScore);
     pastScore = currentScore;
   }
   // 7. Speeds.
@@ -217,7 +227,7 @@ void textFunc::OnFrame() {
       feverPoint = 0;
       if (tutorial == 1) {
         balloon::showMsg = true;
-        balloon::msg = Localized("STRING_009");
+        balloon::Compose([] { return engine::Locale().GetLocalizedString("STRING_009"); });
         if (storeOpenButton)
           if (auto* img = storeOpenButton->GetComponent<engine::Image>()) defaultColor = img->color;
         SetImageColor(storeOpenButton, highlightYellow);
@@ -356,7 +366,7 @@ void textFunc::ReStart() {
   balloon::timer = static_cast<float>(engine::Time().frameCount + 90);
   balloon::showMsg = true;
   updateScoreText();
-  balloon::msg = Localized("STRING_004") + scoreText + Localized("STRING_005");
+  PostGreeting();
   tutorial = 0;
   ButtonClicked();
 }

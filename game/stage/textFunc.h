@@ -204,6 +204,8 @@ class textFunc : public engine::Component {
   void updateCamera();
   // The rate pill's arrow, beside its coloured text.
   void ShowRateArrow(bool gaining);
+  // The race greeting ("Let's go! There are ... swimmers ahead") for the position now.
+  void PostGreeting();
   static float Map(float s, float a1, float a2, float b1, float b2);
   // The start position of a new race: a random integer in [390 000 000, 400 000 000) taken
   // through a 32-bit float, so a multiple of 32.

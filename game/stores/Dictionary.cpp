@@ -76,7 +76,7 @@ void Dictionary::UpdateText() {
     if (auto* sub = At(dicSubitleText, k)) sub->text = GetDicInfo(k);
     if (state == 1) {
       if (title) title->text = GetDicName(k);
-      if (label) label->text = "NEW";
+      if (label) label->text = Localized("DicNew");
       if (btnImg) btnImg->color = kNewYellow;
       if (btnBtn) btnBtn->interactable = true;
       // The real thumbnail waits until the entry has been read.

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "game/actors/Health.h"
+#include "game/stage/RaceText.h"
 #include "game/stage/textFunc.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
@@ -87,8 +88,8 @@ float FloatPrice(int line, int level) {
   }
 }
 
-std::string PriceText(int line, int level) {
-  return IntPriced(line) ? engine::IntText(IntPrice(line, level)) : engine::DecimalText(FloatPrice(line, level));
+std::string LinePriceText(int line, int level) {
+  return IntPriced(line) ? PriceText(static_cast<float>(IntPrice(line, level))) : PriceText(FloatPrice(line, level));
 }
 
 bool Affordable(int line, int level) {
@@ -114,11 +115,11 @@ void store::ComposeTexts(const std::array<int, kLines>& s) {
   for (int k = 0; k < kLines; ++k) {
     const size_t i = static_cast<size_t>(k);
     if (s[i] < LastLevel(k)) {
-      texts_.title[i] = GetItemInfo(k + 1) + " Lv." + engine::IntText(s[i]);
-      texts_.button[i] = PriceText(k, s[i]) + "point";
+      texts_.title[i] = FormatText("StoreLevelFormat", {GetItemInfo(k + 1), engine::IntText(s[i])});
+      texts_.button[i] = LinePriceText(k, s[i]);
     } else {
-      texts_.title[i] = GetItemInfo(k + 1) + " Lv.MAX";
-      texts_.button[i] = "MAX";
+      texts_.title[i] = FormatText("StoreLevelMax", {GetItemInfo(k + 1)});
+      texts_.button[i] = engine::Locale().GetLocalizedString("StoreMax");
     }
   }
   texts_.subtitle[0] = GetItemInfo(6);
@@ -143,7 +144,7 @@ void store::UpdateText() {
     SetText(storeButtonText[i], texts_.button[i]);
   }
   for (size_t i = 0; i < kLines; ++i) SetText(storeSubitleText[i], texts_.subtitle[i]);
-  SetText(pointText, engine::IntText(textFunc::myPoint) + " point");
+  SetText(pointText, PointsText(textFunc::myPoint));
 
   // The levels become the shared race state.
   Health::maxHealth = healthValue[s[4]][0];

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/actors/MAINCHARACTER.h"
+#include "game/stage/RaceText.h"
 #include "game/stage/textFunc.h"
 #include "game/stores/AdsLearnNewSwim.h"
 #include "platform/engine/Engine.h"
@@ -97,12 +98,12 @@ void swimStore::Buyable() {
     if (iconImage && picture < img.size()) iconImage->sprite = img[picture];
 
     if (s >= 4) {
-      SetText(title, GetStoreName(i) + " Lv.Max");
-      SetText(label, "Max");
+      SetText(title, FormatText("SwimLevelMax", {GetStoreName(i)}));
+      SetText(label, Localized("SwimMax"));
       SetText(subtitle, GetStoreInfo(i));
     } else if (s >= 1) {
-      SetText(title, GetStoreName(i) + " lv." + engine::IntText(s));
-      SetText(label, engine::DecimalText(storeValue[i][s - 1][1]) + "point");
+      SetText(title, FormatText("SwimLevelFormat", {GetStoreName(i), engine::IntText(s)}));
+      SetText(label, PriceText(storeValue[i][s - 1][1]));
       SetText(subtitle, GetStoreInfo(i));
     } else {
       SetText(title, "?????");

@@ -46,7 +46,8 @@ struct BackendConfig {
 // Everything a backend provides to the engine. The SDL backend draws, plays and reads real
 // input; the headless backend does none of that but answers every call, so that tests,
 // scripts and simulations run the same engine. An unsupported call logs a warning once and
-// returns a neutral value.
+// returns a neutral value. No call waits: time and the pace of frames belong to whoever
+// drives Engine::Frame (the desktop loop in app/, the browser, a headless runner).
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -58,6 +59,9 @@ class Backend {
   virtual void PollEvents(std::vector<InputEvent>& out) = 0;
   // Draws one frame.
   virtual void Render(const DrawList& list) = 0;
+  // Whether frames are worth drawing for it: false for an output nobody sees (a headless run
+  // that keeps no frames), which Engine::Frame then lays out but does not draw.
+  virtual bool ShowsFrames() const { return true; }
   // Writes the last rendered frame at `factor` times the window resolution to a PNG file.
   virtual bool SaveScreenshot(const std::string& path, int factor) = 0;
   enum class NewFile { Written, Taken, Failed };
@@ -65,13 +69,6 @@ class Backend {
   // earlier picture, or a link planted under that name, is never written through. Taken: the
   // name is in use, nothing was written.
   virtual NewFile SaveNewScreenshot(const std::string& path, int factor) = 0;
-  // Real time in seconds, for the frame loop's accumulator.
-  virtual double NowSeconds() = 0;
-  // Lets the backend wait for the display (vsync) or sleep; headless returns at once.
-  virtual void WaitFrame() = 0;
-  // Sleeps until an event arrives or `seconds` pass (the app is in the background and draws
-  // nothing); headless lets that much time pass on its clock.
-  virtual void WaitEvents(double seconds) = 0;
   virtual AudioDevice& Audio() = 0;
   virtual bool OpenURL(const std::string& url) = 0;
   virtual void SetFullscreen(bool on) = 0;

@@ -178,49 +178,42 @@ void Engine::Step() {
   if (!pendingScene_.empty()) DoLoadScene(pendingScene_);
 }
 
-void Engine::Run(int64_t maxFrames) {
-  std::vector<InputEvent> events;
-  double last = backend_.NowSeconds();
-  double acc = 0;
-  bool background = false;
-  while (!quit_ && !signalQuit) {
-    double workStart = backend_.NowSeconds();
-    events.clear();
-    backend_.PollEvents(events);
-    for (auto& e : events) {
-      if (e.type == InputEvent::Type::Background) background = true;
-      if (e.type == InputEvent::Type::Foreground) background = false;
-      Queue(e);
-    }
-    if (quit_) break;
-    if (background) {
-      // A phone suspends a backgrounded game; so do we: no steps, no drawing, no time passes.
-      backend_.WaitEvents(kBackgroundWait);
-      last = backend_.NowSeconds();
-      acc = 0;
-      continue;
-    }
-    double now = backend_.NowSeconds();
-    acc += std::min(now - last, 0.25);
-    last = now;
-    if (maxFrames > 0) {
-      // Scripted runs (screenshots): exactly one step per drawn frame, independent of speed.
-      Step();
-      acc = 0;
-    } else {
-      int steps = 0;
-      while (acc >= FrameClock::kStep && steps < 5) {
-        Step();
-        acc -= FrameClock::kStep;
-        ++steps;
-      }
-      if (steps == 5) acc = 0;  // far behind: drop time rather than spiral
-    }
-    if (presenter_) presenter_->Present();
-    if (onFrameWork) onFrameWork(backend_.NowSeconds() - workStart);
-    if (maxFrames > 0 && clock.frameCount >= maxFrames) break;
-    backend_.WaitFrame();
+int Engine::Frame(double now) {
+  polled_.clear();
+  backend_.PollEvents(polled_);
+  QueueAll(polled_);
+  if (quit_ || signalQuit || background_) {
+    // A phone suspends a backgrounded game; so do we: no steps, no drawing, no time passes.
+    frameClockSet_ = false;
+    return 0;
   }
+  constexpr double kStepSeconds = 1.0 / 60.0;
+  if (!frameClockSet_) {
+    frameBase_ = now - kStepSeconds;
+    stepsSinceBase_ = 0;
+    frameClockSet_ = true;
+  }
+  // Whole steps since the base, with a thousandth of a step to spare so that frames exactly
+  // one step apart (or a display a hair early) are not rounded down to none.
+  const double elapsed = (now - frameBase_) / kStepSeconds;
+  int64_t due = static_cast<int64_t>(std::floor(elapsed + 1e-3)) - stepsSinceBase_;
+  bool restart = false;
+  if (elapsed < 0 || due < 0) {
+    due = 0;  // the clock went back: steps are counted from here on
+    restart = true;
+  } else if (due > kMaxStepsPerFrame) {
+    due = kMaxStepsPerFrame;  // far behind: drop time rather than spiral
+    restart = true;
+  }
+  int steps = 0;
+  for (; steps < due && !quit_; ++steps) Step();
+  stepsSinceBase_ += steps;
+  if (restart) {
+    frameBase_ = now;
+    stepsSinceBase_ = 0;
+  }
+  if (presenter_ && !quit_ && backend_.ShowsFrames()) presenter_->Present();
+  return steps;
 }
 
 int Engine::AllocateVoice() {
@@ -293,6 +286,7 @@ void Engine::AppPause(bool paused) {
     for (int v : suspendedVoices_) audio.Resume(v);
     suspendedVoices_.clear();
   }
+  background_ = paused;
   ads->OnAppPause(paused);
   scene_->BroadcastAppPause(paused);
   if (paused) prefs_->Save();

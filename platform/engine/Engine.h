@@ -69,19 +69,32 @@ class Engine {
   void Steps(int n) {
     for (int i = 0; i < n; ++i) Step();
   }
-  // Real-time loop until quit: fixed steps from an accumulator, one render per display frame.
-  // With maxFrames > 0: exactly one step per rendered frame, stopping after that many frames.
-  void Run(int64_t maxFrames = 0);
+  // One display frame, as the platform drives it (the desktop loop, the browser's animation
+  // frame, the headless runner): reads the backend's input and lifecycle events, runs the
+  // fixed steps due by `now`, then draws the scene (where the backend shows frames). Never
+  // waits.
+  // `now` is seconds on the caller's own steady clock; only differences count. The first
+  // frame (and the first after a return from the background) runs one step; later ones run
+  // the steps that came due since, at most kMaxStepsPerFrame: a longer gap (a hitch, a
+  // debugger stop) is dropped, not caught up. A clock that goes back starts again from there.
+  // While the app is in the background, or once quit is asked for, nothing steps or draws
+  // and that time does not count. A caller that adds FrameClock::kStep's worth of time per
+  // frame (now = k / 60 for frame k) gets exactly one step per frame, on any machine.
+  // Returns the number of steps run.
+  int Frame(double now);
+  static constexpr int kMaxStepsPerFrame = 5;
   void RequestQuit() { quit_ = true; }
   // Set from a signal handler (Ctrl+C, SIGTERM): loops stop between frames and quit cleanly.
   static inline std::atomic<bool> signalQuit{false};
   bool quitRequested() const { return quit_; }
+  // Between a Background event (or AppPause(true)) and the Foreground that follows it.
+  bool inBackground() const { return background_; }
 
   // Lifecycle.
   void AppPause(bool paused);
   void AppQuit();  // OnAppQuit to the scene, then saves the preferences
 
-  // Draws a frame of the loaded scene, once per display frame of Run. The UI layer provides it
+  // Draws a frame of the loaded scene, once per Frame. The UI layer provides it
   // (platform/ui/ScenePass), so the engine knows no drawing types.
   void SetPresenter(std::unique_ptr<Presenter> presenter) { presenter_ = std::move(presenter); }
 
@@ -126,10 +139,6 @@ class Engine {
   std::function<void()> beforeStep;
   // Called once per frame after the scene's frame step (e.g. fullscreen keys in the app).
   std::function<void()> afterStep;
-  // Run: called once per loop turn with the seconds of work it took (input, steps, drawing;
-  // not the wait for the next frame). For frame-time measurements.
-  std::function<void(double)> onFrameWork;
-
   // A UI text key shown as a line over every scene (e.g. that progress cannot be saved);
   // empty: none. Resolved in the selected language each frame.
   std::string noticeKey;
@@ -153,6 +162,13 @@ class Engine {
   std::unique_ptr<Presenter> presenter_;
   bool warnedNoRouter_ = false;
   bool quit_ = false;
+  bool background_ = false;
+  // Frame's step clock: steps are due at frameBase_ + n / 60 for n = 1, 2, ...; stepsSinceBase_
+  // of them have run. Unset until the first frame and after the background.
+  bool frameClockSet_ = false;
+  double frameBase_ = 0;
+  int64_t stepsSinceBase_ = 0;
+  std::vector<InputEvent> polled_;
   std::vector<int> freeVoices_;  // lowest last
   struct VoiceMix {
     float volume = 1;
@@ -162,7 +178,6 @@ class Engine {
   AppSettings settings_;
   std::string settingsFile_;
   std::vector<int> suspendedVoices_;  // paused by AppPause(true), resumed by AppPause(false)
-  static constexpr double kBackgroundWait = 0.1;  // seconds between looks at a hidden window's events
   bool warnedVoices_ = false;
   int nextOneShot_ = 0;
   Engine* previous_ = nullptr;
@@ -171,10 +186,16 @@ class Engine {
 
 // Facade: the loaded scene of the current engine.
 Scene& CurrentScene();
-// Facades over the current engine's services.
+// Facades over the current engine's services. With no engine they answer from stand-ins
+// (an in-memory store, English texts, local providers that deliver nothing).
+Preferences& Prefs();
+Localization& Locale();
 RewardedAds& Ads();
 GameServices& Games();
 AppStore& Store();
+
+// The preferences file of the current engine's game (DefaultPrefsPath of its data folder).
+std::string DefaultPrefsPath();
 
 // Folder of the game's assets (sprites/, strings/); EGGRACE_ASSETS overrides the built-in one.
 std::string AssetDir();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/core/Json.h"
 #include "platform/core/Utf8.h"
 
 namespace engine {
@@ -12,13 +13,6 @@ namespace engine {
 StateRegistry& State() {
   static StateRegistry r;
   return r;
-}
-
-nlohmann::json FloatJson(float f) {
-  if (!std::isfinite(f)) return nullptr;
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof buf, f);
-  return std::strtod(std::string(buf, res.ptr).c_str(), nullptr);
 }
 
 void StateRegistry::Add(std::string name, Field field, const void* owner) {

@@ -41,7 +41,4 @@ class StateRegistry {
 // Process-wide registry (class-level fields live for the whole run).
 StateRegistry& State();
 
-// JSON number for a float that prints as the float reads (0.965, not 0.9649999737739563).
-nlohmann::json FloatJson(float f);
-
 }  // namespace engine

@@ -145,6 +145,36 @@ std::string Localization::Get(std::string_view table, std::string_view key) {
   return std::string(key);
 }
 
+std::string Localization::GetCounted(std::string_view table, std::string_view key, int64_t n) {
+  const std::string_view code = selected_ ? std::string_view(selected_->code()) : kEnglish;
+  const std::string counted = std::string(key) + "_" + std::string(PluralCategory(code, n));
+  if (Has(code, table, counted)) return Get(table, counted);
+  return Get(table, key);
+}
+
+std::string_view PluralCategory(std::string_view code, int64_t n) {
+  const std::string_view lang = code.substr(0, code.find('-'));
+  const uint64_t a = n < 0 ? uint64_t{0} - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  const uint64_t m10 = a % 10, m100 = a % 100;
+  if (lang == "ru") {
+    if (m10 == 1 && m100 != 11) return "one";
+    if (m10 >= 2 && m10 <= 4 && (m100 < 12 || m100 > 14)) return "few";
+    return "many";
+  }
+  if (lang == "ar") {
+    if (a == 0) return "zero";
+    if (a == 1) return "one";
+    if (a == 2) return "two";
+    if (m100 >= 3 && m100 <= 10) return "few";
+    if (m100 >= 11) return "many";
+    return "other";
+  }
+  // French and Portuguese count zero with one; Japanese, Korean and Chinese do not inflect.
+  if (lang == "fr" || lang == "pt") return a <= 1 ? "one" : "other";
+  if (lang == "ja" || lang == "ko" || lang == "zh") return "other";
+  return a == 1 ? "one" : "other";
+}
+
 bool Localization::Has(std::string_view code, std::string_view table, std::string_view key) const {
   auto l = tables_.find(code);
   if (l == tables_.end()) return false;

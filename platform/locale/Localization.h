@@ -52,6 +52,9 @@ class Localization {
   // line per missing key.
   std::string Get(std::string_view table, std::string_view key);
   std::string GetLocalizedString(std::string_view key) { return Get("UI", key); }
+  // The entry for a count of n: key + "_" + n's plural category in the selected language
+  // ("_one", "_few", ...) where the table has one, else the plain key as Get finds it.
+  std::string GetCounted(std::string_view table, std::string_view key, int64_t n);
   bool Has(std::string_view code, std::string_view table, std::string_view key) const;
   // Keys of a table in a locale (for the completeness test).
   std::vector<std::string> Keys(std::string_view code, std::string_view table) const;
@@ -65,7 +68,7 @@ class Localization {
   uint64_t generation_ = 1;
 };
 
-// Facade over the current engine's localization.
-Localization& Locale();
-
+// The plural category of the whole number n in a language (the common rules of each of the
+// game's languages): "zero", "one", "two", "few", "many" or "other".
+std::string_view PluralCategory(std::string_view code, int64_t n);
 }  // namespace engine

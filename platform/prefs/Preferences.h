@@ -96,10 +96,4 @@ class MemoryPrefsStorage : public PrefsStorage {
 // Default file: $XDG_DATA_HOME/FOLDER/prefs.sqlite3, or ~/.local/share/FOLDER/prefs.sqlite3
 // (FOLDER: the game's data folder, GameIdentity::dataFolder).
 std::string DefaultPrefsPath(const std::string& dataFolder);
-// The same for the current engine's game (defined with the engine).
-std::string DefaultPrefsPath();
-
-// Facade over the current engine's preferences.
-Preferences& Prefs();
-
 }  // namespace engine

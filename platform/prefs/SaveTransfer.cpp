@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/StateRegistry.h"
+#include "platform/core/Json.h"
 #include "platform/core/Utf8.h"
 
 namespace engine {

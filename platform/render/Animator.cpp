@@ -12,8 +12,6 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/render/AnimationAssets.h"
 #include "platform/render/SpriteDisplay.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/TextLabel.h"
 
 namespace engine {
 
@@ -218,18 +216,21 @@ SceneObject* FindBelow(SceneObject& root, std::string_view path, std::vector<std
   return at;
 }
 
-Color* ColorOf(SceneObject& o) {
-  if (auto* sd = o.GetComponent<SpriteDisplay>()) return &sd->color;
-  if (auto* img = o.GetComponent<Image>()) return &img->color;
-  if (auto* label = o.GetComponent<TextLabel>()) return &label->color;
-  return nullptr;
+// The first paintable of lowest rank on `o` that has what `part` asks for.
+template <class T>
+T* PaintedPart(SceneObject& o, T* (Paintable::*part)()) {
+  T* best = nullptr;
+  int rank = 0;
+  for (auto& c : o.components()) {
+    auto* p = dynamic_cast<Paintable*>(c.get());
+    if (!p || (best && p->paintRank() >= rank)) continue;
+    if (T* t = (p->*part)()) best = t, rank = p->paintRank();
+  }
+  return best;
 }
 
-std::string* SpriteOf(SceneObject& o) {
-  if (auto* sd = o.GetComponent<SpriteDisplay>()) return &sd->sprite;
-  if (auto* img = o.GetComponent<Image>()) return &img->sprite;
-  return nullptr;
-}
+Color* ColorOf(SceneObject& o) { return PaintedPart(o, &Paintable::PaintColor); }
+std::string* SpriteOf(SceneObject& o) { return PaintedPart(o, &Paintable::PaintSprite); }
 
 const char* KindName(Kind k) {
   switch (k) {

@@ -3,13 +3,17 @@
 
 #include "platform/engine/Component.h"
 #include "platform/core/Math.h"
+#include "platform/render/Paintable.h"
 
 namespace engine {
 
 // Draws one sprite at its object's world transform.
-class SpriteDisplay : public Component {
+class SpriteDisplay : public Component, public Paintable {
   ENGINE_COMPONENT(SpriteDisplay)
  public:
+  Color* PaintColor() override { return &color; }
+  std::string* PaintSprite() override { return &sprite; }
+  int paintRank() const override { return 0; }
   void VisitFields(FieldVisitor& v) override;
   std::string sprite;        // asset name (assets/sprites/<sprite>.svg)
   Color color{};             // tint and opacity

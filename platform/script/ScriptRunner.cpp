@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/core/Json.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/StateRegistry.h"
 #include "platform/core/Utf8.h"
@@ -190,8 +191,10 @@ bool ScriptRunner::Execute(const Line& l, std::string& why) {
     // idle: frames until the app is stopped from outside (a signal, a closed window, a kill).
     int64_t n = INT64_MAX;
     if (cmd == "frames") ToInt64(l.words[1], n);
+    // Each frame one step's worth of time after the last: one step per frame, as fast as the
+    // machine goes, the same run on every machine.
     for (int64_t i = 0; i < n && !Engine::signalQuit && !engine_.quitRequested(); ++i) {
-      engine_.Step();
+      engine_.Frame(static_cast<double>(++framesDriven_) / 60.0);
       if (afterFrame) afterFrame();
     }
   } else if (cmd == "tap") {

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -30,7 +31,7 @@ class ScriptRunner {
   nlohmann::json Dump();
   // The run ended by `quit` or a stop request (the app has quit and saved).
   bool quit() const { return quit_; }
-  // Called after every frame step (a window renders here).
+  // Called after every frame (Engine::Frame has stepped and drawn it).
   std::function<void()> afterFrame;
 
   // A command added by the app for a service it set up. `check` looks at the words after the
@@ -61,6 +62,7 @@ class ScriptRunner {
   std::ostream& err_;
   std::string name_;
   bool quit_ = false;
+  int64_t framesDriven_ = 0;  // the clock handed to Engine::Frame, in steps
   std::map<std::string, Command> extra_;
 };
 

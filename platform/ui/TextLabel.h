@@ -4,13 +4,16 @@
 #include "platform/engine/Component.h"
 #include "platform/core/Math.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/Paintable.h"
 
 namespace engine {
 
 // Text in its object's rect.
-class TextLabel : public Component {
+class TextLabel : public Component, public Paintable {
   ENGINE_COMPONENT(TextLabel)
  public:
+  Color* PaintColor() override { return &color; }
+  int paintRank() const override { return 2; }
   void VisitFields(FieldVisitor& v) override;
   std::string text;
   Color color{0, 0, 0, 1};

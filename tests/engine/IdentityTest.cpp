@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/engine/Engine.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/ui/Button.h"
 #include "tests/support/TestEngine.h"

@@ -95,6 +95,7 @@ struct FinalStage : GameFixture {
 };
 
 TEST(FinalStageText, PlayTime) {
+  TestEngine t;  // the English units come from the table
   struct Case {
     int seconds;
     const char* text;
@@ -111,7 +112,7 @@ TEST_F(FinalStage, FirstFrameFillsTheStatisticsAndHidesTheEnding) {
   Build();
   t.engine.Step();
   EXPECT_EQ(ctl->playTimeText->text, "2h 3m 4s");
-  EXPECT_EQ(ctl->totalClickText->text, "1234");
+  EXPECT_EQ(ctl->totalClickText->text, "1,234");  // grouped as English writes numbers
   EXPECT_EQ(ctl->killText->text, "56");
   EXPECT_EQ(ctl->rebornText->text, "7");
   EXPECT_FALSE(egg->activeSelf());

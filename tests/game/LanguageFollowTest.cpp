@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/actors/balloon.h"
 #include "game/intro/FontChanger.h"
 #include "game/stage/textFunc.h"
 #include "platform/ui/TextLabel.h"
@@ -59,6 +60,58 @@ TEST_F(LanguageFollow, ChangingTheStoredLanguageMovesUnitsTextsAndFontsTogether)
   EXPECT_EQ(t.engine.locale.SelectedLocale()->code(), "en");
   EXPECT_EQ(t.engine.prefs().GetString("language"), "en");
   EXPECT_EQ(Score(), "398,661,052 ahead");
+}
+
+}  // namespace
+
+namespace {
+
+// The balloon is rewritten in the new language at once, whether its message is on screen or
+// still waiting for its frame: the greeting with the position in the language's own units,
+// and a tutorial line. A message written by hand (a script's "set") is left as it is.
+TEST_F(LanguageFollow, TheBalloonFollowsALanguageChangeAtOnce) {
+  auto* fonts = t.scene().FindComponent<game::FontChanger>(true);
+  auto* text = t.scene().Find("balloonText", true)->GetComponent<engine::TextLabel>();
+  auto& loc = t.engine.locale;
+  auto in = [&](const char* code, const char* key) {
+    loc.SetSelectedLocale(engine::LocaleId::FromCode(code));
+    std::string s = loc.GetLocalizedString(key);
+    loc.SetSelectedLocale(engine::LocaleId::FromCode("en"));
+    return s;
+  };
+  t.engine.Step();
+  // The greeting names the start position, in English first and then in Japanese units.
+  const int s = textFunc::currentScore;
+  ASSERT_GE(s, 100000000);
+  auto group3 = [](int v) { return std::string(v < 100 ? "0" : "") + (v < 10 ? "0" : "") + std::to_string(v); };
+  const std::string en = std::to_string(s / 1000000) + "," + group3(s / 1000 % 1000) + "," + group3(s % 1000);
+  for (int i = 0; i < 40; ++i) t.engine.Step();
+  ASSERT_EQ(text->text, in("en", "STRING_004") + en + in("en", "STRING_005"));  // the greeting shows
+
+  fonts->FontSelected(0);  // ja
+  t.engine.Step();
+  const std::string ja = in("ja", "STRING_004") + std::to_string(s / 100000000) + in("ja", "STRING_007") +
+                         std::to_string(s / 10000 % 10000) + in("ja", "STRING_008") + std::to_string(s % 10000) +
+                         in("ja", "STRING_005");
+  EXPECT_EQ(text->text, ja);
+  EXPECT_EQ(game::balloon::msg, ja);
+
+  // A line posted but not shown yet comes up in the language chosen meanwhile.
+  game::balloon::Compose([] { return engine::Locale().GetLocalizedString("STRING_009"); });
+  game::balloon::showMsg = true;
+  game::balloon::timer = static_cast<float>(t.engine.clock.frameCount + 5);
+  fonts->FontSelected(10);  // ru
+  for (int i = 0; i < 8; ++i) t.engine.Step();
+  EXPECT_EQ(text->text, in("ru", "STRING_009"));
+
+  // A message set by hand is not the balloon's to rewrite.
+  game::balloon::msg = "hand-written";
+  game::balloon::showMsg = true;
+  game::balloon::timer = 0;
+  t.engine.Step();
+  fonts->FontSelected(2);  // en
+  t.engine.Step();
+  EXPECT_EQ(text->text, "hand-written");
 }
 
 }  // namespace

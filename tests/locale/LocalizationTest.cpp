@@ -216,6 +216,17 @@ size_t CodePoints(const std::string& s) {
   return n;
 }
 
+// "PointsFormat_few": a language's own plural form of an English key, which English needs
+// no entry for.
+bool IsPluralFormOfEnglishKey(const Localization& loc, const std::string& k) {
+  for (const char* form : {"_zero", "_one", "_two", "_few", "_many", "_other"}) {
+    const std::string suffix = form;
+    if (k.size() > suffix.size() && k.ends_with(suffix) && loc.Has("en", "UI", k.substr(0, k.size() - suffix.size())))
+      return true;
+  }
+  return false;
+}
+
 TEST_F(LocalizationTest, ShippedTablesAreCompleteInEveryLocale) {
   const std::string dir = EGGRACE_ASSET_DIR "/strings";
   ASSERT_TRUE(loc_.LoadTables(dir));
@@ -228,7 +239,8 @@ TEST_F(LocalizationTest, ShippedTablesAreCompleteInEveryLocale) {
     const std::vector<std::string> keys = loc_.Keys(code, "UI");
     ASSERT_FALSE(keys.empty()) << "no UI table";
     for (const std::string& k : english) EXPECT_TRUE(loc_.Has(code, "UI", k)) << "missing " << k;
-    for (const std::string& k : keys) EXPECT_TRUE(loc_.Has("en", "UI", k)) << "English lacks " << k;
+    for (const std::string& k : keys)
+      EXPECT_TRUE(loc_.Has("en", "UI", k) || IsPluralFormOfEnglishKey(loc_, k)) << "English lacks " << k;
     loc_.SetSelectedLocale(LocaleId::FromCode(code));
     for (const std::string& k : keys) EXPECT_FALSE(loc_.Get("UI", k).empty()) << "empty " << k;
   }
@@ -237,7 +249,8 @@ TEST_F(LocalizationTest, ShippedTablesAreCompleteInEveryLocale) {
     const std::string table = entry.path().stem().string();
     for (const std::string& code : Localization::Codes())
       for (const std::string& k : loc_.Keys(code, table))
-        EXPECT_TRUE(loc_.Has("en", table, k)) << code << "/" << table << " has " << k;
+        EXPECT_TRUE(loc_.Has("en", table, k) || (table == "UI" && IsPluralFormOfEnglishKey(loc_, k)))
+            << code << "/" << table << " has " << k;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "game/stores/Dictionary.h"
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
+#include "game/stage/RaceText.h"
 #include "platform/ui/ScenePass.h"
 #include "platform/backend/sdl/TextFonts.h"
 #include "platform/backend/sdl/TextLayout.h"
@@ -80,6 +81,7 @@ TEST_F(ShippedTextsFitTest, ShippedTextsFitTheirLabels) {
   ASSERT_NE(st, nullptr);
   ASSERT_NE(bl, nullptr);
   st->OpenStore();
+  s.FindComponent<game::swimStore>(true)->OpenStore();
   bl->Show("-");
   // The dictionary's list and a page, both drawn.
   auto* dic = s.FindComponent<game::Dictionary>(true);
@@ -103,9 +105,24 @@ TEST_F(ShippedTextsFitTest, ShippedTextsFitTheirLabels) {
     std::vector<std::pair<std::string, std::string>> cases;  // label, text
     for (int i = 1; i <= 5; ++i) {
       const std::string row = std::to_string(i - 1), title = get("GetItem_" + std::to_string(i));
-      cases.push_back({"storeTitleText" + row, title + " Lv.MAX"});
-      cases.push_back({"storeTitleText" + row, title + " Lv.148"});
+      cases.push_back({"storeTitleText" + row, game::FormatText("StoreLevelMax", {title})});
+      cases.push_back({"storeTitleText" + row, game::FormatText("StoreLevelFormat", {title, "148"})});
+      cases.push_back({"storeButtonText" + row, game::PriceText(386360)});
+      cases.push_back({"storeButtonText" + row, get("StoreMax")});
     }
+    for (int i = 0; i < 10; ++i) {
+      const std::string row = std::to_string(i), name = get("storeName_" + row);
+      cases.push_back({"swimTitleText" + row, game::FormatText("SwimLevelFormat", {name, "3"})});
+      cases.push_back({"swimTitleText" + row, game::FormatText("SwimLevelMax", {name})});
+      cases.push_back({"swimButtonText" + row, game::PriceText(215560)});
+      cases.push_back({"swimButtonText" + row, get("SwimMax")});
+    }
+    cases.push_back({"point_text", game::PointsText(2147483647)});
+    cases.push_back({"storePointText", game::PointsText(2147483647)});
+    cases.push_back({"speed_text", game::SpeedLabelText(12345.67f)});
+    cases.push_back({"overpass_text", game::RateText(1999998)});
+    cases.push_back({"score_text", game::PositionPlateText(1, "1")});
+    cases.push_back({"dicButtonText", get("DicNew")});
     cases.push_back({"storeSubtitleText0", get("GetItem_6")});
     cases.push_back({"storeSubtitleText1", get("GetItem_7") + "10" + get("GetItem_8")});
     cases.push_back({"storeSubtitleText2", get("GetItem_9") + "10" + get("GetItem_10")});
@@ -213,8 +230,9 @@ TEST_F(ShippedTextsFitTest, EndingPromptAndAchievementTextsFitTheirLabels) {
                           path.find("achievements") != std::string::npos;
         if (!l || !ours) continue;
         std::string text = l->text;
-        if (o->name() == "playTimeText") text = "9999h 59m 59s";
-        if (o->name() == "totalClickText" || o->name() == "killText" || o->name() == "rebornText") text = "2147483647";
+        if (o->name() == "playTimeText") text = game::PlayTimeText(2147483647);
+        if (o->name() == "totalClickText" || o->name() == "killText" || o->name() == "rebornText")
+          text = game::FigureText(int64_t{2147483647});
         if (o->name() == "state") text = t.engine.locale.GetLocalizedString("AchievementNotDone").size() >
                                                  t.engine.locale.GetLocalizedString("AchievementDone").size()
                                              ? t.engine.locale.GetLocalizedString("AchievementNotDone")

@@ -348,6 +348,67 @@ TEST(TextLayoutTest, LineBreakingRules) {
   }
 }
 
+// Numbers and words stay whole on one line at every width they fit in: a written-out
+// number with its units and counter, a Japanese word with its endings and particle, a Korean
+// word, an English number; lines still break (the cases are longer than the narrow widths).
+TEST(TextLayoutTest, NumbersAndWordsAreNeverSplitAcrossLines) {
+  struct Case {
+    std::string text, font;
+    std::vector<std::string> whole;
+  } cases[] = {
+      {"あなたの前には3億9610万2016匹のライバルがいます。", "ja", {"3億9610万2016匹", "ライバルが", "います。"}},
+      {"それは君かも？タップして泳ごう！", "ja", {"泳ごう！", "タップして", "君かも？"}},
+      // Chinese breaks between any two characters, as it is typeset, but not inside a number,
+      // a Latin word or before closing punctuation.
+      {"前面还有3亿9610万2016名对手，学会Turbo泳姿，加油！", "zh", {"3亿9610万2016名", "Turbo", "手，", "油！"}},
+      {"前面還有3億9610萬2016名對手，加油！", "zh_ch", {"3億9610萬2016名", "手，", "油！"}},
+      {"앞에 3억9610만2016명이 있어요. 헤엄쳐요!", "ko", {"3억9610만2016명이", "있어요.", "헤엄쳐요!"}},
+      {"There are 250,000,000 swimmers ahead of you. Tap to swim!", "zh_ch", {"250,000,000", "swimmers", "swim!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int widest = 0, full = Layout(c.text, c.font, 32).width;
+    for (const std::string& w : c.whole) widest = std::max(widest, Layout(w, c.font, 32).width);
+    bool broke = false;
+    for (int wrap = widest + 2; wrap < full; wrap += 5) {
+      TextLayout l = Layout(c.text, c.font, 32, wrap);
+      std::vector<std::string> lines;
+      for (const TextLine& line : l.lines) {
+        std::string s;
+        for (const TextRun& r : line.runs) s += r.text;
+        lines.push_back(s);
+      }
+      broke = broke || lines.size() > 1;
+      for (const std::string& w : c.whole) {
+        const bool onOneLine = std::any_of(lines.begin(), lines.end(), [&](const std::string& s) {
+          return s.find(w) != std::string::npos;
+        });
+        std::string shown;
+        for (const std::string& s : lines) shown += s + " / ";
+        EXPECT_TRUE(onOneLine) << "\"" << w << "\" split at " << wrap << " px: " << shown;
+      }
+    }
+    EXPECT_TRUE(broke) << "never wrapped";
+  }
+}
+
+// A Japanese phrase wider than the line still breaks where the Unicode rules allow: between
+// its letters, never before closing punctuation.
+TEST(TextLayoutTest, AnOverlongPhraseBreaksBetweenLettersNotBeforePunctuation) {
+  const std::string ja = "ぜんぶひらがなでかいたながいながいぶんしょう。";
+  const int period = Layout("う。", "ja", 32).width;
+  for (int wrap = period + 1; wrap < 300; wrap += 3) {
+    TextLayout l = Layout(ja, "ja", 32, wrap);
+    ASSERT_GT(l.lines.size(), 1u) << wrap;
+    for (size_t i = 0; i < l.lines.size(); ++i) {
+      EXPECT_LE(l.lines[i].width, wrap);
+      if (i == 0) continue;
+      ASSERT_FALSE(l.lines[i].runs.empty());
+      EXPECT_NE(DecodeUtf8(l.lines[i].runs.front().text)[0], U'。') << "wrap " << wrap;
+    }
+  }
+}
+
 TEST(TextLayoutTest, BadUtf8IsReplacedNotFatal) {
   TextLayout l = Layout("ab\xff\xc3" "cd\xe4\xb8", "zh_ch", 32);
   EXPECT_TRUE(l.invalidUtf8);

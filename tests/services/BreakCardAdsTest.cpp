@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ScriptCommands.h"
 #include "game/services/BreakCard.h"
 #include "platform/engine/Engine.h"
 #include "platform/script/ScriptRunner.h"
@@ -162,7 +163,7 @@ TEST_F(BreakCardTest, ACardGoneWithItsSceneEndsWithoutEvent) {
 TEST_F(BreakCardTest, TheScriptCommandSetsHowTheNextVideoEndsAndRefusesOtherWords) {
   std::ostringstream out, err;
   engine::ScriptRunner r(t.engine, out, err);
-  game::AddAdsScriptCommand(r, t.engine);
+  app::AddAdsScriptCommand(r, t.engine);
   EXPECT_EQ(r.RunText("frames 1\nads later\n"), 2);
   EXPECT_NE(err.str().find("script:2: ads takes reward, unavailable, fail or close, not 'later'"), std::string::npos)
       << err.str();
@@ -176,7 +177,7 @@ TEST(BreakCardScript, RefusedWhereTheServiceIsNotTheBreakCard) {
   TestEngine t;
   std::ostringstream out, err;
   engine::ScriptRunner r(t.engine, out, err);
-  game::AddAdsScriptCommand(r, t.engine);
+  app::AddAdsScriptCommand(r, t.engine);
   EXPECT_EQ(r.RunText("frames 2\nads reward\n"), 2);
   EXPECT_NE(err.str().find("script:2: the ad service here is not the local break card"), std::string::npos)
       << err.str();

@@ -51,7 +51,7 @@ assert race["scene"] == "main" and race["state"]["textFunc.currentScore"] == 200
 assert final["scene"] == "final", final["scene"]
 # The statistics of the race just saved: 7384 s plus the few seconds played, the taps.
 assert final["labels"]["Canvas/creditText/playTimeRow/playTimeText"].startswith("2h 3m "), final["labels"]
-assert int(final["labels"]["Canvas/creditText/totalClickRow/totalClickText"]) > 4242
+assert int(final["labels"]["Canvas/creditText/totalClickRow/totalClickText"].replace(",", "")) > 4242
 assert final["labels"]["Canvas/creditText/virusKillRow/killText"] == "12"
 assert back["scene"] == "main", back["scene"]
 p = back["prefs"]

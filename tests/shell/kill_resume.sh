@@ -47,7 +47,7 @@ for line in open(sys.argv[1]):
     label = [v for k, v in d["labels"].items() if k.endswith("/upgradeButton/storeButtonText3")]
     assert len(label) == 1, "no tail power price label"
     text = label[0]
-    prices.append(None if text == "MAX" else int(text[: -len("point")]))
+    prices.append(None if text == "MAX" else int(text[: -len("point")].replace(",", "")))  # English groups with ","
     powers.append(d["state"]["textFunc.tailPowerBonus"])
 assert len(prices) == 150 and prices[149] is None and all(p is not None for p in prices[:149]), prices
 assert sum(prices[:149]) < 30000000, "the start points must pay for every level"

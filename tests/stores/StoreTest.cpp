@@ -128,7 +128,7 @@ TEST_F(StoreTest, TextsSharedStateAndBuyableLinesFollowTheLevels) {
        {true, false, false, true, true}, 0, 5, 3, 3, 0, 100, 100, 2},
       {"mid-way", {3, 5, 7, 30, 2}, 2000,
        {"Auto Lv.3", "Bonus Lv.5", "Time Lv.7", "Tail Lv.30", "Health Lv.2"},
-       {"670point", "2500point", "4100point", "2180point", "1200point"},
+       {"670point", "2,500point", "4,100point", "2,180point", "1,200point"},
        {"auto-sub", "bonus x10.5 in fever", "lasts 7.33 s", "power 18.56", "health-sub"},
        {true, false, false, false, true}, 3, 10.5f, 7.33f, 18.56f, 2, 7200, 180, 10},
       {"every line complete", {29, 19, 19, 149, 14}, 2000000000,
@@ -428,7 +428,7 @@ TEST_F(StoreTest, ACompletedLineShowsItsMaxInGoldAndThePanelShowsThePoints) {
   EXPECT_EQ(b->image()->color, store::kMaxGold);
   EXPECT_EQ(b->disabledTint, (engine::Color{1, 1, 1, 1}));
   EXPECT_TRUE(b->deniedSound.empty());
-  EXPECT_EQ(t.scene().Find("storePointText", true)->GetComponent<engine::TextLabel>()->text, "1234 point");
+  EXPECT_EQ(t.scene().Find("storePointText", true)->GetComponent<engine::TextLabel>()->text, "1,234 point");  // grouped as English writes numbers
   // A new game gives the line its own look back.
   store::storeStatue[3] = 0;
   st->Buyable();

@@ -63,8 +63,6 @@ Backend::NewFile HeadlessBackend::SaveNewScreenshot(const std::string& path, int
   return SaveScreenshot(path, factor) ? NewFile::Written : NewFile::Failed;
 }
 
-double HeadlessBackend::NowSeconds() { return now_; }
-
 bool HeadlessBackend::OpenURL(const std::string& url) {
   urls_.push_back(url);
   Log::Debug("open url: " + url);

@@ -33,8 +33,8 @@ class HeadlessAudio : public AudioDevice {
   std::map<int, Voice> voices_;
 };
 
-// No window, no pixels, no sound: a deterministic clock and input that tests inject. Kept as
-// complete as the SDL backend so that the same game runs on both.
+// No window, no pixels, no sound: input that tests inject, and the last draw list kept for
+// them to read. Kept as complete as the SDL backend so that the same game runs on both.
 class HeadlessBackend : public Backend {
  public:
   const char* Name() const override { return "headless"; }
@@ -45,15 +45,17 @@ class HeadlessBackend : public Backend {
   bool SaveScreenshot(const std::string& path, int factor) override;
   // Writes nothing either, but a name already in use (a file or a link) reads as taken.
   NewFile SaveNewScreenshot(const std::string& path, int factor) override;
-  double NowSeconds() override;
-  void WaitFrame() override { now_ += 1.0 / 60.0; }
-  void WaitEvents(double seconds) override { now_ += seconds; }
   AudioDevice& Audio() override { return audio_; }
   bool OpenURL(const std::string& url) override;
   void SetFullscreen(bool on) override { fullscreen_ = on; }
   bool IsFullscreen() const override { return fullscreen_; }
 
+  // Nobody sees a headless frame: unless keepFrames is set, frames are laid out, not drawn
+  // (building a draw list costs more than the main stage's step).
+  bool ShowsFrames() const override { return keepFrames; }
+
   // Test hooks.
+  bool keepFrames = false;  // Engine::Frame draws into lastFrame()
   void Inject(const InputEvent& e) { injected_.push_back(e); }
   const DrawList& lastFrame() const { return last_; }
   int framesRendered() const { return frames_; }
@@ -67,7 +69,6 @@ class HeadlessBackend : public Backend {
   std::vector<InputEvent> injected_;
   DrawList last_;
   int frames_ = 0;
-  double now_ = 0;
   bool fullscreen_ = false;
   bool warnedScreenshot_ = false;
   std::vector<std::string> urls_;

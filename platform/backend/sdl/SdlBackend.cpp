@@ -271,14 +271,9 @@ Backend::NewFile SdlBackend::SaveNewScreenshot(const std::string& path, int fact
   return ok ? NewFile::Written : NewFile::Failed;
 }
 
-double SdlBackend::NowSeconds() { return impl_->out.Now(); }
+double SdlBackend::NowSeconds() const { return impl_->out.Now(); }
 
-void SdlBackend::WaitFrame() { impl_->out.WaitFrame(); }
-
-void SdlBackend::WaitEvents(double seconds) {
-  // Peeks only: the event stays queued for the next PollEvents.
-  SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000));
-}
+bool SdlBackend::PresentWaitsForDisplay() const { return impl_->out.vsync(); }
 
 Rect SdlBackend::CanvasArea() {
   int pw = 0, ph = 0;

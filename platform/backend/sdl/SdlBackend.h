@@ -37,14 +37,17 @@ class SdlBackend : public Backend {
   void Render(const DrawList& list) override;
   bool SaveScreenshot(const std::string& path, int factor) override;
   NewFile SaveNewScreenshot(const std::string& path, int factor) override;
-  double NowSeconds() override;
-  void WaitFrame() override;
-  void WaitEvents(double seconds) override;
   Rect CanvasArea() override;
   AudioDevice& Audio() override;
   bool OpenURL(const std::string& url) override;
   void SetFullscreen(bool on) override;
   bool IsFullscreen() const override;
+
+  // Seconds since the backend was made, on a steady clock: the desktop loop's `now`.
+  double NowSeconds() const;
+  // Whether presenting a frame waits for the display (vsync that is granted); otherwise the
+  // loop paces frames itself.
+  bool PresentWaitsForDisplay() const;
 
   // Render tests: the offscreen surface (config.offscreen), RGBA pixels of the last frame.
   SDL_Surface* Surface() const;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <thread>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -10,7 +9,6 @@
 namespace engine {
 
 namespace {
-constexpr double kFrameSeconds = 1.0 / 60.0;
 
 // A GPU shows up as a DRM render node. Without one (a virtual X server, a container) GL is
 // emulated on the CPU.
@@ -32,8 +30,6 @@ double SdlWindow::Now() const {
 }
 
 bool SdlWindow::Open(const BackendConfig& config) {
-  lastWait_ = deadline_ = -1;
-  fastFrames_ = 0;
   if (config.offscreen) {
     surface = SDL_CreateRGBSurfaceWithFormat(0, config.windowWidth, config.windowHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
@@ -63,7 +59,7 @@ bool SdlWindow::Open(const BackendConfig& config) {
 
 // The renderer asked for (--renderer, or SDL_RENDER_DRIVER), else the fastest there is:
 // opengles2, opengl, then software. Vsync only where a GPU presents (the software
-// renderer's vsync is a sleep); without it WaitFrame paces to 60 Hz.
+// renderer's vsync is a sleep); without it the loop that drives the frames paces them.
 bool SdlWindow::CreateRenderer(const BackendConfig& cfg) {
   std::vector<std::string> names;
   for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
@@ -149,33 +145,6 @@ void SdlWindow::WindowSize(int& w, int& h) const {
     SDL_GetWindowSize(window, &w, &h);
   else
     OutputSize(w, h);
-}
-
-void SdlWindow::WaitFrame() {
-  double now = Now();
-  if (vsync_ && window) {
-    // Some drivers promise vsync and do not wait. Frames well under a refresh for a while
-    // mean nothing waited: pace ourselves from then on.
-    if (lastWait_ >= 0) {
-      fastFrames_ = now - lastWait_ < kFrameSeconds * 0.75 ? fastFrames_ + 1 : 0;
-      if (fastFrames_ >= 30) {
-        vsync_ = false;
-        deadline_ = -1;
-        Log::Debug("sdl: vsync does not wait here; frames paced to 60 Hz by the game");
-      }
-    }
-    lastWait_ = now;
-    return;
-  }
-  // Our own pacing: frames due every 1/60 s from a running deadline, so that a short frame
-  // makes up for a long one and the rate stays steady. Far behind (a hitch, the debugger):
-  // start again from now rather than rushing.
-  if (deadline_ < 0 || now - deadline_ > kFrameSeconds * 4) deadline_ = now;
-  deadline_ += kFrameSeconds;
-  double left = deadline_ - now;
-  if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.0015) * 1000.0));
-  while (Now() < deadline_) std::this_thread::yield();  // the last bit: sleep is too coarse
-  lastWait_ = Now();
 }
 
 void SdlWindow::SetFullscreen(bool on) {

@@ -8,7 +8,7 @@
 namespace engine {
 
 // Where frames go: a window with its renderer (the one asked for, else the fastest there
-// is), or an offscreen software surface for render tests; the clock and frame pacing.
+// is), or an offscreen software surface for render tests; the clock.
 class SdlWindow {
  public:
   SdlWindow();
@@ -25,9 +25,9 @@ class SdlWindow {
   void OutputSize(int& w, int& h) const;
   void WindowSize(int& w, int& h) const;
   double Now() const;
-  // After a frame is presented: waits for the display where it truly waits (vsync), else
-  // until the next 1/60 s step of a running deadline.
-  void WaitFrame();
+  // Whether presenting a frame waits for the display's refresh (vsync asked for and granted,
+  // with a GPU); otherwise the loop driving the frames paces them.
+  bool vsync() const { return vsync_; }
   void SetFullscreen(bool on);
   bool IsFullscreen() const;
   const std::string& rendererName() const { return rendererName_; }
@@ -43,9 +43,6 @@ class SdlWindow {
   std::string rendererName_;
   Uint64 perfFreq_, perfStart_;
   bool vsync_ = false;
-  double lastWait_ = -1;
-  double deadline_ = -1;  // when the next frame is due (own pacing)
-  int fastFrames_ = 0;
 };
 
 }  // namespace engine

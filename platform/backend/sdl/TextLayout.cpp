@@ -4,8 +4,10 @@
 #include <SDL_ttf.h>
 #include <fribidi.h>
 #include <hb.h>
+#include <linebreak.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/backend/sdl/TextFonts.h"
 #include "platform/core/Log.h"
@@ -34,31 +36,30 @@ bool IsBreakSpace(char32_t c) {
   return c == U' ' || c == 0x3000 || (c >= 0x2000 && c <= 0x200A && c != 0x2007);
 }
 
-// Ideographs, kana and full-width forms: a line may break before or after any of them.
-bool IsWide(char32_t c) {
-  return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3000 && c <= 0x30FF) ||
-         (c >= 0x31F0 && c <= 0x31FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFF01 && c <= 0xFF9F) || (c >= 0xFFE0 && c <= 0xFFE6) ||
-         (c >= 0x20000 && c <= 0x3FFFF);
+bool IsDigit(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= 0xFF10 && c <= 0xFF19); }
+bool IsHan(char32_t c) {
+  return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0x20000 && c <= 0x3FFFF) || c == 0x3005 || c == 0x3007;  // 々 and 〇 write like kanji
+}
+bool IsHiragana(char32_t c) { return c >= 0x3041 && c <= 0x309F; }
+bool IsKatakana(char32_t c) {
+  return (c >= 0x30A0 && c <= 0x30FF && c != 0x30FB) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F);
+}
+bool IsHangul(char32_t c) {
+  return (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F);
+}
+// The large units of a written-out number ("3億9610万", "3억 9610만"): the digits after them
+// belong to the same number.
+bool IsNumberUnit(char32_t c) {
+  static constexpr std::u32string_view kUnits = U"兆億亿万萬千百十조억만천백";
+  return kUnits.find(c) != std::u32string_view::npos;
 }
 
-// Closing punctuation, small kana and the prolonged sound mark stay with what precedes them.
-bool NoBreakBefore(char32_t c) {
-  static constexpr std::u32string_view kSet =
-      U"!),.:;?]}%、。，．：；！？）」』】〕〉》〙〗〟’”ー々ゝゞヽヾぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ・…"
-      U"\uFF09\uFF3D\uFF5D\uFF05";
-  return kSet.find(c) != std::u32string_view::npos;
-}
-
-// Opening brackets and quotes stay with what follows them.
-bool NoBreakAfter(char32_t c) {
-  static constexpr std::u32string_view kSet = U"([{（「『【〔〈《〘〖〝‘“\uFF3B\uFF5B";
-  return kSet.find(c) != std::u32string_view::npos;
-}
-
-bool IsLetterish(char32_t c) {
-  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= 0xC0 && c < 0x2000);
+// The Unicode line-breaking rules (UAX #14) hold no state once set up, but the set-up itself
+// must run once before any use, from whichever thread lays text out first.
+void InitLineBreaking() {
+  static std::once_flag once;
+  std::call_once(once, [] { init_linebreak(); });
 }
 
 // One paragraph (text between "\n"s), analysed once for every line-breaking attempt.
@@ -68,7 +69,30 @@ struct Para {
   std::vector<int8_t> fonts;     // FontSlot per codepoint, -1: none has it
   std::vector<uint32_t> scripts; // hb_script_t, 0: common/inherited (takes its neighbours')
   std::vector<uint8_t> glue;     // combining mark or joiner: never break before it
+  // brks[i]: what UAX #14 allows after cps[i] (LINEBREAK_MUSTBREAK/ALLOWBREAK/NOBREAK).
+  std::vector<char> brks;
+  bool kana = false;  // Japanese: words are kept whole by the kinds of letters (see Breaker)
 };
+
+// Where the Unicode rules allow a line to break in the paragraph.
+void FindBreaks(Para& p) {
+  const size_t n = p.cps.size();
+  p.brks.assign(n, LINEBREAK_NOBREAK);
+  if (n == 0) return;
+  const char* lang = nullptr;
+  for (char32_t c : p.cps) {
+    if (IsHiragana(c) || IsKatakana(c)) {
+      p.kana = true;
+      lang = "ja";
+      break;
+    }
+    if (!lang && IsHan(c)) lang = "zh";
+    if (!lang && IsHangul(c)) lang = "ko";
+  }
+  InitLineBreaking();
+  std::vector<utf32_t> s(p.cps.begin(), p.cps.end());
+  set_linebreaks_utf32(s.data(), n, lang, p.brks.data());
+}
 
 void Analyse(FontSet& fonts, int slot, bool bold, bool rtlBase, std::u32string_view raw,
              Para& out, bool& missing) {
@@ -182,16 +206,39 @@ class Breaker {
     return b;
   }
 
-  bool CanBreakBefore(int i) const {
+  // Where the Unicode rules allow a break before cps[i], never inside a character cluster
+  // and never inside a written-out number ("2016匹", "3億9610万", "4억").
+  bool UnicodeBreakBefore(int i) const {
     const std::u32string& c = p_.cps;
     if (i <= 0 || i >= static_cast<int>(c.size())) return false;
-    char32_t prev = c[i - 1], cur = c[i];
-    if (IsBreakSpace(cur) || p_.glue[i] || prev == 0x200D) return false;
-    if (NoBreakBefore(cur) || NoBreakAfter(prev)) return false;
-    if (IsBreakSpace(prev)) return true;
-    if (IsWide(prev) || IsWide(cur)) return true;
-    // Hyphenated compounds may break after the hyphen.
-    return prev == U'-' && i >= 2 && IsLetterish(c[i - 2]) && IsLetterish(cur);
+    if (p_.glue[i] || c[i - 1] == 0x200D) return false;
+    const char b = p_.brks[static_cast<size_t>(i - 1)];
+    if (b != LINEBREAK_ALLOWBREAK && b != LINEBREAK_MUSTBREAK) return false;
+    const char32_t prev = c[i - 1], cur = c[i];
+    if (IsDigit(prev) && (IsHan(cur) || IsHiragana(cur) || IsKatakana(cur) || IsHangul(cur))) return false;
+    if (IsNumberUnit(prev) && IsDigit(cur)) return false;
+    return true;
+  }
+
+  // Where a line may break between words. On top of the Unicode rules: Korean breaks only
+  // at spaces, and Japanese (which the rules would break between any two letters) keeps
+  // each word with its endings and particles: a break comes only where a new word starts,
+  // after kana that ends one and before kanji or katakana, or between kanji and katakana.
+  bool CanBreakBefore(int i) const {
+    if (!UnicodeBreakBefore(i)) return false;
+    const char32_t prev = p_.cps[i - 1], cur = p_.cps[i];
+    if (IsHangul(prev) && IsHangul(cur)) return false;
+    if (p_.kana) {
+      auto kind = [](char32_t c) {
+        if (IsHiragana(c)) return 1;
+        if (IsKatakana(c)) return 2;
+        if (IsHan(c) || IsDigit(c)) return 3;
+        return 0;
+      };
+      const int a = kind(prev), b = kind(cur);
+      if (a != 0 && b != 0) return (a == 1 && b != 1) || (a == 2 && b == 3) || (a == 3 && b == 2);
+    }
+    return true;
   }
 
   // Where a character may start a line inside an over-long word: not before a mark or joiner.
@@ -263,6 +310,19 @@ class Breaker {
         hi = mid - 1;
       }
     }
+    // Inside an over-long word, a place the Unicode rules allow comes first (a Japanese
+    // phrase too long for the line still breaks between its letters, never before a "。"),
+    // and in Japanese the place after a particle before any other ("ライバルが / います").
+    if (p_.kana) {
+      static constexpr std::u32string_view kParticles = U"がをにはでともへや";
+      for (int u = best; u > a + 1; --u)
+        if (u < e && kParticles.find(p_.cps[u - 1]) != std::u32string_view::npos && IsHiragana(p_.cps[u]) &&
+            UnicodeBreakBefore(u))
+          return u;
+    }
+    for (int u = best; u > a; --u)
+      if (u < e && UnicodeBreakBefore(u)) return u;
+    if (best >= e) return best;
     int q = best;
     while (q > a + 1 && !CharBoundary(q)) --q;
     if (!CharBoundary(q)) {
@@ -403,6 +463,7 @@ TextLayout LayoutText(FontSet& fonts, const TextLayoutRequest& req) {
     Analyse(fonts, slot, req.bold, layout.rtl,
             std::u32string_view(clean).substr(start, end - start), para,
             layout.missingGlyph);
+    FindBreaks(para);
     Breaker breaker(fonts, para, layout.primary, req.bold, req.pixelSize);
     for (auto [a, b] : breaker.Lines(req.wrapWidth)) {
       TextLine line;
