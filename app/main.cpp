@@ -56,6 +56,7 @@ const char* kUsage =
     "  --size WxH            window size in pixels (default 540x960)\n"
     "  --fullscreen          start in fullscreen (F11 or Alt+Enter toggles)\n"
     "  --verbose             print debug log lines to stderr\n"
+    "  --debug               ten taps in the race's top-left corner open the debug panel\n"
     "  --renderer NAME       window: opengles2, opengl or software (default: the fastest)\n"
     "  --frame-times FILE    window: write each frame's work in ms to FILE (benchmarks)\n"
     "  --ads local|none      rewarded videos: a short in-game break (default), or none\n"
@@ -74,6 +75,7 @@ struct Options {
   int width = 540, height = 960;
   bool fullscreen = false;
   bool verbose = false;
+  bool debug = false;
   bool ads = true;
   game::bot::CommandLine bot;
 };
@@ -167,6 +169,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
       o.fullscreen = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--debug") {
+      o.debug = true;
     } else if (a == "--ads") {
       const char* v = value("local or none");
       if (!v) return 2;
@@ -394,7 +398,7 @@ void SetUpGame(engine::Engine& e, const Options& o, const OpenedPrefs& p) {
   if (saved.empty() && !o.headless) saved = engine::SystemLanguageCode(std::getenv);
   for (const auto& id : e.locale.AvailableLocales())
     if (id.code() == saved) e.locale.SetSelectedLocale(id);
-  game::RegisterGameScenes(e);
+  game::RegisterGameScenes(e, o.debug);
   RegisterUiGalleryTypes();
   e.RegisterScene("ui-gallery", [](engine::Scene& s) { BuildUiGallery(s); });
 }

@@ -44,7 +44,13 @@ namespace game {
 
 namespace {
 
-void BuildMainScene(engine::Scene& s) { engine::SceneFiles::Build(s, engine::SceneFiles::SceneDir() + "/main.json"); }
+void BuildMainScene(engine::Scene& s, bool debugTools) {
+  engine::SceneFiles::Build(s, engine::SceneFiles::SceneDir() + "/main.json");
+  // The debug panel stays in the scene (its handlers serve scripts), but only a developer's
+  // launch wires the corner that opens it.
+  if (!debugTools)
+    if (auto* corner = s.Find("debugButton", true)) corner->SetActive(false);
+}
 
 }  // namespace
 
@@ -87,13 +93,13 @@ void RegisterComponentTypes() {
   ComponentTypes::Register<AchievementsView>();
 }
 
-void RegisterGameScenes(engine::Engine& engine) {
+void RegisterGameScenes(engine::Engine& engine, bool debugTools) {
   RegisterClassFields(engine::State());
   RegisterComponentTypes();
   RegisterIntroComponentTypes();
   engine.beforeStep = FollowStoredLanguage;
   engine.RegisterScene("empty", [](engine::Scene&) {});
-  engine.RegisterScene("main", [](engine::Scene& s) { BuildMainScene(s); });
+  engine.RegisterScene("main", [debugTools](engine::Scene& s) { BuildMainScene(s, debugTools); });
   engine.RegisterScene("intro", [](engine::Scene& s) {
     engine::SceneFiles::Build(s, engine::SceneFiles::SceneDir() + "/intro.json");
   });

@@ -401,7 +401,21 @@ void textFunc::TestButton3() {
 }
 
 void textFunc::TestButton4() {
+  DebugResetCancel();
   if (DebugPanel) DebugPanel->SetActive(false);
+}
+
+void textFunc::DebugResetAsk() {
+  if (DebugConfirm) DebugConfirm->SetActive(true);
+}
+
+void textFunc::DebugResetConfirm() {
+  DebugResetCancel();
+  TestButton3();
+}
+
+void textFunc::DebugResetCancel() {
+  if (DebugConfirm) DebugConfirm->SetActive(false);
 }
 
 void textFunc::TestButton5() {
@@ -439,6 +453,9 @@ const engine::HandlerTable* textFunc::Handlers() const {
       engine::Bind("TestButton3", &textFunc::TestButton3),
       engine::Bind("TestButton4", &textFunc::TestButton4),
       engine::Bind("TestButton5", &textFunc::TestButton5),
+      engine::Bind("DebugResetAsk", &textFunc::DebugResetAsk),
+      engine::Bind("DebugResetConfirm", &textFunc::DebugResetConfirm),
+      engine::Bind("DebugResetCancel", &textFunc::DebugResetCancel),
   };
   return &table;
 }
@@ -465,6 +482,7 @@ void textFunc::VisitFields(engine::FieldVisitor& v) {
   v.Ref("pausePanel", pausePanel);
   v.Ref("defaultBtn", defaultBtn);
   v.Ref("DebugPanel", DebugPanel);
+  v.Ref("DebugConfirm", DebugConfirm);
   v.Ref("askForReview", askForReview);
   v.Ref("myHealth", myHealth);
   v.Ref("lang", lang);

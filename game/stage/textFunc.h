@@ -144,6 +144,7 @@ class textFunc : public engine::Component {
   engine::SceneObject* pausePanel = nullptr;
   engine::SceneObject* defaultBtn = nullptr;
   engine::SceneObject* DebugPanel = nullptr;
+  engine::SceneObject* DebugConfirm = nullptr;  // the debug panel's "reset everything?" card
   Panel* myPanel = nullptr;
   Health* myHealth = nullptr;
   LocalizeString* lang = nullptr;
@@ -190,6 +191,10 @@ class textFunc : public engine::Component {
   void TestButton3();
   void TestButton4();
   void TestButton5();
+  // The debug panel's reset asks first: the card, its yes (TestButton3) and its no.
+  void DebugResetAsk();
+  void DebugResetConfirm();
+  void DebugResetCancel();
 
   void OnCreate() override;
   void OnFirstFrame() override;
