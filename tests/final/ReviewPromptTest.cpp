@@ -55,6 +55,23 @@ TEST_F(ReviewPrompt, TheReviewButtonOpensThisGamesStorePageAndCloses) {
   EXPECT_EQ(State(), "hidden");
 }
 
+// After the ending the new race opens with the prompt over it: the scene's cover lifts (it
+// plays on real time) although the race stands still under the prompt.
+TEST_F(GameFixture, TheCoverLiftsOverTheReviewPromptAfterTheEnding) {
+  t.engine.prefs().SetString("endingJustFinished", "true");
+  LoadMain();
+  t.engine.Steps(2);
+  auto* p = t.scene().FindComponent<game::AskForReview>(true);
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(p->object().activeSelf());
+  engine::SceneObject* cover = t.scene().Find("cover", true);
+  ASSERT_NE(cover, nullptr);
+  const double shown = engine::Time().time;
+  t.engine.Steps(180);
+  EXPECT_EQ(engine::Time().time, shown);
+  EXPECT_FALSE(cover->ActiveInHierarchy());
+}
+
 // In the shipped scene the race stands still under the prompt, and goes on once it closes.
 TEST_F(GameFixture, TheRaceStandsStillUnderTheReviewPrompt) {
   LoadMain();
