@@ -100,6 +100,7 @@ void EmitUi(SceneObject& canvasObj, bool uiRtl, DrawList& out) {
       d.wrap = t->wrap;
       d.minFontSize = t->minFontSize;
       d.uiRtl = uiRtl;
+      d.fixedAlign = t->fixedAlign;
       d.owner = o.id();
       out.items.push_back(std::move(d));
     }

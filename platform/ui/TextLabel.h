@@ -24,6 +24,8 @@ class TextLabel : public Component, public Paintable {
   VAlign valign = VAlign::Middle;
   bool wrap = true;
   float minFontSize = 0;       // > 0: shrink to fit the rect, down to this size
+  // halign is the side as given, whatever the text's direction (set on a mirrored row).
+  bool fixedAlign = false;
 };
 
 }  // namespace engine

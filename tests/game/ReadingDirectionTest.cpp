@@ -110,6 +110,7 @@ struct ReadingDirection : GameFixture {
     for (const char* p : c.parts) {
       auto* label = Obj(p)->GetComponent<engine::TextLabel>();
       if (!label) continue;
+      EXPECT_EQ(label->fixedAlign, rtl) << p;  // the side as laid out, not the text's start
       if (!rtl) {
         englishAlign[p] = label->halign;
       } else if (auto it = englishAlign.find(p); it != englishAlign.end()) {
