@@ -21,6 +21,7 @@
 
 #include "game/bot/BotCommandLine.h"
 #include "game/scenes/GameScenes.h"
+#include "game/state/SaveCheck.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/backend/sdl/SdlBackend.h"
@@ -34,7 +35,7 @@
 #include "platform/prefs/SqlitePrefsStorage.h"
 #include "app/ScriptCommands.h"
 #include "game/services/BreakCard.h"
-#include "platform/ui/ScenePass.h"
+#include "platform/ui/UiLayer.h"
 #include "app/FramePacer.h"
 #include "app/Identity.h"
 #include "app/UiGallery.h"
@@ -68,6 +69,8 @@ const char* kUsage =
 struct Options {
   bool headless = false;
   std::string script, prefs, screenshot, scene, frameTimes, renderer, exportSave, importSave;
+  bool restoreBackup = false;
+  int restoreNumber = 0;  // 0: list them
   uint64_t seed = 0;
   bool seeded = false;
   int64_t frames = 0;
@@ -128,6 +131,17 @@ int ParseOptions(int argc, char** argv, Options& o) {
         return 2;
       }
       (a == "--export-save" ? o.exportSave : o.importSave) = v;
+    } else if (a == "--restore-backup") {
+      o.restoreBackup = true;
+      if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') {
+        const char* v = argv[++i];
+        if (!ParseCount(v, o.restoreNumber) || o.restoreNumber < 1 ||
+            o.restoreNumber > engine::SqlitePrefsStorage::kBackups) {
+          std::fprintf(stderr, "eggrace: --restore-backup takes a backup number from 1 to %d, not %s\n",
+                       engine::SqlitePrefsStorage::kBackups, engine::Quote(v).c_str());
+          return 2;
+        }
+      }
     } else if (a == "--screenshot") {
       const char* v = value("a file");
       if (!v) return 2;
@@ -230,8 +244,32 @@ struct OpenedPrefs {
   engine::SqlitePrefsStorage* storage = nullptr;  // owned by prefs; null when none could be used
   bool unsaved = false;  // the default file is unusable: play, and say that nothing is saved
   bool backedUp = false;  // the file as it was at launch is now the newest backup
-  std::string backupError;  // why a file that held something could not be backed up
+  std::string backupError;  // why a file that held a race could not be backed up
 };
+
+// Where the locks of the saves live: the session's runtime folder when there is one, shared by
+// every name of a file in any folder; otherwise beside each file.
+std::string LockFolder() {
+  const char* run = std::getenv("XDG_RUNTIME_DIR");
+  std::error_code ec;
+  if (!run || run[0] != '/' || !std::filesystem::is_directory(run, ec)) return {};
+  return std::string(run) + "/" + eggrace::Identity().dataFolder;
+}
+
+// The storage of the game's saves: judged by the game's own checks, and under `lock`, which
+// follows a backup that replaces the file.
+std::unique_ptr<engine::SqlitePrefsStorage> GameStorage(const std::string& path, engine::PrefsFileLock& lock) {
+  auto storage = std::make_unique<engine::SqlitePrefsStorage>(path);
+  storage->check = game::CheckSavedGame;
+  storage->emptyFileIsNew = lock.createdFile();
+  storage->beforeReplace = [&lock](const std::string& file) {
+    std::string why;
+    if (lock.Follow(file, &why)) return true;
+    engine::Log::Error("cannot keep the preferences locked: " + why);
+    return false;
+  };
+  return storage;
+}
 
 // Opens the preferences before anything runs. Returns -1 when the run goes on, else the exit
 // status (one line said why). An explicit --prefs that cannot be used is refused; the default
@@ -239,7 +277,7 @@ struct OpenedPrefs {
 int OpenPrefs(const Options& o, OpenedPrefs& out) {
   const std::string path = PrefsPath(o);
   std::string why;
-  switch (out.lock.Acquire(path, &why)) {
+  switch (out.lock.Acquire(path, &why, LockFolder())) {
     case engine::PrefsFileLock::Result::HeldElsewhere:
       std::fprintf(stderr, "eggrace: the preferences file %s is in use by another copy of the game\n",
                    path.c_str());
@@ -257,7 +295,7 @@ int OpenPrefs(const Options& o, OpenedPrefs& out) {
   engine::LogSink held;
   held.echoErrors = false;
   engine::Log::SetSink(&held);
-  auto storage = std::make_unique<engine::SqlitePrefsStorage>(path);
+  auto storage = GameStorage(path, out.lock);
   out.storage = storage.get();
   out.prefs = std::make_unique<engine::Preferences>(std::move(storage));
   engine::Log::SetSink(nullptr);
@@ -274,6 +312,8 @@ int OpenPrefs(const Options& o, OpenedPrefs& out) {
         break;
       }
     std::fprintf(stderr, "eggrace: cannot use the preferences file %s (%s)\n", path.c_str(), reason.c_str());
+    out.prefs.reset();
+    out.lock.DiscardCreatedFile();  // a refused file leaves nothing behind
     return 2;
   }
   for (const auto& l : lines) engine::Log::Sink().Write(l.level, l.text);
@@ -282,16 +322,82 @@ int OpenPrefs(const Options& o, OpenedPrefs& out) {
     out.storage = nullptr;
     return -1;
   }
-  // The file as it is at launch, known good, becomes the newest backup (an empty new store is
-  // not worth pushing the older backups out for).
-  if (!out.prefs->All().empty()) {
-    out.backedUp = out.storage->BackUp(&why);
-    if (!out.backedUp) {
+  // The file as it is at launch, known good, becomes the newest backup when it holds a race (a
+  // fresh game is not worth pushing the older backups out for).
+  switch (out.storage->BackUp(&why)) {
+    case engine::SqlitePrefsStorage::BackupResult::Made: out.backedUp = true; break;
+    case engine::SqlitePrefsStorage::BackupResult::Skipped: break;
+    case engine::SqlitePrefsStorage::BackupResult::Failed:
       out.backupError = why;
       engine::Log::Error("could not back up the preferences: " + why);
-    }
+      break;
   }
   return -1;
+}
+
+// The few words of a failed save, for a line at the end of a run.
+const char* ProblemWords(engine::SaveProblem p) {
+  switch (p) {
+    case engine::SaveProblem::ReadOnly: return "the save is read-only";
+    case engine::SaveProblem::DiskFull: return "the disk is full";
+    case engine::SaveProblem::InUse: return "the save is in use by another program";
+    default: return "the save cannot be written";
+  }
+}
+
+// The run's exit status once the app has quit: a final save that failed loses the last
+// progress, and the player hears of it.
+int FinalStatus(engine::Engine& e, const OpenedPrefs& p, int status) {
+  if (p.unsaved || !e.prefs().HasPendingChanges()) return status;
+  std::fprintf(stderr, "eggrace: the game could not be saved at quit (%s); the last progress is lost\n",
+               ProblemWords(e.prefs().saveProblem()));
+  return status == 0 ? 1 : status;
+}
+
+// --restore-backup: the list, or one put back under the lock (so no running game sees it).
+int RestoreBackup(const Options& o) {
+  const std::string path = PrefsPath(o);
+  if (o.restoreNumber == 0) {
+    auto backups = engine::SqlitePrefsStorage::ListBackups(path, game::CheckSavedGame);
+    if (backups.empty()) {
+      std::printf("eggrace: there are no backups of %s\n", path.c_str());
+      return 0;
+    }
+    std::printf("eggrace: backups of %s (newest first by number):\n", path.c_str());
+    for (const auto& b : backups) {
+      std::string what = b.report.verdict == engine::StoreVerdict::Damaged ? "damaged (" + b.report.why + ")"
+                         : b.empty                                       ? std::string("empty")
+                                                                         : b.report.summary;
+      std::printf("  %d  saved %s  %s\n", b.number, engine::LocalTimeText(b.savedAt).c_str(), what.c_str());
+    }
+    std::printf("eggrace --restore-backup N puts backup N back (the current save is kept)\n");
+    return 0;
+  }
+  engine::PrefsFileLock lock;
+  std::string why;
+  switch (lock.Acquire(path, &why, LockFolder())) {
+    case engine::PrefsFileLock::Result::HeldElsewhere:
+      std::fprintf(stderr, "eggrace: the preferences file %s is in use by another copy of the game\n", path.c_str());
+      return 1;
+    case engine::PrefsFileLock::Result::Unavailable:
+      std::fprintf(stderr, "eggrace: cannot use the preferences file %s (%s)\n", path.c_str(), why.c_str());
+      return 2;
+    case engine::PrefsFileLock::Result::Locked:
+      break;
+  }
+  engine::LogSink quiet;
+  quiet.echoErrors = false;
+  engine::Log::SetSink(&quiet);
+  auto storage = GameStorage(path, lock);
+  const bool ok = storage->RestoreBackup(o.restoreNumber, &why);
+  engine::Log::SetSink(nullptr);
+  if (!ok) {
+    std::fprintf(stderr, "eggrace: cannot restore backup %d: %s; nothing was changed\n", o.restoreNumber, why.c_str());
+    return 1;
+  }
+  std::printf("eggrace: restored %s (saved %s) into %s\n", storage->restored()->backup.c_str(),
+              engine::LocalTimeText(storage->restored()->savedAt).c_str(), path.c_str());
+  return 0;
 }
 
 int ExportSave(const Options& o) {
@@ -343,6 +449,13 @@ int ImportSave(const Options& o) {
                  in.bad() ? "it cannot be read" : why.c_str());
     return 2;
   }
+  // The same checks as a save on disk gets when it loads.
+  const engine::StoreReport report = game::CheckSavedGame(values);
+  if (report.verdict == engine::StoreVerdict::Damaged || !report.known) {
+    std::fprintf(stderr, "eggrace: cannot import %s: %s; nothing was changed\n", o.importSave.c_str(),
+                 report.known ? ("it is damaged: " + report.why).c_str() : "it holds no saved game of this game");
+    return 2;
+  }
   OpenedPrefs p;
   if (int rc = OpenPrefs(o, p); rc >= 0) return rc;
   if (p.unsaved) {
@@ -350,12 +463,21 @@ int ImportSave(const Options& o) {
                  "was changed\n", PrefsPath(o).c_str());
     return 1;
   }
-  // OpenPrefs has just backed up the save being replaced (when it held anything); without that
-  // copy the replaced game would be lost for good.
+  // OpenPrefs has just backed up the save being replaced (when it held a race); without that
+  // copy the replaced game would be lost for good. Anything else it held is kept beside it.
   if (!p.backupError.empty()) {
     std::fprintf(stderr, "eggrace: cannot import into %s: the current save cannot be backed up (%s); nothing "
                  "was changed\n", PrefsPath(o).c_str(), p.backupError.c_str());
     return 1;
+  }
+  std::string keptAs;
+  if (!p.backedUp && !p.prefs->All().empty()) {
+    keptAs = p.storage->KeepCopy(&why);
+    if (keptAs.empty()) {
+      std::fprintf(stderr, "eggrace: cannot import into %s: the current save cannot be kept (%s); nothing "
+                   "was changed\n", PrefsPath(o).c_str(), why.c_str());
+      return 1;
+    }
   }
   p.prefs->DeleteAll();
   for (const auto& [key, value] : values) {
@@ -368,9 +490,10 @@ int ImportSave(const Options& o) {
                  PrefsPath(o).c_str());
     return 1;
   }
-  if (p.backedUp)
+  if (p.backedUp) keptAs = engine::SqlitePrefsStorage::BackupPath(PrefsPath(o), 1);
+  if (!keptAs.empty())
     std::printf("eggrace: imported %s into %s; the replaced save is kept as %s\n", o.importSave.c_str(),
-                PrefsPath(o).c_str(), engine::SqlitePrefsStorage::BackupPath(PrefsPath(o), 1).c_str());
+                PrefsPath(o).c_str(), keptAs.c_str());
   else
     std::printf("eggrace: imported %s into %s\n", o.importSave.c_str(), PrefsPath(o).c_str());
   return 0;
@@ -424,13 +547,14 @@ int RunHeadless(const Options& o, OpenedPrefs& p) {
   if (!o.script.empty()) {
     engine::ScriptRunner runner(e, std::cout, std::cerr);
     app::AddAdsScriptCommand(runner, e);
-    return runner.RunFile(o.script);
+    const int status = runner.RunFile(o.script);
+    return runner.quit() ? FinalStatus(e, p, status) : status;
   }
   // As fast as it goes: each frame one step's worth of time later than the last.
   for (int64_t i = 1; i <= o.frames && !engine::Engine::signalQuit && !e.quitRequested(); ++i)
     e.Frame(static_cast<double>(i) * kStepSeconds);
   e.AppQuit();
-  return 0;
+  return FinalStatus(e, p, 0);
 }
 
 // The desktop loop: one Engine::Frame per display frame, then the wait for the next one (the
@@ -505,12 +629,14 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
         frameStart = now;
       };
       status = runner.RunFile(o.script);
+      if (runner.quit()) status = FinalStatus(e, p, status);
       backend.Close();
       return status;
     }
     RunDesktopLoop(e, backend, o.frames, times);
     if (!o.screenshot.empty() && !backend.SaveScreenshot(o.screenshot, 1)) status = 1;
     e.AppQuit();
+    status = FinalStatus(e, p, status);
   }
   backend.Close();
   return status;
@@ -530,6 +656,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "eggrace: --export-save and --import-save go in separate runs\n");
     return 2;
   }
+  if (o.restoreBackup && (!o.exportSave.empty() || !o.importSave.empty())) {
+    std::fprintf(stderr, "eggrace: --restore-backup goes in a run of its own\n");
+    return 2;
+  }
+  if (o.restoreBackup) return RestoreBackup(o);
   if (!o.exportSave.empty()) return ExportSave(o);
   if (!o.importSave.empty()) return ImportSave(o);
   if (o.bot.on && (!o.headless || !o.script.empty())) {

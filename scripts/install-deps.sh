@@ -3,6 +3,9 @@
 #   scripts/install-deps.sh          what ./test.sh and ./run.sh need
 #   scripts/install-deps.sh --fuzz   also clang and its sanitizer and libFuzzer runtimes (the
 #                                    sanitize and fuzz runs of .ci/run and scripts/fuzz.sh)
+#   scripts/install-deps.sh --web    also the browser version's toolchain (emscripten, the
+#                                    tools that unpack and build Debian's source packages, the
+#                                    font subsetter, the Ogg encoder) and Chromium for its tests
 # Only missing packages are installed; safe to run again. Non-interactive.
 set -euo pipefail
 
@@ -16,9 +19,13 @@ PACKAGES=(
   fonts-noto-cjk fonts-noto-core
   xvfb xauth libsdl2-tests
 )
-if [ "${1:-}" = "--fuzz" ]; then
-  PACKAGES+=(clang libclang-rt-dev)
-fi
+for a in "$@"; do
+  case "$a" in
+    --fuzz) PACKAGES+=(clang libclang-rt-dev) ;;
+    --web) PACKAGES+=(emscripten dpkg-dev ninja-build tcl fonttools vorbis-tools chromium) ;;
+    *) echo "usage: scripts/install-deps.sh [--fuzz] [--web]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -55,32 +55,32 @@ void Health::Dead() {
 
 void Health::OnFrame() {
   const float maxH = static_cast<float>(maxHealth);
-  // 1, 2.
+  // Never above the maximum; a requested refill fills the bar.
   if (health > maxH) health = maxH;
   if (resetHealth) {
     health = maxH;
     resetHealth = false;
   }
-  // 3. Pending damage arrives in halving steps; death is judged before each step.
+  // Pending damage arrives in halving steps; death is judged before each step.
   if (hitPoint >= 0.1f) {
     Hit();
     float a = hitPoint * 0.5f;
     health -= a;
     hitPoint = a;
   }
-  // 4. The bar follows the cell across the field.
+  // The bar follows the cell across the field.
   if (MainCha) {
     const engine::Vec3 p = MainCha->position();
     const float parentX = object().parent() ? object().parent()->AbsoluteRect().x : 0;
     const engine::CameraMapping view = engine::Camera::Mapping(engine::MainCamera(scene()));
     object().rect.x = view.ToCanvas(p.x, p.y).x + trackOffset - parentX;
   }
-  // 5. Regeneration; there is no lower clamp.
+  // Regeneration; there is no lower clamp.
   if (health < maxH) {
     health += engine::Time().deltaTime * static_cast<float>(healPoint);
     if (slider_) slider_->value = maxH != 0 ? health / maxH : 0;
   }
-  // 6. A full bar fades out.
+  // A full bar fades out.
   if (health >= maxH && !hide) {
     if (slider_) slider_->value = 1;
     hide = true;

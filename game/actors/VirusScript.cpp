@@ -54,13 +54,13 @@ void VirusScript::OnFrame() {
   // Contact and tap resolve independently: both can happen to one virus.
   if (hit && now >= timer) {
     Health::hitPoint += static_cast<float>(damage);
-    engine::Engine::Current()->PlayOneShot("hurt", 0.8f);
+    engine::PlayOneShot("hurt", 0.8f);
     scene().Destroy(&object());
   }
   if (clicked && now >= timer) {
     scene().Destroy(&object());
     textFunc::virusKill += 1;
-    engine::Engine::Current()->PlayOneShot("virus_pop", 0.8f);
+    engine::PlayOneShot("virus_pop", 0.8f);
   }
   const float dt = engine::Time().deltaTime;
   if (distance > kReach) {

@@ -25,11 +25,11 @@ void fairy_movement::OnFirstFrame() { pastTime = static_cast<float>(engine::Time
 void fairy_movement::OnFrame() {
   if (fairyPause) return;
   engine::SceneObject& o = object();
-  // 1. Move by the per-frame velocity.
+  // Move by the per-frame velocity.
   engine::Vec3 p = o.position();
   newPosition = {p.x + velocityX, p.y + velocityY, p.z};
   o.SetPosition(newPosition);
-  // 2. Face the way it flies (the mirrored scale is what faces right).
+  // Face the way it flies (the mirrored scale is what faces right).
   engine::Vec3 s = o.localScale;
   if (!directionRight && velocityX > 0) {
     directionRight = true;
@@ -40,14 +40,14 @@ void fairy_movement::OnFrame() {
     directionRight = false;
     o.localScale = {std::fabs(s.x), s.y, 0};
   }
-  // 3. Facing right the scale is negative, so the fairy keeps chasing.
+  // Facing right the scale is negative, so the fairy keeps chasing.
   tolerance = o.localScale.x * 2.5f;
-  // 4.
+  // How far the cell is.
   engine::Vec3 me = o.position();
   engine::Vec3 target = player ? player->position() : me;
   distance = engine::Distance(target, me);
   if (distance > tolerance) {
-    // 5. Chase; the cap is tested before the change.
+    // Chase; the cap is tested before the change.
     if (me.x < target.x) {
       if (velocityX < maxVelocity) velocityX += accel;
     } else if (velocityX > -maxVelocity) {
@@ -59,11 +59,11 @@ void fairy_movement::OnFrame() {
       velocityY -= accel;
     }
   } else if (std::fabs(velocityX) + std::fabs(velocityY) < minimumVelocity) {
-    // 6. Close and nearly still: wander.
+    // Close and nearly still: wander.
     velocityX = engine::Rand().Range(-2 * minimumVelocity, 2 * minimumVelocity);
     velocityY = engine::Rand().Range(-2 * minimumVelocity, 2 * minimumVelocity);
   }
-  // 7. Now and then a heart.
+  // Now and then a heart.
   float now = static_cast<float>(engine::Time().time);
   if (now > pastTime + interval && engine::Rand().Range(0.0f, 1.0f) >= 0.5f && heart) {
     pastTime = now;

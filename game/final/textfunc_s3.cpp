@@ -62,31 +62,30 @@ void textfunc_s3::OnFirstFrame() {
   // A second ending in the same run plays in full: an ending left finished starts over
   // instead of resetting the new race at once.
   if (endingStage == 8) classFields.Reset();
-  // 1.
+  // The music a little lower; the credits and the egg wait for their moment.
   if (bgm) bgm->SetVolume(0.6f);
   if (creditBG) creditBG->SetActive(false);
   if (egg) egg->SetActive(false);
-  // 2-3. The statistics of the finished race.
+  // The statistics of the finished race.
   SetText(playTimeText, PlayTimeText(prefs.GetInt("playTime")));
   SetText(totalClickText, FigureText(int64_t{prefs.GetInt("totalClick")}));
   SetText(killText, FigureText(int64_t{prefs.GetInt("virusKill")}));
   SetText(rebornText, FigureText(int64_t{prefs.GetInt("deadCount")}));
-  // 4.
+  // The black cover starts clear.
   if (blackCanvas)
     if (auto* img = blackCanvas->GetComponent<engine::Image>()) img->color = {0, 0, 0, 0};
-  // 5.
   if (auto* o = scene().Find("MainCharacter")) maincharacter = o->GetComponent<maincha_s3>();
-  // 6.
   engine::Time().targetFrameRate = 60;
-  // 7. About a second in, the balloon cheers the sprint on: what the main stage posted last
+  // About a second in, the balloon cheers the sprint on: what the main stage posted last
   // (its position, its tips) would be stale here.
   balloon::timer = static_cast<float>(engine::Time().frameCount + 60);
   balloon::msg = Localized("FinalSprint");
   balloon::showMsg = true;
-  // 8. The sprint's first position, and the first rate reading measures from it (from 0 it
+  // The sprint's first position, and the first rate reading measures from it (from 0 it
   // would read as the whole position lost).
   if (endingStage == 0) currentScore = engine::RoundToInt(Map(currentSwimLevel, 1, 12, 10000, 200));
   pastScore = currentScore;
+  // Fills the labels; counts as a tap.
   updateScoreText();
   ButtonClicked();
 }
@@ -94,7 +93,7 @@ void textfunc_s3::OnFirstFrame() {
 void textfunc_s3::OnFrame() {
   EndingStep();
   const engine::FrameClock& clock = engine::Time();
-  // 1. View and crowd follow the swim level at once (the target level is never reached).
+  // View and crowd follow the swim level at once (the target level is never reached).
   if (targetSwimLevel != currentSwimLevel) {
     updateCamera();
     if (myCam) myCam->orthographicSize = targetCamSize;
@@ -104,12 +103,12 @@ void textfunc_s3::OnFrame() {
       currentEnemyCount = targetEnemyCount;
     }
   }
-  // 2. Labels.
+  // Labels.
   updateScoreText();
   SetText(score_text, PositionPlateText(currentScore, scoreText));
-  // 3. Speed decay.
+  // Speed decay.
   if (mySpeed > 0) mySpeed = mySpeed * (dropValue * (1 - clock.deltaTime));
-  // 4. Overtaking rate, every 30 frames.
+  // Overtaking rate, every 30 frames.
   if (clock.frameCount >= targetT) {
     targetT = static_cast<int>(clock.frameCount + 30);
     int32_t d = engine::WrapSub(currentScore, pastScore);
@@ -124,7 +123,7 @@ void textfunc_s3::OnFrame() {
     }
     pastScore = currentScore;
   }
-  // 5. Speed limits (no fever runs here).
+  // Speed limits (no fever runs here).
   float b = (basicSpeed + tailPowerBonus) * swimPowerBonus;
   myMaxSpeed = b;
   myAutoSpeed = autoSpeed;
@@ -189,7 +188,7 @@ void textfunc_s3::EndingStep() {
         endingStage = 6;
         SetAnimSpeed(0);
         // The cell has reached the egg: the one moment of the game that earns a fanfare.
-        if (auto* e = engine::Engine::Current()) e->PlayOneShot("fanfare", 0.9f);
+        engine::PlayOneShot("fanfare", 0.9f);
       }
       break;
     case 6:  // a pause

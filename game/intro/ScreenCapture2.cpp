@@ -27,15 +27,13 @@ std::string ScreenCapture2::DefaultFolder() {
 }
 
 std::string ScreenCapture2::Capture() {
-  auto* e = engine::Engine::Current();
-  if (!e) return "";
   const std::filesystem::path dir = folder.empty() ? DefaultFolder() : folder;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   const std::time_t now = wallClock();
   for (int n = 1; n <= kMaxTries; ++n) {
     const std::string path = (dir / FileName(now, n)).string();
-    switch (e->backend().SaveNewScreenshot(path, 2)) {
+    switch (engine::SaveNewScreenshot(path, 2)) {
       case engine::Backend::NewFile::Written:
         engine::Log::Debug("screenshot: " + path);
         return path;

@@ -11,8 +11,7 @@ void TranstitionScript::OnFirstFrame() { goEnd = false; }
 
 void TranstitionScript::OnFrame() {
   if (sceneChange) {
-    engine::Engine* e = engine::Engine::Current();
-    if (e && e->HasScene(sceneName)) {
+    if (engine::HasScene(sceneName)) {
       LoadSceneSequence();
       sceneChange = false;
     } else if (!reportedMissing_) {
@@ -31,9 +30,7 @@ void TranstitionScript::OnFrame() {
 void TranstitionScript::LoadSceneSequence() {
   if (transitionAnim) transitionAnim->SetTrigger("end");
   const std::string name = sceneName;
-  scene().After(this, kCoverSeconds, [name] {
-    if (engine::Engine* e = engine::Engine::Current()) e->LoadScene(name);
-  });
+  scene().After(this, kCoverSeconds, [name] { engine::LoadScene(name); });
 }
 
 void TranstitionScript::VisitFields(engine::FieldVisitor& v) {

@@ -3,14 +3,13 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/NumberText.h"
-#include "platform/services/LocalServices.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
 
 namespace game {
 
 namespace {
-engine::LocalGameServices* Local() { return dynamic_cast<engine::LocalGameServices*>(&engine::Games()); }
 
 template <class T>
 T* Child(engine::SceneObject* row, const char* name) {
@@ -25,11 +24,11 @@ const engine::Color kStar{1, 0.86f, 0.35f, 1};
 }  // namespace
 
 void AchievementsView::OnEnable() {
-  if (auto* local = Local()) local->SetView([this](std::function<void()> closed) { Open(std::move(closed)); });
+  engine::Games().SetView([this](std::function<void()> closed) { Open(std::move(closed)); });
 }
 
 void AchievementsView::OnDisable() {
-  if (auto* local = Local()) local->SetView(nullptr);
+  engine::Games().SetView(nullptr);
   // A view that goes while open still reports that it closed.
   if (closed_) {
     auto done = std::move(closed_);
@@ -39,15 +38,12 @@ void AchievementsView::OnDisable() {
 }
 
 void AchievementsView::Fill() {
-  const auto* local = Local();
+  const auto& progress = engine::Games().progress();
   for (int k = 0; k < kCount && k < static_cast<int>(rows.size()); ++k) {
     engine::SceneObject* row = rows[k];
     if (!row) continue;
-    bool done = false;
-    if (local) {
-      auto it = local->progress().find("achievements_" + engine::IntText(k));
-      done = it != local->progress().end() && it->second >= 100;
-    }
+    auto it = progress.find("achievements_" + engine::IntText(k));
+    const bool done = it != progress.end() && it->second >= 100;
     const std::string key = done ? "AchievementDone" : "AchievementNotDone";
     if (auto* name = Child<engine::TextLabel>(row, "name")) name->text = engine::Locale().GetLocalizedString("dicName_" + engine::IntText(k));
     if (auto* state = Child<engine::TextLabel>(row, "state")) {

@@ -53,7 +53,7 @@ engine::TextLabel* AddText(engine::SceneObject* o, const std::string& text, floa
 }
 }  // namespace
 
-BreakCard* BreakCard::Open(engine::Scene& s, engine::BreakCardAds& provider, const engine::BreakCardAds::Card& card) {
+BreakCard* BreakCard::Open(engine::Scene& s, const engine::BreakCardAds::Card& card) {
   const engine::Color white{1, 1, 1, 1};
   engine::SceneObject* root = s.Create("BreakCard");
   root->rect = {0, 0, engine::kCanvasWidth, engine::kCanvasHeight};
@@ -81,7 +81,7 @@ BreakCard* BreakCard::Open(engine::Scene& s, engine::BreakCardAds& provider, con
           false);
 
   auto* c = root->AddComponent<BreakCard>();
-  c->provider = &provider;
+  c->report_ = card.ended;
   c->framesLeft = card.countdownFrames;
   c->closeInFrames = card.closeAfterFrames;
   c->countdown = countdown;
@@ -108,7 +108,7 @@ void BreakCard::Close() {
 
 void BreakCard::End(bool rewarded) {
   ended_ = true;
-  if (provider) provider->CardEnded(rewarded);
+  if (report_) report_(rewarded);
   if (!object().destroyed()) scene().Destroy(&object());
 }
 
@@ -116,7 +116,7 @@ void BreakCard::OnDestroy() {
   // Gone with its scene before its end: closed early.
   if (ended_) return;
   ended_ = true;
-  if (provider) provider->CardEnded(false);
+  if (report_) report_(false);
 }
 
 const engine::HandlerTable* BreakCard::Handlers() const {
@@ -129,8 +129,8 @@ engine::BreakCardAds& InstallBreakCardAds(engine::Engine& e, bool enabled, int c
   auto ads = std::make_unique<engine::BreakCardAds>(post, countdownFrames);
   engine::BreakCardAds& provider = *ads;
   provider.enabled = enabled;
-  provider.open = [&e, &provider](const engine::BreakCardAds::Card& card) { BreakCard::Open(e.scene(), provider, card); };
-  e.ads = std::move(ads);
+  provider.open = [&e](const engine::BreakCardAds::Card& card) { BreakCard::Open(e.scene(), card); };
+  e.SetAds(std::move(ads));
   return provider;
 }
 

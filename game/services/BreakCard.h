@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -20,9 +21,8 @@ class BreakCard : public engine::Component {
   ENGINE_COMPONENT(BreakCard)
  public:
   // Builds the card in `scene` (between frames) for the provider's request.
-  static BreakCard* Open(engine::Scene& scene, engine::BreakCardAds& provider, const engine::BreakCardAds::Card& card);
+  static BreakCard* Open(engine::Scene& scene, const engine::BreakCardAds::Card& card);
 
-  engine::BreakCardAds* provider = nullptr;
   int framesLeft = 0;
   int closeInFrames = 0;  // > 0: a scripted early close
   engine::TextLabel* countdown = nullptr;
@@ -35,6 +35,7 @@ class BreakCard : public engine::Component {
 
  private:
   void End(bool rewarded);
+  std::function<void(bool rewarded)> report_;  // the provider's, told once
   bool ended_ = false;
   int frame_ = 0;
 };

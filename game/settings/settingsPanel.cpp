@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/stage/RaceText.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/NumberText.h"
@@ -18,7 +19,9 @@ namespace {
 float Stepped(float v, int dir) {
   return std::clamp(std::round(v * 10 + static_cast<float>(dir)) / 10, 0.0f, 1.0f);
 }
-std::string Percent(float v) { return engine::IntText(static_cast<int>(std::lround(v * 100))) + "%"; }
+std::string Percent(float v) {
+  return FormatText("PercentFormat", {engine::IntText(static_cast<int>(std::lround(v * 100)))});
+}
 }  // namespace
 
 void settingsPanel::OnFirstFrame() {
@@ -37,10 +40,9 @@ void settingsPanel::Close() {
 
 template <class Fn>
 void settingsPanel::Change(Fn fn) {
-  engine::Engine& e = *engine::Engine::Current();
-  engine::AppSettings s = e.settings();
+  engine::AppSettings s = engine::Settings();
   fn(s);
-  e.SetSettings(s);
+  engine::SetSettings(s);
   Refresh();
 }
 
@@ -56,8 +58,13 @@ void settingsPanel::ToggleMute() {
   Change([](engine::AppSettings& s) { s.muted = !s.muted; });
 }
 
+void settingsPanel::OnFrame() {
+  if (engine::Locale().generation() != shownGeneration_) Refresh();
+}
+
 void settingsPanel::Refresh() {
-  const engine::AppSettings& s = engine::Engine::Current()->settings();
+  shownGeneration_ = engine::Locale().generation();
+  const engine::AppSettings& s = engine::Settings();
   if (musicSlider) musicSlider->value = s.musicVolume;
   if (soundSlider) soundSlider->value = s.soundVolume;
   if (musicText) musicText->text = Percent(s.musicVolume);

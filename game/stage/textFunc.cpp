@@ -74,30 +74,29 @@ int textFunc::NewStartPosition() {
 
 void textFunc::OnFirstFrame() {
   engine::Scene& s = scene();
-  // 1.
+  // Its own texts, the pause panel hidden, the health bar.
   lang = object().GetComponent<LocalizeString>();
   if (pausePanel) pausePanel->SetActive(false);
   if (auto* hs = s.Find("HealthSlider")) myHealth = hs->GetComponent<Health>();
   // Play time counts from here (a load below counts from its own moment).
   playTimeFrom = engine::Time().fixedTime;
-  // 2. Back from the final stage: a new race.
+  // Back from the final stage: a new race.
   if (engine::Prefs().GetInt("Ending") == 1) {
     DeleteSaveData();
     engine::Prefs().SetInt("Ending", 2);
   }
-  // 3.
+  // The debug panel hidden, the trivia card, the frame rate.
   if (DebugPanel) DebugPanel->SetActive(false);
   if (auto* p = s.Find("PANEL", true)) myPanel = p->GetComponent<Panel>();
   engine::Time().targetFrameRate = 60;
-  // 4. The first rate reading compares with this position, not with the 0 of a fresh launch.
+  // A new start position. The first rate reading compares with this position, not with the 0 of a fresh launch.
   currentScore = NewStartPosition();
   pastScore = currentScore;
-  // 5. The greeting shows about 30 frames later.
+  // The greeting shows about 30 frames later.
   balloon::timer = static_cast<float>(engine::Time().frameCount + 30);
   balloon::showMsg = true;
-  // 6.
   updateScoreText();
-  // 7.
+  // The greeting: a welcome back after the ending (and the review prompt), else the position.
   const bool endingGreeting = engine::Prefs().GetString("endingJustFinished") == "true";
   if (endingGreeting) {
     balloon::Compose([] { return engine::Locale().GetLocalizedString("STRING_018"); });
@@ -108,9 +107,9 @@ void textFunc::OnFirstFrame() {
     updateScoreText();
     PostGreeting();
   }
-  // 8. Fills the speed label and counts as a tap.
+  // Fills the speed label and counts as a tap.
   ButtonClicked();
-  // 9. A race in progress continues; its greeting names the loaded position.
+  // A race in progress continues; its greeting names the loaded position.
   if (engine::Prefs().GetInt("Scene") == 1) {
     LoadData();
     if (!endingGreeting) {
@@ -118,7 +117,7 @@ void textFunc::OnFirstFrame() {
       PostGreeting();
     }
   }
-  // 10.
+  // From here on the race may be saved.
   loaded = true;
 }
 
@@ -140,7 +139,7 @@ void textFunc::ShowRateArrow(bool gaining) {
 
 void textFunc::OnFrame() {
   engine::FrameClock& clock = engine::Time();
-  // 1. Fairy follows the health line's level.
+  // The fairy follows the health line's level.
   int f = store::storeStatue.size() > 4 ? store::storeStatue[4] : 0;
   if (f != currentFairy) {
     currentFairy = f;
@@ -150,12 +149,12 @@ void textFunc::OnFrame() {
         if (auto* fm = fairy->GetComponent<fairy_movement>()) fm->SetFairy(f);
     }
   }
-  // 2. Crowd: top up to the target; surplus copies remove themselves at the left edge.
+  // Crowd: top up to the target; surplus copies remove themselves at the left edge.
   if (currentEnemyCount < targetEnemyCount && enemy) {
     for (int i = currentEnemyCount; i < targetEnemyCount; ++i) scene().Copy(*enemy);
     currentEnemyCount = targetEnemyCount;
   }
-  // 3. Swim level and view ease towards the target.
+  // Swim level and view ease towards the target.
   if (targetSwimLevel != currentSwimLevel) {
     float d = targetSwimLevel - currentSwimLevel;
     float sq = d * d;
@@ -171,13 +170,13 @@ void textFunc::OnFrame() {
     }
     if (fairy) fairy->localScale = {0.4f * sc, 0.4f * sc, 0};
   }
-  // 4. Labels.
+  // Labels.
   updateScoreText();
   if (score_text) score_text->text = PositionPlateText(currentScore, scoreText);
   if (point_text) point_text->text = PointsText(myPoint);
-  // 5. Speed decay, once per frame.
+  // Speed decay, once per frame.
   if (mySpeed > 0) mySpeed = mySpeed * (dropValue * (1 - clock.deltaTime));
-  // 6. Periodic check.
+  // Every 30 frames: the tutorial and trivia checks and the overtaking rate.
   if (clock.frameCount >= targetT) {
     targetT = static_cast<int>(clock.frameCount + 30);
     TutorialCheck();
@@ -199,7 +198,7 @@ void textFunc::OnFrame() {
     if (overpass_text) overpass_text->text = RateText(tempScore);
     pastScore = currentScore;
   }
-  // 7. Speeds.
+  // Speeds: top and automatic speed, raised in a fever.
   float b = (basicSpeed + tailPowerBonus) * swimPowerBonus;
   if (onFever) {
     myAutoSpeed = feverBonus * autoSpeed / 5;
@@ -208,7 +207,7 @@ void textFunc::OnFrame() {
     myMaxSpeed = b;
     myAutoSpeed = autoSpeed;
   }
-  // 8. Fever cycle, in game seconds since launch.
+  // Fever cycle, in game seconds since launch.
   float now = static_cast<float>(clock.time);
   if (onFever) {
     if (tutorial == 0) tutorial = 1;
@@ -243,7 +242,7 @@ void textFunc::OnFrame() {
       onFever = true;
       targetSwimLevel = targetSwimLevel + 1;
       BGM_FEVER::play = true;
-      engine::Engine::Current()->PlayOneShot("fever_start", 0.9f);
+      engine::PlayOneShot("fever_start", 0.9f);
       BGM_NORMAL::stop = true;
     }
   }

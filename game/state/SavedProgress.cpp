@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/stage/textFunc.h"
+#include "game/state/SaveCheck.h"
 #include "game/services/AchievementsManager.h"
 #include "game/stores/Dictionary.h"
 #include "game/stores/store.h"
@@ -173,6 +174,45 @@ void LoadStoreStatue() {
 }
 
 }  // namespace
+
+engine::StoreReport CheckSavedGame(const engine::PrefMap& values) {
+  using engine::StoreVerdict;
+  engine::StoreReport report;
+  auto damaged = [&](std::string why) {
+    report.verdict = StoreVerdict::Damaged;
+    report.why = std::move(why);
+    return report;
+  };
+  auto intOf = [&](std::string_view key) -> const int* {
+    auto it = values.find(key);
+    return it == values.end() ? nullptr : std::get_if<int>(&it->second);
+  };
+  for (const ClassFields* list : ClassFields::All())
+    for (const ClassFields::Field& f : list->fields())
+      if (!f.savedKey.empty() && values.count(f.savedKey)) report.known = true;
+  for (const char* key : {"Scene", "Ending", "language", "playTime", "totalClick"})
+    if (values.count(key)) report.known = true;
+
+  auto scene = values.find("Scene");
+  const int* sceneValue = intOf("Scene");
+  if (scene != values.end() && (!sceneValue || *sceneValue < 0 || *sceneValue > 2))
+    return damaged("its Scene is " + (sceneValue ? engine::IntText(*sceneValue) : std::string("not a number")));
+  if (!sceneValue || *sceneValue != 1) {
+    report.summary = sceneValue && *sceneValue == 2 ? "the game just finished" : "no race";
+    return report;
+  }
+  // A race: it needs a position the game could have reached and points to spend.
+  const std::string& positionKey = KeyOf(&textFunc::currentScore);
+  const std::string& pointsKey = KeyOf(&textFunc::myPoint);
+  const int* position = intOf(positionKey);
+  const int* points = intOf(pointsKey);
+  if (!position) return damaged("a race without a whole number " + positionKey);
+  if (*position <= 0) return damaged("a race at " + positionKey + " " + engine::IntText(*position));
+  if (!points) return damaged("a race without a whole number " + pointsKey);
+  report.verdict = StoreVerdict::Race;
+  report.summary = "race at " + engine::IntText(*position) + " ahead, " + engine::IntText(*points) + " points";
+  return report;
+}
 
 std::string textFunc::SetString(const std::vector<int>& array) {
   std::string out;

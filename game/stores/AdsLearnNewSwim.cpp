@@ -1,5 +1,6 @@
 #include "game/stores/AdsLearnNewSwim.h"
 
+#include "game/stage/RaceText.h"
 #include "game/stage/textFunc.h"
 #include "game/stores/swimStore.h"
 #include "platform/engine/Engine.h"
@@ -32,7 +33,7 @@ void AdsLearnNewSwim::LoadInfo(int i) {
     SetText(Description, swim->GetStoreInfo(i));
   }
   // What the video gives: the multiplier the store's header shows right after it.
-  SetText(Speed, SwimSpeed() + " X " + engine::DecimalText(swimStore::MultiplierAfterVideo(i)));
+  SetText(Speed, FormatText("SwimSpeedFormat", {SwimSpeed(), engine::DecimalText(swimStore::MultiplierAfterVideo(i))}));
 }
 
 void AdsLearnNewSwim::WatchAds() {

@@ -51,7 +51,7 @@ void Panel::SetAnim(int i) {
   SetSpeed(1);
   SetShown(true);
   idx = i;
-  if (auto* e = engine::Engine::Current()) e->PlayOneShot("unlock", 0.8f);
+  engine::PlayOneShot("unlock", 0.8f);
 }
 
 void Panel::StopAnim() {

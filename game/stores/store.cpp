@@ -218,7 +218,7 @@ void store::BuyButtonCliced(int i) {
       }
     }
     if (bought) {
-      if (auto* e = engine::Engine::Current()) e->PlayOneShot("buy", 0.8f);
+      engine::PlayOneShot("buy", 0.8f);
       flash_[static_cast<size_t>(i)] = kFlashFrames;
       storeStatue[static_cast<size_t>(i)] = s + 1;
       UpdateText();

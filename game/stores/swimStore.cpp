@@ -80,7 +80,7 @@ float swimStore::MultiplierAfterVideo(int i) {
 
 void swimStore::MultiplierCalc() {
   multipleier = MultiplierFor(storeStatue);
-  SetText(multipleuer, "X " + engine::DecimalText(multipleier));
+  SetText(multipleuer, FormatText("SwimMultiplierFormat", {engine::DecimalText(multipleier)}));
 }
 
 void swimStore::Buyable() {

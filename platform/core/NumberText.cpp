@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/FloatChars.h"
+
 namespace engine {
 
 namespace {
@@ -76,8 +78,8 @@ std::string DecimalText(float v) {
   // Seven significant digits, correctly rounded from the float's exact value, in a form that
   // does not depend on the C locale: "d.dddddde+XX".
   char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 6);
-  if (ec != std::errc()) return "NaN";
+  char* end = ScientificFloatChars(buf, buf + sizeof buf, v, 6);
+  if (!end) return "NaN";
   std::string_view sci(buf, static_cast<size_t>(end - buf));
 
   bool negative = false;

@@ -9,6 +9,7 @@
 
 #include "platform/core/Json.h"
 #include "platform/core/Utf8.h"
+#include "platform/core/FloatChars.h"
 
 namespace engine {
 
@@ -26,7 +27,7 @@ std::string SaveToJson(const PrefMap& values, const std::string& format) {
       if (std::isfinite(*f))
         keys[key] = {{"float", FloatJson(*f)}};
       else
-        keys[key] = {{"floatBits", std::bit_cast<uint32_t>(*f)}};
+        keys[key] = {{"floatBits", BitCast<uint32_t>(*f)}};
     } else {
       keys[key] = {{"text", std::get<std::string>(value)}};
     }
@@ -97,7 +98,7 @@ bool SaveFromJson(const std::string& text, const std::string& format, PrefMap& o
       }
       values[key] = static_cast<float>(d);
     } else if (type == "floatBits" && v.is_number_unsigned() && v <= UINT32_MAX) {
-      values[key] = std::bit_cast<float>(v.get<uint32_t>());
+      values[key] = BitCast<float>(v.get<uint32_t>());
     } else if (type == "text" && v.is_string()) {
       values[key] = v.get<std::string>();
     } else {

@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <iosfwd>
+#include <istream>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +33,10 @@ class ScriptRunner {
   bool quit() const { return quit_; }
   // Called after every frame (Engine::Frame has stepped and drawn it).
   std::function<void()> afterFrame;
+  // The frame clock: frame k of this runner is handed to Engine::Frame at clockStart + k / 60.
+  // A runner in a page that also plays in real time starts from the page's last frame.
+  double clockStart = 0;
+  double clock() const { return clockStart + static_cast<double>(framesDriven_) / 60.0; }
 
   // A command added by the app for a service it set up. `check` looks at the words after the
   // command when the script is read (a refusal stops the script before it runs), `run`
@@ -53,7 +57,9 @@ class ScriptRunner {
     // The line from word k on, inner spaces kept.
     std::string RestFrom(size_t k) const { return k < starts.size() ? raw.substr(starts[k]) : std::string(); }
   };
-  bool Parse(const std::string& text, std::vector<Line>& out, std::string& why, int& badLine);
+  // The next line with a command (blank lines and comments skipped); false at the end.
+  static bool NextLine(std::istream& in, int& number, Line& l);
+  int RunStream(std::istream& in, const std::string& name);
   bool Check(const Line& l, std::string& why) const;
   bool Execute(const Line& l, std::string& why);
 

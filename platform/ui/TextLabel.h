@@ -24,6 +24,9 @@ class TextLabel : public Component, public Paintable {
   VAlign valign = VAlign::Middle;
   bool wrap = true;
   float minFontSize = 0;       // > 0: shrink to fit the rect, down to this size
+  // A label that does not wrap (a title) may still take up to this many lines at its full
+  // size before it shrinks; 0 or 1: one line.
+  int maxLines = 0;
   // halign is the side as given, whatever the text's direction (set on a mirrored row).
   bool fixedAlign = false;
 };

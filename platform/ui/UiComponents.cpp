@@ -28,6 +28,7 @@ void TextLabel::VisitFields(FieldVisitor& v) {
   valign = static_cast<VAlign>(va);
   v.Field("wrap", wrap);
   v.Field("minFontSize", minFontSize);
+  v.Field("maxLines", maxLines);
 }
 
 void Image::VisitFields(FieldVisitor& v) {

@@ -198,6 +198,35 @@ TEST_F(LocalizationTest, LoadTablesWithoutEnglishUiFails) {
   EXPECT_FALSE(loc_.LoadTables(Dir().string()));
 }
 
+// Counted texts take the language's plural form where its table has one, else the plain entry.
+TEST_F(LocalizationTest, CountedTextsTakeTheLanguagesPluralForm) {
+  struct Case {
+    const char* code;
+    int64_t n;
+    const char* category;
+  } cases[] = {
+      {"ru", 1, "one"},   {"ru", 21, "one"},   {"ru", 11, "many"},  {"ru", 2, "few"},    {"ru", 24, "few"},
+      {"ru", 12, "many"}, {"ru", 5, "many"},   {"ru", 0, "many"},   {"ru", 1210, "many"}, {"ar", 0, "zero"},
+      {"ar", 1, "one"},   {"ar", 2, "two"},    {"ar", 3, "few"},    {"ar", 1210, "few"},  {"ar", 11, "many"},
+      {"ar", 1130, "many"}, {"ar", 100, "other"}, {"ar", 102, "other"}, {"fr", 0, "one"}, {"fr", 1, "one"},
+      {"fr", 2, "other"}, {"pt", 1, "one"},    {"en", 1, "one"},    {"en", 0, "other"},  {"de", -1, "one"},
+      {"ja", 1, "other"}, {"zh-TW", 1, "other"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PluralCategory(c.code, c.n), c.category) << c.code << " " << c.n;
+
+  loc_.SetEntry("en", "UI", "Pts", "{0} point");
+  loc_.SetEntry("ru", "UI", "Pts", "{0} очков");
+  loc_.SetEntry("ru", "UI", "Pts_one", "{0} очко");
+  loc_.SetEntry("ru", "UI", "Pts_few", "{0} очка");
+  loc_.SetSelectedLocale(LocaleId::FromCode("ru"));
+  EXPECT_EQ(loc_.GetCounted("UI", "Pts", 21), "{0} очко");
+  EXPECT_EQ(loc_.GetCounted("UI", "Pts", 3), "{0} очка");
+  EXPECT_EQ(loc_.GetCounted("UI", "Pts", 7), "{0} очков");  // no "_many": the plain entry
+  loc_.SetSelectedLocale(LocaleId::FromCode("de"));
+  EXPECT_EQ(loc_.GetCounted("UI", "Pts", 1), "{0} point");  // nothing in German: English
+  EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(LocalizationTest, LoadedTextsReplaceEarlierOnesAndMissingIsReportedAgain) {
   loc_.SetEntry("en", "UI", "A", "old");
   EXPECT_EQ(loc_.Get("UI", "B"), "B");

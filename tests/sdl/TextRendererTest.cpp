@@ -584,6 +584,48 @@ TEST_F(TextDrawTest, ShrinksToFitItsBox) {
   EXPECT_LE(ink.x + ink.w, 20 + 300);
 }
 
+// A title allowed two lines wraps at its full size before it shrinks; one too long for two
+// lines at full size shrinks only as far as it must, on at most two lines; a short one stays
+// one line at full size.
+TEST_F(TextDrawTest, ATitleWrapsAtFullSizeBeforeItShrinks) {
+  if (!Text().Ready()) GTEST_SKIP() << "no font installed";
+  const TextLayout line = Layout("Самые", "zh_ch", 44);  // the height of one line at 44 px
+  struct Case {
+    std::string text;
+    int lines;        // lines drawn
+    bool fullSize;    // at the label's size
+  } cases[] = {
+      {"Вода как мёд", 1, true},
+      {"Самые маленькие живые существа", 2, true},
+      {"Самые маленькие живые существа на всей нашей планете", 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    DrawItem d = Label(c.text, 10, 10, 440, 2 * line.lineSkip + 4);
+    d.fontSize = 44;
+    d.minFontSize = 24;
+    d.maxLines = 2;
+    d.owner = 9;
+    TextRenderer::Placement p;
+    ASSERT_TRUE(Text().Place(d, 1, 0, 0, p));
+    EXPECT_LE(p.dst.w, 440);
+    if (c.fullSize) {
+      // One line of 44 px, or two: the texture is as tall as that many lines at full size.
+      EXPECT_NEAR(p.dst.h, (c.lines - 1) * line.lineSkip + line.fontHeight, 8);
+    } else {
+      EXPECT_LT(p.dst.h, line.lineSkip + line.fontHeight - 8);  // smaller than two full lines
+      EXPECT_GT(p.dst.h, 2 * 24);                               // two lines, not below the floor
+    }
+  }
+  // Without maxLines the same title shrinks onto one line, as before.
+  DrawItem single = Label(cases[1].text, 10, 10, 440, 2 * line.lineSkip + 4);
+  single.fontSize = 44;
+  single.minFontSize = 24;
+  TextRenderer::Placement p;
+  ASSERT_TRUE(Text().Place(single, 1, 0, 0, p));
+  EXPECT_LT(p.dst.h, line.fontHeight);
+}
+
 TEST_F(TextDrawTest, CacheRasterisesOnlyOnChange) {
   TextRenderer& t = Text();
   DrawItem a = Label("Score 100", 0, 0, 300, 60);

@@ -165,7 +165,7 @@ struct StageFixture : ::testing::Test {
   }
 
   // The test engine's ad provider.
-  engine::LocalRewardedAds& Provider() { return static_cast<engine::LocalRewardedAds&>(*t.engine.ads); }
+  engine::LocalRewardedAds& Provider() { return static_cast<engine::LocalRewardedAds&>(t.engine.ads()); }
   void VideoAvailable(engine::LocalRewardedAds::Outcome outcome) {
     Provider().available = true;
     Provider().nextOutcome = outcome;

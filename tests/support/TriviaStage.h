@@ -61,7 +61,7 @@ struct TriviaStage : GameFixture {
   TriviaStage() {
     auto rec = std::make_unique<RecordingGameServices>();
     services = rec.get();
-    t.engine.gameServices = std::move(rec);
+    t.engine.SetGameServices(std::move(rec));
     auto& loc = t.engine.locale;
     for (int k = 0; k < game::Dictionary::kEntries; ++k) {
       loc.SetEntry("en", "UI", "dicName_" + std::to_string(k), "name-" + std::to_string(k));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "platform/core/Log.h"
 
@@ -63,7 +64,9 @@ Mix_Chunk* SdlAudio::Clip(const std::string& clip) {
   if (clip.empty() || clip.find("..") != std::string::npos || clip.find('/') != std::string::npos) {
     Log::Error("audio: refused clip name \"" + clip + "\"");
   } else {
-    std::string path = dir_ + "/" + clip + ".wav";
+    // The browser's build ships its sounds as Ogg Vorbis (a tenth of the download).
+    std::string path = dir_ + "/" + clip + ".ogg";
+    if (!std::ifstream(path, std::ios::binary).good()) path = dir_ + "/" + clip + ".wav";
     chunk = Mix_LoadWAV(path.c_str());
     if (!chunk) Log::Error("audio: cannot load " + path + ": " + Mix_GetError());
   }

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "platform/backend/sdl/SoftTexture.h"
+#include "platform/backend/sdl/Threads.h"
 #include "platform/core/Log.h"
 
 namespace engine {
@@ -116,7 +117,8 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, std::string spriteDir, bool exa
   if (!atlasFormat_) atlasFormat_ = SDL_PIXELFORMAT_ARGB8888;
   for (Uint32 f : {atlasFormat_, static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32)})
     if (SDL_PixelFormat* p = SDL_AllocFormat(f)) formats_.push_back(p);
-  if (workers < 0) workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 2);
+  if (workers < 0) workers = std::clamp(static_cast<int>(UsableThreads()) - 1, 1, 2);
+  if (!kThreadsAvailable) workers = 0;
   for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
 }
 
@@ -706,7 +708,7 @@ void SpriteCache::RasteriseWaiting() {
   if (waiting_.empty()) return;
   std::vector<Job> jobs;
   jobs.swap(waiting_);
-  const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kRasterThreads);
+  const size_t threads = std::clamp<size_t>(UsableThreads(), 1, kRasterThreads);
   // The frame waits for the slowest piece: every frame of a family is a piece of its own, and
   // a tall frame (a backdrop) is cut into bands, so that the threads share the work evenly.
   struct Piece {
@@ -827,14 +829,30 @@ void SpriteCache::DeferWaiting() {
 }
 
 void SpriteCache::BeginFrame() {
+  const Uint64 start = SDL_GetPerformanceCounter();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  if (workers_.empty() && !kThreadsAvailable) {
+    // No threads: the queued rasters are made here, one or more per frame within a budget.
+    for (bool first = true;; first = false) {
+      if (!first && static_cast<double>(SDL_GetPerformanceCounter() - start) / freq > kRasterSecondsPerFrame) break;
+      Job j;
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (jobs_.empty()) break;
+        j = jobs_.front();
+        jobs_.pop_front();
+      }
+      Raster r = Rasterise(*j.family, j.cls);
+      std::lock_guard<std::mutex> lock(mu_);
+      done_.push_back(std::move(r));
+    }
+  }
   std::vector<Raster> ready;
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (done_.empty()) return;
     ready.swap(done_);
   }
-  const Uint64 start = SDL_GetPerformanceCounter();
-  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   size_t i = 0;
   for (; i < ready.size(); ++i) {
     if (i > 0 && static_cast<double>(SDL_GetPerformanceCounter() - start) / freq > kUploadSecondsPerFrame) break;

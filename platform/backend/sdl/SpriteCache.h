@@ -55,6 +55,7 @@ class SpriteCache {
   static constexpr int kPadding = 2;  // transparent pixels between frames: no bleeding
   static constexpr size_t kBudgetBytes = size_t{48} << 20;
   static constexpr double kUploadSecondsPerFrame = 0.002;  // finished rasters taken per frame
+  static constexpr double kRasterSecondsPerFrame = 0.004;  // without threads: rasters made per frame
   static constexpr int kAtlasSheetMax = 256;   // sheets at most this tall share the family atlas
   static constexpr int kAtlasWidth = 1024;
   static constexpr int kExactUpTo = 1100;  // exact classes stop here (double-size screenshots)

@@ -1,7 +1,9 @@
 #include "platform/backend/sdl/TextFonts.h"
 
 #include <SDL_ttf.h>
+#if !defined(EGGRACE_BUNDLED_FONTS)
 #include <fontconfig/fontconfig.h>
+#endif
 #include <strings.h>
 
 #include <fstream>
@@ -35,6 +37,26 @@ constexpr int kProbeSize = 16;
 
 }  // namespace
 
+std::string BundledFontName(const std::string& family, bool bold) {
+  std::string name;
+  for (char c : family)
+    if (c != ' ') name += c;
+  return name + (bold ? "-Bold.otf" : "-Regular.otf");
+}
+
+FontFile BundledFontLookup(const std::string& folder, const std::string& family, bool bold) {
+  FontFile out;
+  std::string path = folder + "/" + BundledFontName(family, bold);
+  if (std::ifstream(path, std::ios::binary).good()) out.path = path;
+  return out;
+}
+
+#if defined(EGGRACE_BUNDLED_FONTS)
+// This build has no fontconfig: every face is one of the game's own files.
+FontFile FontconfigLookup(const std::string& family, bool bold) {
+  return BundledFontLookup(EGGRACE_BUNDLED_FONTS, family, bold);
+}
+#else
 FontFile FontconfigLookup(const std::string& family, bool bold) {
   FontFile out;
   FcPattern* pattern = FcPatternCreate();
@@ -76,6 +98,7 @@ FontFile FontconfigLookup(const std::string& family, bool bold) {
   FcPatternDestroy(match);
   return out;
 }
+#endif
 
 int FontSlotForAsset(std::string_view asset, bool* known) {
   if (known) *known = true;
@@ -139,8 +162,13 @@ bool FontSet::Init(std::vector<std::string>* errors) {
       // costs the memory of its own faces and the fallbacks its texts use.
       f.found = !f.file.path.empty() && std::ifstream(f.file.path, std::ios::binary).good();
       if (!f.found) {
+#if defined(EGGRACE_BUNDLED_FONTS)
+        Error(std::string("font '") + kSlots[s].family + "' (" + (b ? "bold" : "regular") +
+              ") is missing from the game's fonts");
+#else
         Error(std::string("font '") + kSlots[s].family + "' (" + (b ? "bold" : "regular") +
                    ") not found: install the Debian package " + kSlots[s].package);
+#endif
       }
     }
     // A missing style borrows the other one so the text still shows, just in the wrong weight.

@@ -20,6 +20,11 @@ struct FontFile {
 // machine with missing fonts.
 using FontLookup = std::function<FontFile(const std::string& family, bool bold)>;
 FontFile FontconfigLookup(const std::string& family, bool bold);
+// The game's own copies of the faces in `folder` (the browser has no system fonts): family
+// "Noto Sans CJK TC" in bold is NotoSansCJKTC-Bold.otf there. Empty when that file is missing.
+FontFile BundledFontLookup(const std::string& folder, const std::string& family, bool bold);
+// The file name a bundled face has (the build that bundles them names them so).
+std::string BundledFontName(const std::string& family, bool bold);
 
 // The fonts the game ships text with, in the order a missing glyph is looked for after the
 // label's own font.

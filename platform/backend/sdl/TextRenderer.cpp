@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/SoftTexture.h"
+#include "platform/backend/sdl/Threads.h"
 #include "platform/backend/sdl/TextLayout.h"
 #include "platform/core/Log.h"
 
@@ -149,7 +150,11 @@ struct TextRenderer::Impl {
   }
 
   // Lays the label out at its size, or the largest size down to minPx at which it fits.
-  TextLayout Fit(TextLayoutRequest req, int minPx, int boxW, int boxH) {
+  // The largest size from req.pixelSize down to minPx at which the text fits its box: a
+  // wrapped text the box's height, a line its width. A line allowed maxLines > 1 lines (a
+  // title) first tries one line, then up to maxLines lines within the box, at each size.
+  TextLayout Fit(TextLayoutRequest req, int minPx, int boxW, int boxH, int maxLines = 0) {
+    if (req.wrapWidth <= 0 && maxLines > 1 && boxW > 0) return FitTitle(req, minPx, boxW, boxH, maxLines);
     TextLayout layout = LayoutText(fonts, req);
     auto fits = [&](const TextLayout& l) {
       if (req.wrapWidth > 0) return boxH <= 0 || l.BlockHeight() <= boxH;
@@ -172,6 +177,46 @@ struct TextRenderer::Impl {
     }
     if (best.lines.empty()) {
       req.pixelSize = minPx;
+      best = LayoutText(fonts, req);
+    }
+    return best;
+  }
+
+  TextLayout FitTitle(TextLayoutRequest req, int minPx, int boxW, int boxH, int maxLines) {
+    // One line if it fits, else the text wrapped into at most maxLines lines inside the box;
+    // empty when neither fits at this size.
+    auto at = [&](int px) {
+      req.pixelSize = px;
+      req.wrapWidth = 0;
+      TextLayout one = LayoutText(fonts, req);
+      if (one.lines.empty() || one.width <= boxW) return one;
+      req.wrapWidth = boxW;
+      TextLayout wrapped = LayoutText(fonts, req);
+      if (!wrapped.lines.empty() && static_cast<int>(wrapped.lines.size()) <= maxLines &&
+          wrapped.width <= boxW && (boxH <= 0 || wrapped.BlockHeight() <= boxH))
+        return wrapped;
+      return TextLayout{};
+    };
+    const int full = req.pixelSize;
+    TextLayout best = at(full);
+    if (!best.lines.empty() || minPx >= full) {
+      if (best.lines.empty()) best = at(minPx);
+    } else {
+      int lo = minPx, hi = full - 1;
+      while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        TextLayout l = at(mid);
+        if (!l.lines.empty()) {
+          best = std::move(l);
+          lo = mid + 1;
+        } else {
+          hi = mid - 1;
+        }
+      }
+    }
+    if (best.lines.empty()) {  // too long even at the smallest size: wrapped at that size
+      req.pixelSize = minPx;
+      req.wrapWidth = boxW;
       best = LayoutText(fonts, req);
     }
     return best;
@@ -213,6 +258,10 @@ bool TextRenderer::Init(std::vector<std::string>* errors) {
 void TextRenderer::InitInBackground() {
   Impl& m = *impl_;
   m.Wait();
+  if (!kThreadsAvailable) {
+    m.initFailed = !m.fonts.Init(nullptr);
+    return;
+  }
   m.init = std::thread([&m] { m.fonts.Init(&m.initErrors); });
 }
 
@@ -259,6 +308,7 @@ bool TextRenderer::Place(const DrawItem& item, float scale, float ox, float oy, 
   const int boxW = static_cast<int>(std::lround(bw));
   const int boxH = static_cast<int>(std::lround(bh));
   const int wrapW = item.wrap ? boxW : 0;
+  const int maxLines = item.wrap ? 0 : std::max(0, item.maxLines);
   const bool shrink = minPx < px;
 
   // Only what changes the pixels goes in the key: the box matters when it wraps or shrinks
@@ -269,6 +319,7 @@ bool TextRenderer::Place(const DrawItem& item, float scale, float ox, float oy, 
   identity += std::to_string(px) + ',' + std::to_string(shrink ? minPx : 0) + ',' +
               std::to_string(wrapW) + ',' + std::to_string(shrink ? boxW : 0) + ',' +
               std::to_string(shrink && wrapW > 0 ? boxH : 0) + ',' +
+              (maxLines > 1 ? std::to_string(maxLines) + ':' + std::to_string(boxW) + 'x' + std::to_string(boxH) + ',' : "") +
               std::to_string(static_cast<int>(item.halign)) + (item.bold ? "b" : "") +
               (item.uiRtl ? "r" : "") + (item.fixedAlign ? "f" : "");
   std::string key = identity + '\x1f' + item.text;
@@ -277,7 +328,7 @@ bool TextRenderer::Place(const DrawItem& item, float scale, float ox, float oy, 
   e->lastUsed = m.frame;
   if (!e->texture) {
     TextLayoutRequest req{item.text, item.font, item.bold, px, wrapW, item.uiRtl};
-    TextLayout layout = m.Fit(req, minPx, boxW, boxH);
+    TextLayout layout = m.Fit(req, minPx, boxW, boxH, maxLines);
     if (layout.invalidUtf8) m.ErrorOnce("text: invalid UTF-8 in \"" + Sanitised(item.text) + "\"");
     if (layout.lines.empty() || !m.Rasterise(*e, layout, item.halign, item.fixedAlign)) return false;
   }

@@ -1,0 +1,278 @@
+// eggrace in the browser: the page's program. The same game and engine as the desktop app,
+// on the SDL backend built with emscripten; the page (web/shell.js) owns what only a browser
+// has: the save's IndexedDB copy, the one-tab lock, the sound's start on the first touch,
+// and the test hook, which reach this file through the exported functions below.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Identity.h"
+#include "app/ScriptCommands.h"
+#include "game/scenes/GameScenes.h"
+#include "game/services/BreakCard.h"
+#include "platform/backend/sdl/SdlBackend.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneFile.h"
+#include "platform/locale/SystemLocale.h"
+#include "platform/prefs/SaveTransfer.h"
+#include "platform/prefs/SqlitePrefsStorage.h"
+#include "platform/script/ScriptRunner.h"
+#include "platform/ui/ScenePass.h"
+
+namespace {
+
+// The save's folder: emscripten's IndexedDB-backed file system, mounted and filled by the page
+// before the game starts.
+constexpr const char* kSaveDir = "/save";
+constexpr const char* kSaveFormat = "eggrace-save";
+
+std::string PrefsPath() { return std::string(kSaveDir) + "/prefs.sqlite3"; }
+
+// Asks the page to copy the save folder to IndexedDB (coalesced there: one copy at a time,
+// one more if asked meanwhile).
+void PersistSave() {
+  EM_ASM({
+    if (Module.eggraceSync) Module.eggraceSync();
+  });
+}
+
+// The SQLite store, written through to IndexedDB after every committed save.
+class PersistedStorage : public engine::PrefsStorage {
+ public:
+  explicit PersistedStorage(std::unique_ptr<engine::SqlitePrefsStorage> inner) : inner_(std::move(inner)) {}
+  bool Load(std::map<std::string, engine::PrefValue, std::less<>>& out) override { return inner_->Load(out); }
+  bool Commit(bool deleteAll, const std::vector<std::string>& removed,
+              const std::map<std::string, engine::PrefValue, std::less<>>& changed) override {
+    bool ok = inner_->Commit(deleteAll, removed, changed);
+    if (ok) PersistSave();
+    return ok;
+  }
+  std::string Describe() const override { return inner_->Describe(); }
+  int freshStarts() const override { return inner_->freshStarts(); }
+  engine::SqlitePrefsStorage& sqlite() { return *inner_; }
+
+ private:
+  std::unique_ptr<engine::SqlitePrefsStorage> inner_;
+};
+
+struct WebApp {
+  engine::SdlBackend backend;
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::ScriptRunner> runner;  // for dump()
+  PersistedStorage* storage = nullptr;
+  // The engine's frame clock: the backend's seconds, shifted so that real-time frames go on
+  // from where a test script's frames stopped.
+  double clockOffset = 0;
+  double lastFrameAt = 0;
+  bool running = false;  // a test script is stepping the game: the page's frames wait
+  std::string result;    // the text the last exported call returned
+};
+
+WebApp* app = nullptr;
+
+// One animation frame of the page: input, the fixed 60 Hz steps due, one drawing
+// (Engine::Frame, as on the desktop). No waiting: the browser calls again at its next frame.
+void Frame() {
+  if (!app || !app->engine || app->running) return;
+  app->lastFrameAt = app->backend.NowSeconds() + app->clockOffset;
+  app->engine->Frame(app->lastFrameAt);
+}
+
+void SetUpGame(engine::Engine& e, bool unsaved) {
+  e.SetIdentity(eggrace::Identity());
+  game::InstallBreakCardAds(e, true, 5 * 60);  // a rewarded video is the 5 s break card
+  if (unsaved) e.noticeKey = "SaveUnavailable";
+  e.SetAchievementsFile(PrefsPath() + ".achievements");
+  e.SetSettingsFile(PrefsPath() + ".settings");
+  engine::InstallUiLayer(e);
+  e.locale.LoadTables(engine::AssetDir() + "/strings");
+  // The saved language, else the browser's (emscripten passes it as LANG).
+  std::string saved = e.prefs().GetString("language");
+  if (saved.empty()) saved = engine::SystemLanguageCode(std::getenv);
+  for (const auto& id : e.locale.AvailableLocales())
+    if (id.code() == saved) e.locale.SetSelectedLocale(id);
+  game::RegisterGameScenes(e);
+}
+
+std::unique_ptr<engine::Preferences> OpenPrefs(bool& unsaved) {
+  auto sqlite = std::make_unique<engine::SqlitePrefsStorage>(PrefsPath());
+  auto storage = std::make_unique<PersistedStorage>(std::move(sqlite));
+  app->storage = storage.get();
+  auto prefs = std::make_unique<engine::Preferences>(std::move(storage));
+  unsaved = prefs->readOnly();
+  if (unsaved) {
+    app->storage = nullptr;
+  } else if (!prefs->All().empty()) {
+    // As on the desktop: the save as it was at launch becomes the newest backup.
+    std::string why;
+    if (!app->storage->sqlite().BackUp(&why)) engine::Log::Error("could not back up the preferences: " + why);
+    PersistSave();
+  }
+  return prefs;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The page has mounted and read the save folder and holds the one-tab lock: the game starts.
+EMSCRIPTEN_KEEPALIVE int eggrace_start(double seed) {
+  if (app && app->engine) return 0;
+  engine::BackendConfig cfg;
+  double w = 0, h = 0;
+  emscripten_get_element_css_size("#canvas", &w, &h);
+  cfg.windowWidth = w > 1 ? static_cast<int>(w) : 540;
+  cfg.windowHeight = h > 1 ? static_cast<int>(h) : 960;
+  cfg.title = eggrace::Identity().windowTitle;
+  cfg.assetDir = engine::AssetDir();
+  cfg.soundDir = engine::SoundDir();
+  if (!app->backend.Open(cfg)) {
+    std::fprintf(stderr, "eggrace: could not open the canvas\n");
+    return 1;
+  }
+  bool unsaved = false;
+  auto prefs = OpenPrefs(unsaved);
+  try {
+    app->engine = std::make_unique<engine::Engine>(app->backend, std::move(prefs), static_cast<uint64_t>(seed));
+    SetUpGame(*app->engine, unsaved);
+    app->engine->LoadScene(game::StartSceneName());
+  } catch (const engine::SceneFileError& err) {
+    std::fprintf(stderr, "eggrace: %s\n", err.what());
+    return 3;
+  }
+  app->runner = std::make_unique<engine::ScriptRunner>(*app->engine, std::cout, std::cerr);
+  return 0;
+}
+
+// The page is hidden (another tab, the phone locked) or shown again; hidden also saves, since a
+// hidden page may be closed without another word.
+EMSCRIPTEN_KEEPALIVE void eggrace_visibility(int hidden) {
+  if (!app || !app->engine) return;
+  if (hidden) {
+    app->engine->prefs().Save();
+    PersistSave();
+  }
+}
+
+// The back gesture or key closes the top panel, as Escape does.
+EMSCRIPTEN_KEEPALIVE void eggrace_back() {
+  if (!app || !app->engine) return;
+  engine::InputEvent down;
+  down.type = engine::InputEvent::Type::KeyDown;
+  down.key = "Escape";
+  app->engine->Queue(down);
+  engine::InputEvent up = down;
+  up.type = engine::InputEvent::Type::KeyUp;
+  app->engine->Queue(up);
+}
+
+// Test hook: runs headless-script lines in the live page. The page's frames wait meanwhile, so
+// `frames N` steps exactly N frames (each one drawn). Returns JSON: the exit status, every
+// dump, and the error text.
+EMSCRIPTEN_KEEPALIVE const char* eggrace_run(const char* text) {
+  if (!app || !app->engine) return "{\"status\":1,\"dumps\":[],\"error\":\"the game has not started\"}";
+  std::ostringstream out, err;
+  engine::ScriptRunner runner(*app->engine, out, err);
+  app::AddAdsScriptCommand(runner, *app->engine);
+  runner.clockStart = app->lastFrameAt;
+  app->running = true;
+  int status = runner.RunText(text ? text : "", "run");
+  app->running = false;
+  app->lastFrameAt = runner.clock();
+  app->clockOffset = app->lastFrameAt - app->backend.NowSeconds();
+  nlohmann::json r;
+  r["status"] = status;
+  r["dumps"] = nlohmann::json::array();
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) r["dumps"].push_back(nlohmann::json::parse(line, nullptr, false));
+  r["error"] = err.str();
+  app->result = r.dump();
+  return app->result.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* eggrace_dump() {
+  if (!app || !app->engine) return "null";
+  app->result = app->runner->Dump().dump();
+  return app->result.c_str();
+}
+
+// A UI text in the selected language, else in the browser's, for the page's own cards (the
+// second tab's, shown before any game runs).
+EMSCRIPTEN_KEEPALIVE const char* eggrace_text(const char* key) {
+  static std::unique_ptr<engine::Localization> texts;
+  if (app->engine) {
+    app->result = app->engine->locale.GetLocalizedString(key ? key : "");
+    return app->result.c_str();
+  }
+  if (!texts) {
+    texts = std::make_unique<engine::Localization>();
+    texts->LoadTables(engine::AssetDir() + "/strings");
+    const std::string want = engine::SystemLanguageCode(std::getenv);
+    for (const auto& id : texts->AvailableLocales())
+      if (id.code() == want) texts->SetSelectedLocale(id);
+  }
+  app->result = texts->GetLocalizedString(key ? key : "");
+  return app->result.c_str();
+}
+
+// The saved game as the versioned JSON of --export-save; "" when there is none.
+EMSCRIPTEN_KEEPALIVE const char* eggrace_export() {
+  if (!app || !app->engine) return "";
+  app->engine->prefs().Save();
+  const auto& all = app->engine->prefs().All();
+  app->result = all.empty() ? std::string() : engine::SaveToJson(all, kSaveFormat);
+  return app->result.c_str();
+}
+
+// Replaces the saved game with an exported one, after backing up the current one; the page
+// reloads afterwards so that every scene starts from it. Returns "" or the reason it refused.
+EMSCRIPTEN_KEEPALIVE const char* eggrace_import(const char* text) {
+  if (!app || !app->engine || !app->storage) return "the save cannot be written here";
+  engine::PrefMap values;
+  std::string why;
+  if (!engine::SaveFromJson(text ? text : "", kSaveFormat, values, why)) {
+    app->result = why;
+    return app->result.c_str();
+  }
+  engine::Preferences& p = app->engine->prefs();
+  p.Save();
+  if (!p.All().empty() && !app->storage->sqlite().BackUp(&why)) {
+    app->result = "the current save cannot be backed up (" + why + ")";
+    return app->result.c_str();
+  }
+  p.DeleteAll();
+  for (const auto& [key, value] : values) {
+    if (const int* i = std::get_if<int>(&value)) p.SetInt(key, *i);
+    else if (const float* f = std::get_if<float>(&value)) p.SetFloat(key, *f);
+    else p.SetString(key, std::get<std::string>(value));
+  }
+  if (!p.Save()) {
+    app->result = "the imported save could not be written";
+    return app->result.c_str();
+  }
+  app->result.clear();
+  return app->result.c_str();
+}
+
+}  // extern "C"
+
+int main() {
+  app = new WebApp();
+  emscripten_set_main_loop(Frame, 0, 0);
+  // The page mounts the save folder, takes the one-tab lock and then calls eggrace_start.
+  EM_ASM({
+    if (Module.eggraceReady) Module.eggraceReady();
+  });
+  return 0;
+}
