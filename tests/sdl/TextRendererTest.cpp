@@ -199,6 +199,8 @@ TEST(TextLayoutTest, BidiRunsComeInVisualOrder) {
       {"لديك 395,120,000 منافس", "ar", false, true,
        {{"منافس", true}, {"395,120,000", false}, {"لديك", true}}},
       {"123 مرحبا", "ar", false, true, {{"مرحبا", true}, {"123", false}}},
+      // The race plate: the position, then "ahead", read from the right.
+      {"395,617,103 أمامك", "ar", true, true, {{"أمامك", true}, {"395,617,103", false}}},
       // A number after Arabic in a left-to-right sentence sits to the left of the Arabic.
       {"Score: مرحبا 42", "zh_ch", false, false,
        {{"Score:", false}, {"42", false}, {"مرحبا", true}}},
