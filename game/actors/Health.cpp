@@ -2,24 +2,16 @@
 
 #include "game/intro/Music.h"
 #include "game/stage/textFunc.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/engine/StateRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/WorldPass.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 
 namespace game {
-
-void Health::OnCreate() {
-  auto& r = engine::State();
-  r.Add("Health.health", &health, this);
-  r.Add("Health.hide", &hide, this);
-}
-
-void Health::OnDestroy() { engine::State().RemoveOwner(this); }
 
 void Health::OnFirstFrame() {
   slider_ = object().GetComponent<engine::Slider>();
@@ -93,20 +85,21 @@ void Health::OnFrame() {
   }
 }
 
-void Health::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("MainCha", MainCha);
-  v.Ref("fill1", fill1);
-  v.Ref("fill2", fill2);
-  v.Ref("deadPanel", deadPanel);
-  v.Field("trackOffset", trackOffset);
-}
-
-const engine::HandlerTable* Health::Handlers() const {
-  static const engine::HandlerTable table{
-      engine::Bind("Hit", &Health::Hit),
-      engine::Bind("Dead", &Health::Dead),
-  };
-  return &table;
-}
+const engine::Description Health::description{kTypeName, {
+    engine::ClassField("maxHealth", &maxHealth),
+    engine::ClassField("healPoint", &healPoint),
+    engine::ClassField("alpha", &alpha),
+    engine::ClassField("hitPoint", &hitPoint),
+    engine::ClassField("resetHealth", &resetHealth),
+    engine::Field("MainCha", &Health::MainCha),
+    engine::Field("fill1", &Health::fill1),
+    engine::Field("fill2", &Health::fill2),
+    engine::Field("deadPanel", &Health::deadPanel),
+    engine::Field("trackOffset", &Health::trackOffset),
+    engine::Inspected("health", &Health::health),
+    engine::Inspected("hide", &Health::hide),
+    engine::Bind("Hit", &Health::Hit),
+    engine::Bind("Dead", &Health::Dead),
+}};
 
 }  // namespace game

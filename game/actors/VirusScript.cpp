@@ -4,6 +4,7 @@
 
 #include "game/actors/Health.h"
 #include "game/stage/textFunc.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneObject.h"
@@ -78,9 +79,9 @@ void VirusScript::OnTap() {
   timer = FrameNumber() + kResolveFrames;
 }
 
-void VirusScript::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("mainCha", mainCha);
-  v.Field("hitImg", hitImg);
-}
+const engine::Description VirusScript::description{kTypeName, {
+    engine::Field("mainCha", &VirusScript::mainCha),
+    engine::Field("hitImg", &VirusScript::hitImg),
+}};
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "game/stage/textFunc.h"
 #include "game/stores/swimStore.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/NumberText.h"
@@ -78,9 +79,9 @@ void enemy::Reset() {
   if (sprite) sprite->sortingOrder = engine::RoundToInt(engine::Map(mySize, -0.1f, 0.6f, 9, 0));
 }
 
-void enemy::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("sprite", sprite);
-  v.Ref("anim", anim);
-}
+const engine::Description enemy::description{kTypeName, {
+    engine::Field("sprite", &enemy::sprite),
+    engine::Field("anim", &enemy::anim),
+}};
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/render/SpriteDisplay.h"
@@ -75,10 +76,16 @@ void fairy_movement::OnFrame() {
   }
 }
 
-const engine::HandlerTable* fairy_movement::Handlers() const {
-  static const engine::HandlerTable table{engine::Bind("SetFairy", &fairy_movement::SetFairy)};
-  return &table;
-}
+const engine::Description fairy_movement::description{kTypeName, {
+    engine::Field("player", &fairy_movement::player),
+    engine::Field("heart", &fairy_movement::heart),
+    engine::Field("accel", &fairy_movement::accel),
+    engine::Field("tolerance", &fairy_movement::tolerance),
+    engine::Field("maxVelocity", &fairy_movement::maxVelocity),
+    engine::Field("minimumVelocity", &fairy_movement::minimumVelocity),
+    engine::Field("interval", &fairy_movement::interval),
+    engine::Bind("SetFairy", &fairy_movement::SetFairy),
+}};
 
 void heartMovement::OnFirstFrame() { ColorControl = object().GetComponent<engine::SpriteDisplay>(); }
 
@@ -99,23 +106,15 @@ void MovingUFO::OnFrame() {
   object().SetPosition({t.x + std::sin(phase) * diameter, t.y + std::cos(phase) * diameter, 0});
 }
 
-void fairy_movement::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("player", player);
-  v.Ref("heart", heart);
-  v.Field("accel", accel);
-  v.Field("tolerance", tolerance);
-  v.Field("maxVelocity", maxVelocity);
-  v.Field("minimumVelocity", minimumVelocity);
-  v.Field("interval", interval);
-}
+const engine::Description heartMovement::description{kTypeName, {
+    engine::Field("ColorControl", &heartMovement::ColorControl),
+}};
 
-void heartMovement::VisitFields(engine::FieldVisitor& v) { v.Ref("ColorControl", ColorControl); }
-
-void MovingUFO::VisitFields(engine::FieldVisitor& v) {
-  v.Field("mySpeed", mySpeed);
-  v.Field("diameter", diameter);
-  v.Field("phase", phase);
-  v.Ref("target", target);
-}
+const engine::Description MovingUFO::description{kTypeName, {
+    engine::Field("mySpeed", &MovingUFO::mySpeed),
+    engine::Field("diameter", &MovingUFO::diameter),
+    engine::Field("phase", &MovingUFO::phase),
+    engine::Field("target", &MovingUFO::target),
+}};
 
 }  // namespace game

@@ -10,10 +10,10 @@
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
 #include "platform/audio/SoundPlayer.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/NumberText.h"
-#include "platform/engine/StateRegistry.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteDisplay.h"
@@ -44,24 +44,11 @@ std::string textfunc_s3::Localized(const char* key) const { return engine::Local
 
 std::string textfunc_s3::PlayTimeText(int p) { return game::PlayTimeText(p); }
 
-void textfunc_s3::OnCreate() {
-  auto& r = engine::State();
-  const std::string p = "textfunc_s3.";
-  r.Add(p + "targetCamSize", &targetCamSize, this);
-  r.Add(p + "targetChaPosX", &targetChaPosX, this);
-  r.Add(p + "endingCount", &endingCount, this);
-  r.Add(p + "scoreText", &scoreText, this);
-  r.Add(p + "tempScore", &tempScore, this);
-  r.Add(p + "nextSceneRequested", &nextSceneRequested, this);
-}
-
-void textfunc_s3::OnDestroy() { engine::State().RemoveOwner(this); }
-
 void textfunc_s3::OnFirstFrame() {
   engine::Preferences& prefs = engine::Prefs();
   // A second ending in the same run plays in full: an ending left finished starts over
   // instead of resetting the new race at once.
-  if (endingStage == 8) classFields.Reset();
+  if (endingStage == 8) description.ResetClassFields();
   // The music a little lower; the credits and the egg wait for their moment.
   if (bgm) bgm->SetVolume(0.6f);
   if (creditBG) creditBG->SetActive(false);
@@ -268,39 +255,65 @@ void textfunc_s3::updateScoreText() { scoreText = RacePositionText(currentScore,
 
 void textfunc_s3::updateCamera() {
   const float L = currentSwimLevel;
-  const float top = static_cast<float>(maxSwimLevel);
-  enemyBoxWidth = Map(L, 0, top, enemyBoxWidthMin, enemyBoxWidthMax);
-  enemyBoxHeight = Map(L, 0, top, enemyBoxHeightMin, enemyBoxHeightMax);
+  const float top = static_cast<float>(textFunc::maxSwimLevel);
+  enemyBoxWidth = Map(L, 0, top, textFunc::enemyBoxWidthMin, textFunc::enemyBoxWidthMax);
+  enemyBoxHeight = Map(L, 0, top, textFunc::enemyBoxHeightMin, textFunc::enemyBoxHeightMax);
   targetEnemyCount = engine::RoundToInt(Map(L, 0, top, static_cast<float>(enemyCountMin), static_cast<float>(enemyCountMax)));
-  targetCamSize = Map(L, 0, top, camSizeMin, camSizeMax);
-  targetChaPosX = Map(L, 0, top, chaPosXMin, chaPosXMax);
+  targetCamSize = Map(L, 0, top, textFunc::camSizeMin, textFunc::camSizeMax);
+  targetChaPosX = Map(L, 0, top, textFunc::chaPosXMin, textFunc::chaPosXMax);
 }
 
-void textfunc_s3::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("score_text", score_text);
-  v.Ref("speed_text", speed_text);
-  v.Ref("overpass_text", overpass_text);
-  v.Ref("playTimeText", playTimeText);
-  v.Ref("totalClickText", totalClickText);
-  v.Ref("killText", killText);
-  v.Ref("rebornText", rebornText);
-  v.Ref("mainCha", mainCha);
-  v.Ref("myCam", myCam);
-  v.Ref("enemy", enemy);
-  v.Ref("egg", egg);
-  v.Field("eggImg", eggImg);
-  v.Ref("creditBG", creditBG);
-  v.Ref("creditText", creditText);
-  v.Ref("blackCanvas", blackCanvas);
-  v.Ref("bgm", bgm);
-}
-
-const engine::HandlerTable* textfunc_s3::Handlers() const {
-  static const engine::HandlerTable table{
-      engine::Bind("ButtonClicked", &textfunc_s3::ButtonClicked),
-      engine::Bind("TestButton", &textfunc_s3::TestButton),
-  };
-  return &table;
-}
+const engine::Description textfunc_s3::description{kTypeName, {
+    engine::ClassField("endingStage", &endingStage),
+    engine::ClassField("currentSwimLevel", &currentSwimLevel),
+    engine::ClassField("targetSwimLevel", &targetSwimLevel),
+    engine::ClassField("currentScore", &currentScore),
+    engine::ClassField("pastScore", &pastScore),
+    engine::ClassField("targetT", &targetT),
+    engine::ClassField("enemyBoxWidth", &enemyBoxWidth),
+    engine::ClassField("enemyBoxHeight", &enemyBoxHeight),
+    engine::ClassField("targetEnemyCount", &targetEnemyCount),
+    engine::ClassField("currentEnemyCount", &currentEnemyCount),
+    engine::ClassField("mySpeed", &mySpeed),
+    engine::ClassField("myMaxSpeed", &myMaxSpeed),
+    engine::ClassField("dropValue", &dropValue),
+    engine::ClassField("basicSpeed", &basicSpeed),
+    engine::ClassField("tailPowerBonus", &tailPowerBonus),
+    engine::ClassField("swimPowerBonus", &swimPowerBonus),
+    engine::ClassField("myAutoSpeed", &myAutoSpeed),
+    engine::ClassField("autoSpeed", &autoSpeed),
+    engine::ClassField("feverBonus", &feverBonus),
+    engine::ClassField("onFever", &onFever),
+    engine::ClassField("feverPoint", &feverPoint),
+    engine::ClassField("myPoint", &myPoint),
+    // The ending's marks for the next start: 1 when it has ended the race (the main stage
+    // starts a new one and sets 2), and the greeting still to show.
+    engine::Pref("Ending", engine::SavedType::Int, 0).Range(0, 2),
+    engine::Pref("endingJustFinished", engine::SavedType::Text, std::string()),
+    engine::Field("score_text", &textfunc_s3::score_text),
+    engine::Field("speed_text", &textfunc_s3::speed_text),
+    engine::Field("overpass_text", &textfunc_s3::overpass_text),
+    engine::Field("playTimeText", &textfunc_s3::playTimeText),
+    engine::Field("totalClickText", &textfunc_s3::totalClickText),
+    engine::Field("killText", &textfunc_s3::killText),
+    engine::Field("rebornText", &textfunc_s3::rebornText),
+    engine::Field("mainCha", &textfunc_s3::mainCha),
+    engine::Field("myCam", &textfunc_s3::myCam),
+    engine::Field("enemy", &textfunc_s3::enemy),
+    engine::Field("egg", &textfunc_s3::egg),
+    engine::Field("eggImg", &textfunc_s3::eggImg),
+    engine::Field("creditBG", &textfunc_s3::creditBG),
+    engine::Field("creditText", &textfunc_s3::creditText),
+    engine::Field("blackCanvas", &textfunc_s3::blackCanvas),
+    engine::Field("bgm", &textfunc_s3::bgm),
+    engine::Inspected("targetCamSize", &textfunc_s3::targetCamSize),
+    engine::Inspected("targetChaPosX", &textfunc_s3::targetChaPosX),
+    engine::Inspected("endingCount", &textfunc_s3::endingCount),
+    engine::Inspected("scoreText", &textfunc_s3::scoreText),
+    engine::Inspected("tempScore", &textfunc_s3::tempScore),
+    engine::Inspected("nextSceneRequested", &textfunc_s3::nextSceneRequested),
+    engine::Bind("ButtonClicked", &textfunc_s3::ButtonClicked),
+    engine::Bind("TestButton", &textfunc_s3::TestButton),
+}};
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/core/Log.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 
@@ -51,6 +52,8 @@ void ScreenCapture2::OnFrame() {
   if (engine::Keys().GetKeyDown("W")) Capture();
 }
 
-void ScreenCapture2::VisitFields(engine::FieldVisitor& v) { v.Field("folder", folder); }
+const engine::Description ScreenCapture2::description{kTypeName, {
+    engine::Field("folder", &ScreenCapture2::folder),
+}};
 
 }  // namespace game

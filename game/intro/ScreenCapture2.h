@@ -12,7 +12,6 @@ namespace game {
 class ScreenCapture2 : public engine::Component {
   ENGINE_COMPONENT(ScreenCapture2)
  public:
-  void VisitFields(engine::FieldVisitor& v) override;
   std::string folder;  // where the files go; "" = the screenshots folder beside the preferences
   void OnFrame() override;
 

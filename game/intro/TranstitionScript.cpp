@@ -1,5 +1,6 @@
 #include "game/intro/TranstitionScript.h"
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/Log.h"
@@ -33,9 +34,11 @@ void TranstitionScript::LoadSceneSequence() {
   scene().After(this, kCoverSeconds, [name] { engine::LoadScene(name); });
 }
 
-void TranstitionScript::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("transitionAnim", transitionAnim);
-  v.Field("sceneName", sceneName);
-}
+const engine::Description TranstitionScript::description{kTypeName, {
+    engine::ClassField("sceneChange", &sceneChange),
+    engine::ClassField("goEnd", &goEnd),
+    engine::Field("transitionAnim", &TranstitionScript::transitionAnim),
+    engine::Field("sceneName", &TranstitionScript::sceneName),
+}};
 
 }  // namespace game

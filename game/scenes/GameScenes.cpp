@@ -55,6 +55,7 @@ void BuildMainScene(engine::Scene& s, bool debugTools) {
 }  // namespace
 
 void RegisterComponentTypes() {
+  engine::SceneFiles::DefineColor("highlightYellow", textFunc::highlightYellow);
   engine::RegisterRenderComponents();
   engine::RegisterUiComponents();
   engine::RegisterAudioComponents();

@@ -1,5 +1,6 @@
 #include "game/services/AchievementsView.h"
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/NumberText.h"
@@ -71,14 +72,10 @@ void AchievementsView::Close() {
   }
 }
 
-void AchievementsView::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("panel", panel);
-  v.Ref("rows", rows);
-}
-
-const engine::HandlerTable* AchievementsView::Handlers() const {
-  static const engine::HandlerTable table{engine::Bind("Close", &AchievementsView::Close)};
-  return &table;
-}
+const engine::Description AchievementsView::description{kTypeName, {
+    engine::Field("panel", &AchievementsView::panel),
+    engine::Field("rows", &AchievementsView::rows),
+    engine::Bind("Close", &AchievementsView::Close),
+}};
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/core/NumberText.h"
 #include "platform/engine/Scene.h"
@@ -119,10 +120,9 @@ void BreakCard::OnDestroy() {
   if (report_) report_(false);
 }
 
-const engine::HandlerTable* BreakCard::Handlers() const {
-  static const engine::HandlerTable table{engine::Bind("Close", &BreakCard::Close)};
-  return &table;
-}
+const engine::Description BreakCard::description{kTypeName, {
+    engine::Bind("Close", &BreakCard::Close),
+}};
 
 engine::BreakCardAds& InstallBreakCardAds(engine::Engine& e, bool enabled, int countdownFrames) {
   auto post = [&e](std::function<void()> fn) { e.Post(std::move(fn)); };

@@ -31,7 +31,6 @@ class BreakCard : public engine::Component {
   void Close();
   void OnFrame() override;
   void OnDestroy() override;
-  const engine::HandlerTable* Handlers() const override;
 
  private:
   void End(bool rewarded);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/stage/RaceText.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/NumberText.h"
@@ -72,23 +73,20 @@ void settingsPanel::Refresh() {
   if (muteCheck) muteCheck->SetActive(s.muted);
 }
 
-void settingsPanel::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("panel", panel);
-  v.Ref("musicSlider", musicSlider);
-  v.Ref("soundSlider", soundSlider);
-  v.Ref("musicText", musicText);
-  v.Ref("soundText", soundText);
-  v.Ref("muteCheck", muteCheck);
-}
-
-const engine::HandlerTable* settingsPanel::Handlers() const {
-  static const engine::HandlerTable table{
-      engine::Bind("Open", &settingsPanel::Open),           engine::Bind("Close", &settingsPanel::Close),
-      engine::Bind("MusicDown", &settingsPanel::MusicDown), engine::Bind("MusicUp", &settingsPanel::MusicUp),
-      engine::Bind("SoundDown", &settingsPanel::SoundDown), engine::Bind("SoundUp", &settingsPanel::SoundUp),
-      engine::Bind("ToggleMute", &settingsPanel::ToggleMute),
-  };
-  return &table;
-}
+const engine::Description settingsPanel::description{kTypeName, {
+    engine::Field("panel", &settingsPanel::panel),
+    engine::Field("musicSlider", &settingsPanel::musicSlider),
+    engine::Field("soundSlider", &settingsPanel::soundSlider),
+    engine::Field("musicText", &settingsPanel::musicText),
+    engine::Field("soundText", &settingsPanel::soundText),
+    engine::Field("muteCheck", &settingsPanel::muteCheck),
+    engine::Bind("Open", &settingsPanel::Open),
+    engine::Bind("Close", &settingsPanel::Close),
+    engine::Bind("MusicDown", &settingsPanel::MusicDown),
+    engine::Bind("MusicUp", &settingsPanel::MusicUp),
+    engine::Bind("SoundDown", &settingsPanel::SoundDown),
+    engine::Bind("SoundUp", &settingsPanel::SoundUp),
+    engine::Bind("ToggleMute", &settingsPanel::ToggleMute),
+}};
 
 }  // namespace game

@@ -31,8 +31,6 @@ class settingsPanel : public engine::Component {
   void OnFirstFrame() override;
   // A language chosen on the panel rewrites the volumes as that language writes per cent.
   void OnFrame() override;
-  void VisitFields(engine::FieldVisitor& v) override;
-  const engine::HandlerTable* Handlers() const override;
 
   void Open();
   void Close();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "game/actors/Health.h"
 #include "game/actors/VirusScript.h"
@@ -19,10 +20,10 @@
 #include "game/stores/Panel.h"
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/NumberText.h"
-#include "platform/engine/StateRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
@@ -38,30 +39,6 @@ void SetImageColor(engine::SceneObject* o, const engine::Color& c) {
   if (auto* img = o->GetComponent<engine::Image>()) img->color = c;
 }
 }  // namespace
-
-void textFunc::OnCreate() {
-  // The controller's per-scene fields are part of the inspectable state while it lives.
-  auto& r = engine::State();
-  const std::string p = "textFunc.";
-  r.Add(p + "virusAddCount", &virusAddCount, this);
-  r.Add(p + "virusPer", &virusPer, this);
-  r.Add(p + "loaded", &loaded, this);
-  r.Add(p + "tempScore", &tempScore, this);
-  r.Add(p + "scoreText", &scoreText, this);
-  r.Add(p + "DebugBtnCount", &DebugBtnCount, this);
-  r.Add(p + "feverCheck", &feverCheck, this);
-  r.Add(p + "defaultColor", &defaultColor, this);
-  r.Add(p + "onFeverTime", &onFeverTime, this);
-  r.Add(p + "feverCoolTime", &feverCoolTime, this);
-  r.Add(p + "totalClick", &totalClick, this);
-  r.Add(p + "playTime", &playTime, this);
-  r.Add(p + "gamePaused", &gamePaused, this);
-  r.Add(p + "currentFairy", &currentFairy, this);
-  r.Add(p + "OnAds", &OnAds, this);
-  r.Add(p + "achIdx", &achIdx, this);
-}
-
-void textFunc::OnDestroy() { engine::State().RemoveOwner(this); }
 
 std::string textFunc::Localized(const char* key) const { return engine::Locale().GetLocalizedString(key); }
 
@@ -433,59 +410,113 @@ void textFunc::OnAppPause(bool) { SaveData(); }
 
 void textFunc::OnAppQuit() { SaveData(); }
 
-const engine::HandlerTable* textFunc::Handlers() const {
-  static const engine::HandlerTable table{
-      engine::Bind("ButtonClicked", &textFunc::ButtonClicked),
-      engine::Bind("SaveData", &textFunc::SaveData),
-      engine::Bind("LoadData", &textFunc::LoadData),
-      engine::Bind("DeleteSaveData", &textFunc::DeleteSaveData),
-      engine::Bind("DestroyEnemy", &textFunc::DestroyEnemy),
-      engine::Bind("PauseGame", &textFunc::PauseGame),
-      engine::Bind("ResumeGame", &textFunc::ResumeGame),
-      engine::Bind("ShowAd", &textFunc::ShowAd),
-      engine::Bind("Resume", &textFunc::Resume),
-      engine::Bind("ReStart", &textFunc::ReStart),
-      engine::Bind("ShowSwimAds", &textFunc::ShowSwimAds),
-      engine::Bind("DeleteAllVirus", &textFunc::DeleteAllVirus),
-      engine::Bind("TestButton", &textFunc::TestButton),
-      engine::Bind("TestButton2", &textFunc::TestButton2),
-      engine::Bind("TestButton3", &textFunc::TestButton3),
-      engine::Bind("TestButton4", &textFunc::TestButton4),
-      engine::Bind("TestButton5", &textFunc::TestButton5),
-      engine::Bind("DebugResetAsk", &textFunc::DebugResetAsk),
-      engine::Bind("DebugResetConfirm", &textFunc::DebugResetConfirm),
-      engine::Bind("DebugResetCancel", &textFunc::DebugResetCancel),
-  };
-  return &table;
-}
-
-void textFunc::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("score_text", score_text);
-  v.Ref("point_text", point_text);
-  v.Ref("speed_text", speed_text);
-  v.Ref("overpass_text", overpass_text);
-  v.Ref("overpass_arrow", overpass_arrow);
-  v.Ref("feverSlider", feverSlider);
-  v.Ref("feverImage", feverImage);
-  v.Ref("mainCha", mainCha);
-  v.Ref("myCam", myCam);
-  v.Ref("enemy", enemy);
-  v.Ref("virus", virus);
-  v.Ref("fairy", fairy);
-  v.Ref("canvas", canvas);
-  v.Ref("storeOpenButton", storeOpenButton);
-  v.Ref("upgradeButton", upgradeButton);
-  v.Ref("swimStoreOpenButton", swimStoreOpenButton);
-  v.Ref("upgradeButton1", upgradeButton1);
-  v.Ref("upgradeButton2", upgradeButton2);
-  v.Ref("pausePanel", pausePanel);
-  v.Ref("defaultBtn", defaultBtn);
-  v.Ref("DebugPanel", DebugPanel);
-  v.Ref("DebugConfirm", DebugConfirm);
-  v.Ref("askForReview", askForReview);
-  v.Ref("myHealth", myHealth);
-  v.Ref("lang", lang);
-  v.Field("feverCoolTime", feverCoolTime);
-}
+const engine::Description textFunc::description{kTypeName, {
+    // The race, one copy for the whole run; the saved part with its keys. A new race starts
+    // at a fresh start position.
+    engine::ClassField("mySpeed", &mySpeed),
+    engine::ClassField("myAutoSpeed", &myAutoSpeed),
+    engine::ClassField("myMaxSpeed", &myMaxSpeed),
+    engine::ClassField("enemyBoxWidth", &enemyBoxWidth),
+    engine::ClassField("enemyBoxHeight", &enemyBoxHeight),
+    engine::ClassField("dropValue", &dropValue),
+    engine::ClassField("virusCount", &virusCount),
+    engine::ClassField("virusKill", &virusKill).Saved("virusKill"),
+    engine::ClassField("deadCount", &deadCount).Saved("deadCount"),
+    engine::ClassField("virusSpeed", &virusSpeed),
+    engine::ClassField("targetCamSize", &targetCamSize),
+    engine::ClassField("targetChaPosX", &targetChaPosX),
+    engine::ClassField("targetChaScale", &targetChaScale),
+    // A save during a fever keeps the fever's extra level; past the top level it is damage
+    // (each kill during a fever would otherwise add a level for good).
+    engine::ClassField("targetSwimLevel", &targetSwimLevel).Saved("targetSwimLevel").Range(0, maxSwimLevel),
+    engine::ClassField("currentSwimLevel", &currentSwimLevel),
+    engine::ClassField("targetEnemyCount", &targetEnemyCount),
+    engine::ClassField("currentEnemyCount", &currentEnemyCount),
+    engine::ClassField("autoSpeed", &autoSpeed).Saved("autoSpeed"),
+    engine::ClassField("swimAvailabe", &swimAvailabe).Saved("swimAvailable"),
+    engine::ClassField("feverBonus", &feverBonus).Saved("feverBonus"),
+    engine::ClassField("feverDuration", &feverDuration).Saved("feverDuration"),
+    engine::ClassField("tailPowerBonus", &tailPowerBonus).Saved("tailPowerBonus"),
+    engine::ClassField("swimPowerBonus", &swimPowerBonus).Saved("swimPowerBonus"),
+    engine::ClassField("tutorial", &tutorial).Saved("tutorial"),
+    engine::ClassField("currentScore", &currentScore).Saved("currentScore"),
+    engine::ClassField("pastScore", &pastScore),
+    engine::ClassField("myPoint", &myPoint).Saved("myPoint"),
+    engine::ClassField("targetT", &targetT),
+    engine::ClassField("feverGoal", &feverGoal),
+    engine::ClassField("feverPoint", &feverPoint),
+    engine::ClassField("onFever", &onFever),
+    engine::ClassField("dead", &dead),
+    engine::ClassField("basicSpeed", &basicSpeed),
+    // Saved beside the race: 1 while a race is saved (0 after a new game, 2 once the final
+    // stage has ended it), the seconds played and the taps counted (a 32-bit count that wraps).
+    engine::Pref("Scene", engine::SavedType::Int, 0).Range(0, 2),
+    engine::Pref("playTime", engine::SavedType::Int, 0).Range(0, std::numeric_limits<int>::max()),
+    engine::Pref("totalClick", engine::SavedType::Int, 0),
+    // Scene references and settings.
+    engine::Field("score_text", &textFunc::score_text),
+    engine::Field("point_text", &textFunc::point_text),
+    engine::Field("speed_text", &textFunc::speed_text),
+    engine::Field("overpass_text", &textFunc::overpass_text),
+    engine::Field("overpass_arrow", &textFunc::overpass_arrow),
+    engine::Field("feverSlider", &textFunc::feverSlider),
+    engine::Field("feverImage", &textFunc::feverImage),
+    engine::Field("mainCha", &textFunc::mainCha),
+    engine::Field("myCam", &textFunc::myCam),
+    engine::Field("enemy", &textFunc::enemy),
+    engine::Field("virus", &textFunc::virus),
+    engine::Field("fairy", &textFunc::fairy),
+    engine::Field("canvas", &textFunc::canvas),
+    engine::Field("storeOpenButton", &textFunc::storeOpenButton),
+    engine::Field("upgradeButton", &textFunc::upgradeButton),
+    engine::Field("swimStoreOpenButton", &textFunc::swimStoreOpenButton),
+    engine::Field("upgradeButton1", &textFunc::upgradeButton1),
+    engine::Field("upgradeButton2", &textFunc::upgradeButton2),
+    engine::Field("pausePanel", &textFunc::pausePanel),
+    engine::Field("defaultBtn", &textFunc::defaultBtn),
+    engine::Field("DebugPanel", &textFunc::DebugPanel),
+    engine::Field("DebugConfirm", &textFunc::DebugConfirm),
+    engine::Field("askForReview", &textFunc::askForReview),
+    engine::Field("myHealth", &textFunc::myHealth),
+    engine::Field("lang", &textFunc::lang),
+    engine::Field("feverCoolTime", &textFunc::feverCoolTime).Inspected(),
+    // The stage's own state, inspectable while it lives.
+    engine::Inspected("virusAddCount", &textFunc::virusAddCount),
+    engine::Inspected("virusPer", &textFunc::virusPer),
+    engine::Inspected("loaded", &textFunc::loaded),
+    engine::Inspected("tempScore", &textFunc::tempScore),
+    engine::Inspected("scoreText", &textFunc::scoreText),
+    engine::Inspected("DebugBtnCount", &textFunc::DebugBtnCount),
+    engine::Inspected("feverCheck", &textFunc::feverCheck),
+    engine::Inspected("defaultColor", &textFunc::defaultColor),
+    engine::Inspected("onFeverTime", &textFunc::onFeverTime),
+    engine::Inspected("totalClick", &textFunc::totalClick),
+    engine::Inspected("playTime", &textFunc::playTime),
+    engine::Inspected("gamePaused", &textFunc::gamePaused),
+    engine::Inspected("currentFairy", &textFunc::currentFairy),
+    engine::Inspected("OnAds", &textFunc::OnAds),
+    engine::Inspected("achIdx", &textFunc::achIdx),
+    // Handlers: buttons, the pause, death and ad panels, and the hidden debug panel.
+    engine::Bind("ButtonClicked", &textFunc::ButtonClicked),
+    engine::Bind("SaveData", &textFunc::SaveData),
+    engine::Bind("LoadData", &textFunc::LoadData),
+    engine::Bind("DeleteSaveData", &textFunc::DeleteSaveData),
+    engine::Bind("DestroyEnemy", &textFunc::DestroyEnemy),
+    engine::Bind("PauseGame", &textFunc::PauseGame),
+    engine::Bind("ResumeGame", &textFunc::ResumeGame),
+    engine::Bind("ShowAd", &textFunc::ShowAd),
+    engine::Bind("Resume", &textFunc::Resume),
+    engine::Bind("ReStart", &textFunc::ReStart),
+    engine::Bind("ShowSwimAds", &textFunc::ShowSwimAds),
+    engine::Bind("DeleteAllVirus", &textFunc::DeleteAllVirus),
+    engine::Bind("TestButton", &textFunc::TestButton),
+    engine::Bind("TestButton2", &textFunc::TestButton2),
+    engine::Bind("TestButton3", &textFunc::TestButton3),
+    engine::Bind("TestButton4", &textFunc::TestButton4),
+    engine::Bind("TestButton5", &textFunc::TestButton5),
+    engine::Bind("DebugResetAsk", &textFunc::DebugResetAsk),
+    engine::Bind("DebugResetConfirm", &textFunc::DebugResetConfirm),
+    engine::Bind("DebugResetCancel", &textFunc::DebugResetCancel),
+}};
 
 }  // namespace game

@@ -3,9 +3,18 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "platform/engine/Description.h"
 #include "platform/engine/StateRegistry.h"
 
 namespace engine {
+
+namespace {
+// A component's creation step: its inspected fields join the state registry first.
+void CreationStep(Component& c) {
+  c.Describe().Inspect(c, State());
+  c.OnCreate();
+}
+}  // namespace
 
 Scene::Scene(std::string name) : name_(std::move(name)) {}
 
@@ -165,7 +174,7 @@ void Scene::Activate(SceneObject& root) {
       Component& c = *o->components_[i];
       if (!c.created_) {
         c.created_ = true;
-        c.OnCreate();
+        CreationStep(c);
       }
       if (c.enabled_ && !c.enabledCalled_ && o->ActiveInHierarchy()) {
         c.enabledCalled_ = true;
@@ -196,7 +205,7 @@ void Scene::ComponentAttached(SceneObject& o, Component& c) {
   Changed();
   if (!started_ || unloading_ || !o.ActiveInHierarchy()) return;
   c.created_ = true;
-  c.OnCreate();
+  CreationStep(c);
   if (c.enabled_ && !c.enabledCalled_) {
     c.enabledCalled_ = true;
     c.OnEnable();
@@ -209,7 +218,7 @@ void Scene::ComponentEnabledChanged(Component& c) {
   if (c.enabled_) {
     if (!c.created_) {
       c.created_ = true;
-      c.OnCreate();
+      CreationStep(c);
     }
     if (!c.enabledCalled_) {
       c.enabledCalled_ = true;

@@ -31,6 +31,11 @@ std::map<std::string, std::shared_ptr<const Json>, std::less<>>& PrefabCache() {
   return cache;
 }
 
+std::map<std::string, Color, std::less<>>& NamedColors() {
+  static std::map<std::string, Color, std::less<>> colors;
+  return colors;
+}
+
 std::string Describe(const Json& v) {
   std::string s = v.dump();
   return s.size() > 40 ? s.substr(0, 40) + "..." : s;
@@ -116,6 +121,12 @@ class ValueReader : public FieldVisitor {
   }
   void Field(std::string_view n, Color& v) override {
     if (auto* j = Take(n)) {
+      if (j->is_string()) {
+        auto it = NamedColors().find(j->get<std::string>());
+        if (it == NamedColors().end()) Fail(n, "no colour named " + Describe(*j));
+        v = it->second;
+        return;
+      }
       auto f = Numbers(n, *j, 3, 4);
       v = {f[0], f[1], f[2], f.size() > 3 ? f[3] : 1.0f};
     }
@@ -625,6 +636,8 @@ void SceneFiles::SetPrefabDir(std::string dir) {
   PrefabDirOverride() = std::move(dir);
   PrefabCache().clear();
 }
+
+void SceneFiles::DefineColor(std::string name, Color color) { NamedColors()[std::move(name)] = color; }
 
 void SceneFiles::Build(Scene& scene, const std::string& path) {
   std::string name = path;

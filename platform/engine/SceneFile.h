@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Math.h"
+
 namespace engine {
 
 class Scene;
@@ -29,6 +31,10 @@ class SceneFiles {
   static std::string PrefabDir();
   // Tests point the prefab folder elsewhere ("" = back to the default).
   static void SetPrefabDir(std::string dir);
+
+  // A colour that files may name instead of writing [r, g, b(, a)], so that a colour the code
+  // uses too is written once. A name no one defined is refused like a wrong path.
+  static void DefineColor(std::string name, Color color);
 
   // Builds the scene file `path` into an empty scene (before it starts).
   static void Build(Scene& scene, const std::string& path);

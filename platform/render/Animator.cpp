@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/FrameClock.h"
 #include "platform/engine/Handlers.h"
@@ -131,11 +132,11 @@ const std::string& Animator::currentState() const {
 
 // ---- Lifecycle ----
 
-void Animator::VisitFields(FieldVisitor& v) {
-  v.Field("controller", controllerName);
-  v.Field("speed", speed);
-  v.Field("unscaledTime", unscaledTime);
-}
+const Description Animator::description{kTypeName, {
+    Field("controller", &Animator::controllerName),
+    Field("speed", &Animator::speed),
+    Field("unscaledTime", &Animator::unscaledTime),
+}};
 
 void Animator::OnCreate() { ResolveName(); }
 

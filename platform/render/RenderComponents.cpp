@@ -1,6 +1,7 @@
 #include "platform/render/RenderComponents.h"
 
 #include "platform/engine/ComponentTypes.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Fields.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
@@ -9,22 +10,22 @@
 
 namespace engine {
 
-void SpriteDisplay::VisitFields(FieldVisitor& v) {
-  v.Field("sprite", sprite);
-  v.Field("color", color);
-  v.Field("sortingOrder", sortingOrder);
-  v.Field("size", size);
-}
+const Description SpriteDisplay::description{kTypeName, {
+    Field("sprite", &SpriteDisplay::sprite),
+    Field("color", &SpriteDisplay::color),
+    Field("sortingOrder", &SpriteDisplay::sortingOrder),
+    Field("size", &SpriteDisplay::size),
+}};
 
-void Camera::VisitFields(FieldVisitor& v) {
-  v.Field("orthographicSize", orthographicSize);
-  v.Field("background", background);
-}
+const Description Camera::description{kTypeName, {
+    Field("orthographicSize", &Camera::orthographicSize),
+    Field("background", &Camera::background),
+}};
 
-void Collider::VisitFields(FieldVisitor& v) {
-  v.Field("radius", radius);
-  v.Field("offset", offset);
-}
+const Description Collider::description{kTypeName, {
+    Field("radius", &Collider::radius),
+    Field("offset", &Collider::offset),
+}};
 
 void RegisterRenderComponents() {
   ComponentTypes::Register<SpriteDisplay>();

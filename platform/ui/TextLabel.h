@@ -14,7 +14,6 @@ class TextLabel : public Component, public Paintable {
  public:
   Color* PaintColor() override { return &color; }
   int paintRank() const override { return 2; }
-  void VisitFields(FieldVisitor& v) override;
   std::string text;
   Color color{0, 0, 0, 1};
   std::string font = "zh_ch";  // font asset

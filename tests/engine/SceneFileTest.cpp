@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/ComponentTypes.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneFile.h"
@@ -40,27 +41,24 @@ class Probe : public Component {
   std::string targetAtCreate;
   int hits = 0;
 
-  void VisitFields(FieldVisitor& v) override {
-    v.Field("flag", flag);
-    v.Field("count", count);
-    v.Field("speed", speed);
-    v.Field("word", word);
-    v.Field("size", size);
-    v.Field("tint", tint);
-    v.Enum("mode", mode, {"calm", "busy"});
-    v.Field("levels", levels);
-    v.Field("calls", calls);
-    v.Ref("target", target);
-    v.Ref("others", others);
-    v.Ref("buddy", buddy);
-  }
   void Hit(int arg) { hits += arg; }
-  const HandlerTable* Handlers() const override {
-    static const HandlerTable table{Bind("Hit", &Probe::Hit)};
-    return &table;
-  }
   void OnCreate() override { targetAtCreate = target ? target->Path() + "#" + std::to_string(target->id()) : ""; }
 };
+const Description Probe::description{kTypeName, {
+    Field("flag", &Probe::flag),
+    Field("count", &Probe::count),
+    Field("speed", &Probe::speed),
+    Field("word", &Probe::word),
+    Field("size", &Probe::size),
+    Field("tint", &Probe::tint),
+    Enum("mode", &Probe::mode, {"calm", "busy"}),
+    Field("levels", &Probe::levels),
+    Field("calls", &Probe::calls),
+    Field("target", &Probe::target),
+    Field("others", &Probe::others),
+    Field("buddy", &Probe::buddy),
+    Bind("Hit", &Probe::Hit),
+}};
 
 // Makes a copy of a prefab from inside a frame step, as game code does.
 class Spawner : public Component {
@@ -72,11 +70,13 @@ class Spawner : public Component {
     if (!made) made = SceneFiles::CopyPrefab(scene(), prefab, &object());
   }
 };
+const Description Spawner::description{kTypeName, {}};
 
 struct SceneFileTest : ::testing::Test {
   SceneFileTest() {
     RegisterUiComponents();
     ComponentTypes::Register<Probe>();
+    SceneFiles::DefineColor("signal", Color{1, 0.25f, 0, 0.5f});
     dir = std::filesystem::temp_directory_path() /
           ("eggrace-prefabs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -132,6 +132,8 @@ TEST_F(SceneFileTest, FaultsAreRefusedNamingFileNodeAndField) {
        "t.json: A: Probe.flag: expected true or false"},
       {"short colour", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "tint": [1, 0]}]}]})",
        "t.json: A: Probe.tint: expected a list of 3 to 4 numbers"},
+      {"unknown colour name", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "tint": "signl"}]}]})",
+       "t.json: A: Probe.tint: no colour named \"signl\""},
       {"unknown enum name", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "mode": "sideways"}]}]})",
        "t.json: A: Probe.mode: expected one of calm, busy"},
       {"bad path", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "A/Missing"}]}]})",
@@ -173,7 +175,7 @@ TEST_F(SceneFileTest, BuildsValuesReferencesCallsAndAnchoredRects) {
       {"name": "Panel", "tag": "ui", "rect": [100, 200, 400, 600], "children": [
         {"name": "Fill", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "offsetMin": [10, 20], "offsetMax": [-10, -20]}},
         {"name": "Badge", "rect": {"anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0], "position": [-5, 5], "size": [50, 40]}},
-        {"name": "Body", "active": false, "components": [{"type": "Probe"}]}
+        {"name": "Body", "active": false, "components": [{"type": "Probe", "tint": "signal"}]}
       ]},
       {"name": "World", "position": [1, 2, 3], "scale": [2, 2, 1], "rotation": 45, "components": [{"type": "Probe",
         "flag": true, "count": 7, "speed": 1.5, "word": "hi", "size": [3, 4], "tint": [1, 0.5, 0], "mode": "busy",
@@ -189,6 +191,7 @@ TEST_F(SceneFileTest, BuildsValuesReferencesCallsAndAnchoredRects) {
   EXPECT_EQ(w->word, "hi");
   EXPECT_EQ(w->size, (Vec2{3, 4}));
   EXPECT_EQ(w->tint, (Color{1, 0.5f, 0, 1}));
+  EXPECT_EQ(body->GetComponent<Probe>()->tint, (Color{1, 0.25f, 0, 0.5f})) << "a colour by name";
   EXPECT_EQ(w->mode, 1);
   EXPECT_EQ(w->levels, (std::vector<int>{1, 2}));
   EXPECT_EQ(w->target, body);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "tests/support/TestEngine.h"
 
@@ -30,6 +31,7 @@ class Recorder : public Component {
   void OnFrame() override { Note("frame"); }
   void OnDestroy() override { Note("destroy"); }
 };
+const Description Recorder::description{kTypeName, {}};
 
 // Destroys its own object in its frame step and keeps working afterwards.
 class SelfDestroyer : public Component {
@@ -41,6 +43,7 @@ class SelfDestroyer : public Component {
     ++*after;  // the rest of the step still runs
   }
 };
+const Description SelfDestroyer::description{kTypeName, {}};
 
 // Copies a template during its frame step.
 class Spawner : public Component {
@@ -52,6 +55,7 @@ class Spawner : public Component {
     if (!made) made = scene().Copy(*tmpl);
   }
 };
+const Description Spawner::description{kTypeName, {}};
 
 // Asks for structural changes while it is torn down: copies a template several times (enough
 // to move the object lists in memory) and destroys another object; records which scene was
@@ -72,6 +76,7 @@ class Meddler : public Component {
   void OnDisable() override { Meddle(); }
   void OnDestroy() override { Meddle(); }
 };
+const Description Meddler::description{kTypeName, {}};
 
 // Changes the scene from its frame step.
 class Loader : public Component {
@@ -79,6 +84,7 @@ class Loader : public Component {
  public:
   void OnFrame() override { Engine::Current()->LoadScene("two"); }
 };
+const Description Loader::description{kTypeName, {}};
 
 struct SceneFixture : ::testing::Test {
   Journal journal;  // outlives the engine, whose teardown still reports steps
@@ -380,6 +386,7 @@ class Swimmer : public Component {
   }
   void OnFrame() override { Step(); }
 };
+const Description Swimmer::description{kTypeName, {}};
 class RunSwimmer : public Swimmer {
   ENGINE_COMPONENT(RunSwimmer)
  public:
@@ -387,6 +394,7 @@ class RunSwimmer : public Swimmer {
     return [](const FrameRun& run) { return Scene::StepRun<RunSwimmer>(run, [](RunSwimmer& r, SceneObject&) { r.Step(); }); };
   }
 };
+const Description RunSwimmer::description{kTypeName, {}};
 
 // Runs a scenario on a crowd of six made of one type and returns what stepped in which frame.
 // `between` runs before each frame from outside the frame step (input, scripts).
@@ -426,6 +434,7 @@ class Enabler : public Component {
     if (++frames == 2) target->SetEnabled(true);
   }
 };
+const Description Enabler::description{kTypeName, {}};
 
 // A component switched on mid-frame that never had its first frame gets it, and its steps,
 // from the next frame on (the frame loop must not go on skipping it as one that cannot step).

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/engine/ComponentTypes.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/script/ScriptRunner.h"
@@ -73,12 +74,12 @@ class GalleryCounter : public engine::Component {
   ENGINE_COMPONENT(GalleryCounter)
  public:
   engine::TextLabel* label = nullptr;
-  void VisitFields(engine::FieldVisitor& v) override { v.Ref("label", label); }
-  const engine::HandlerTable* Handlers() const override {
-    static const engine::HandlerTable table{{"Clicked", [](engine::Component&, int) {}}};
-    return &table;
-  }
+  void Clicked() {}
 };
+const engine::Description GalleryCounter::description{kTypeName, {
+    engine::Field("label", &GalleryCounter::label),
+    engine::Bind("Clicked", &GalleryCounter::Clicked),
+}};
 
 // The file arranges the gallery's lists with layout components where the hand-built gallery
 // computed the same rects.
