@@ -56,6 +56,7 @@ void BuildMainScene(engine::Scene& s, bool debugTools) {
 
 void RegisterComponentTypes() {
   engine::SceneFiles::DefineColor("highlightYellow", textFunc::highlightYellow);
+  engine::SceneFiles::DefineColor("videoOfferColor", swimStore::videoOfferColor);
   engine::RegisterRenderComponents();
   engine::RegisterUiComponents();
   engine::RegisterAudioComponents();
