@@ -3,10 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <chrono>
 #include <ctime>
@@ -36,186 +36,41 @@
 #include "app/ScriptCommands.h"
 #include "game/services/BreakCard.h"
 #include "platform/ui/UiLayer.h"
+#include "app/CommandLine.h"
 #include "app/FramePacer.h"
 #include "app/Identity.h"
 #include "app/UiGallery.h"
 
 namespace {
 
-const char* kUsage =
-    "usage: eggrace [options]\n"
-    "  (no options)          play in a window\n"
-    "  --headless            run without a window (needs --script or --frames)\n"
-    "  --script FILE         run the commands in FILE (print a JSON line per dump); with\n"
-    "                        --headless no window, else in the window (screenshot FILE works)\n"
-    "  --prefs PATH          preferences file (default: $XDG_DATA_HOME/eggrace/prefs.sqlite3)\n"
-    "  --seed N              seed of the random numbers\n"
-    "  --frames N            run N frames, then quit\n"
-    "  --screenshot FILE     with --frames: save a PNG of the last frame to FILE\n"
-    "  --scene NAME          start in scene NAME\n"
-    "  --ui-gallery          show the developer gallery of sprites, UI and languages\n"
-    "  --size WxH            window size in pixels (default 540x960)\n"
-    "  --fullscreen          start in fullscreen (F11 or Alt+Enter toggles)\n"
-    "  --verbose             print debug log lines to stderr\n"
-    "  --debug               ten taps in the race's top-left corner open the debug panel\n"
-    "  --renderer NAME       window: opengles2, opengl or software (default: the fastest)\n"
-    "  --frame-times FILE    window: write each frame's work in ms to FILE (benchmarks)\n"
-    "  --ads local|none      rewarded videos: a short in-game break (default), or none\n"
-    "  --export-save FILE    write the saved game (race, collection, language) to FILE\n"
-    "  --import-save FILE    replace the saved game with FILE (the replaced one is kept as\n"
-    "                        the newest backup beside the preferences file)\n"
-    "  --help                this text\n";
-
-struct Options {
-  bool headless = false;
-  std::string script, prefs, screenshot, scene, frameTimes, renderer, exportSave, importSave;
-  bool restoreBackup = false;
-  int restoreNumber = 0;  // 0: list them
-  uint64_t seed = 0;
-  bool seeded = false;
-  int64_t frames = 0;
-  bool gallery = false;
-  int width = 540, height = 960;
-  bool fullscreen = false;
-  bool verbose = false;
-  bool debug = false;
-  bool ads = true;
-  game::bot::CommandLine bot;
-};
+using eggrace::Options;
 
 // The save file format's name, so that a file of another program is refused by name.
 constexpr const char* kSaveFormat = "eggrace-save";
-
-// A whole number without sign or spaces that fits `out`; anything else (overflow included) fails.
-template <class T>
-bool ParseCount(const char* s, T& out) {
-  const char* end = s + std::strlen(s);
-  if (s == end || *s < '0' || *s > '9') return false;
-  auto r = std::from_chars(s, end, out);
-  return r.ec == std::errc() && r.ptr == end;
-}
-
-int ParseOptions(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](const char* what) -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "eggrace: %s needs %s\n", a.c_str(), what);
-        return nullptr;
-      }
-      return argv[++i];
-    };
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      std::fputs(game::bot::kUsage, stdout);
-      return 0;
-    } else if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--script") {
-      const char* v = value("a file");
-      if (!v) return 2;
-      o.script = v;
-    } else if (a == "--prefs") {
-      const char* v = value("a path");
-      if (!v) return 2;
-      if (*v == '\0') {
-        std::fprintf(stderr, "eggrace: --prefs needs a path, not an empty text\n");
-        return 2;
-      }
-      o.prefs = v;
-    } else if (a == "--export-save" || a == "--import-save") {
-      const char* v = value("a file");
-      if (!v) return 2;
-      if (*v == '\0') {
-        std::fprintf(stderr, "eggrace: %s needs a file, not an empty text\n", a.c_str());
-        return 2;
-      }
-      (a == "--export-save" ? o.exportSave : o.importSave) = v;
-    } else if (a == "--restore-backup") {
-      o.restoreBackup = true;
-      if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') {
-        const char* v = argv[++i];
-        if (!ParseCount(v, o.restoreNumber) || o.restoreNumber < 1 ||
-            o.restoreNumber > engine::SqlitePrefsStorage::kBackups) {
-          std::fprintf(stderr, "eggrace: --restore-backup takes a backup number from 1 to %d, not %s\n",
-                       engine::SqlitePrefsStorage::kBackups, engine::Quote(v).c_str());
-          return 2;
-        }
-      }
-    } else if (a == "--screenshot") {
-      const char* v = value("a file");
-      if (!v) return 2;
-      o.screenshot = v;
-    } else if (a == "--renderer") {
-      const char* v = value("a renderer name");
-      if (!v) return 2;
-      o.renderer = v;
-    } else if (a == "--frame-times") {
-      const char* v = value("a file");
-      if (!v) return 2;
-      o.frameTimes = v;
-    } else if (a == "--scene") {
-      const char* v = value("a scene name");
-      if (!v) return 2;
-      o.scene = v;
-    } else if (a == "--seed" || a == "--frames") {
-      const char* v = value("a number");
-      if (!v) return 2;
-      const bool ok = a == "--seed" ? ParseCount(v, o.seed) : ParseCount(v, o.frames);
-      if (!ok) {
-        std::fprintf(stderr, "eggrace: %s needs a whole number from 0 to %s, not %s\n", a.c_str(),
-                     a == "--seed" ? "18446744073709551615" : "9223372036854775807",
-                     engine::Quote(v).c_str());
-        return 2;
-      }
-      if (a == "--seed") o.seeded = true;
-    } else if (a == "--size") {
-      const char* v = value("WxH");
-      if (!v) return 2;
-      if (std::sscanf(v, "%dx%d", &o.width, &o.height) != 2 || o.width < 90 || o.height < 160 ||
-          o.width > 16384 || o.height > 16384) {
-        std::fprintf(stderr, "eggrace: --size needs WxH, e.g. 540x960, not %s\n", engine::Quote(v).c_str());
-        return 2;
-      }
-    } else if (a == "--ui-gallery") {
-      o.gallery = true;
-    } else if (a == "--fullscreen") {
-      o.fullscreen = true;
-    } else if (a == "--verbose") {
-      o.verbose = true;
-    } else if (a == "--debug") {
-      o.debug = true;
-    } else if (a == "--ads") {
-      const char* v = value("local or none");
-      if (!v) return 2;
-      if (std::strcmp(v, "local") != 0 && std::strcmp(v, "none") != 0) {
-        std::fprintf(stderr, "eggrace: --ads takes local or none, not %s\n", engine::Quote(v).c_str());
-        return 2;
-      }
-      o.ads = std::strcmp(v, "local") == 0;
-    } else if (bool ok; game::bot::ParseOption(a, [&] { return value("a value"); }, o.bot, ok)) {
-      if (!ok) return 2;
-    } else {
-      std::fprintf(stderr, "eggrace: unknown option %s\n%s", engine::Quote(a).c_str(), kUsage);
-      return 2;
-    }
-  }
-  return -1;
-}
 
 // Frame times for the benchmarks: the wall clock when the first frame was on screen (so a
 // launcher can time the cold start), then each frame's work in milliseconds.
 class FrameTimes {
  public:
-  explicit FrameTimes(std::string path) : path_(std::move(path)) { ms_.reserve(16384); }
-  ~FrameTimes() {
-    if (path_.empty()) return;
-    std::ofstream out(path_);
-    out << "# first_frame_unix_ns " << firstFrameNs_ << '\n';
-    for (double v : ms_) out << v << '\n';
+  // The file is made before the run, so that a path that cannot be written is refused at once.
+  bool Open(const std::string& path) {
+    if (path.empty()) return true;
+    out_.open(path, std::ios::trunc);
+    on_ = static_cast<bool>(out_);
+    if (on_) ms_.reserve(16384);
+    return on_;
+  }
+  // Writes the times; false when the file could not take them.
+  bool Close() {
+    if (!on_) return true;
+    on_ = false;
+    out_ << "# first_frame_unix_ns " << firstFrameNs_ << '\n';
+    for (double v : ms_) out_ << v << '\n';
+    out_.close();
+    return static_cast<bool>(out_);
   }
   void Add(double seconds) {
-    if (path_.empty()) return;
+    if (!on_) return;
     if (firstFrameNs_ == 0)
       firstFrameNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           std::chrono::system_clock::now().time_since_epoch()).count();
@@ -223,10 +78,32 @@ class FrameTimes {
   }
 
  private:
-  std::string path_;
+  std::ofstream out_;
+  bool on_ = false;
   long long firstFrameNs_ = 0;
   std::vector<double> ms_;
 };
+
+// The game's files and sounds must be there before anything starts; one line says where
+// they were looked for.
+int CheckGameFiles() {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(engine::AssetDir() + "/scenes", ec)) {
+    std::string looked;
+    for (const std::string& c : engine::AssetDirCandidates()) looked += (looked.empty() ? "" : ", ") + c;
+    std::fprintf(stderr, "eggrace: the game's files are missing; looked in %s (EGGRACE_ASSETS names their folder)\n",
+                 looked.c_str());
+    return 1;
+  }
+  if (!std::filesystem::is_directory(engine::SoundDir(), ec)) {
+    std::fprintf(stderr, "eggrace: the game's sounds are missing; looked in %s (EGGRACE_SOUNDS names their folder)\n",
+                 engine::SoundDir().c_str());
+    return 1;
+  }
+  // Said before any engine (and its recorded log) exists: the folder differs from machine to machine.
+  engine::Log::Debug("game files: " + engine::AssetDir() + "; sounds: " + engine::SoundDir());
+  return -1;
+}
 
 void OnSignal(int) { engine::Engine::signalQuit = true; }
 
@@ -587,7 +464,7 @@ void RunDesktopLoop(engine::Engine& e, engine::SdlBackend& backend, int64_t maxF
   }
 }
 
-int RunWindow(const Options& o, OpenedPrefs& p) {
+int RunWindow(const Options& o, OpenedPrefs& p, FrameTimes& times) {
   // The backend opens before the engine (and its log) exists.
   engine::Log::Sink().echoDebug = o.verbose;
   engine::SdlBackend backend;
@@ -604,7 +481,6 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
     return 1;
   }
   int status = 0;
-  FrameTimes times(o.frameTimes);
   {
     engine::Engine e(backend, std::move(p.prefs), o.seeded ? o.seed : static_cast<uint64_t>(std::time(nullptr)));
     SetUpGame(e, o, p);
@@ -646,31 +522,21 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
 
 int main(int argc, char** argv) {
   Options o;
-  int rc = ParseOptions(argc, argv, o);
+  int rc = eggrace::ParseCommandLine(eggrace::OptionTable(), argc, argv, o, stdout, stderr);
   if (rc >= 0) return rc;
+  // Everything the command line names is checked before anything runs.
+  if (std::string why = eggrace::CheckOptions(o); !why.empty()) {
+    std::fprintf(stderr, "eggrace: %s\n", why.c_str());
+    return 2;
+  }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   if (!o.screenshot.empty() && o.frames == 0) o.frames = 1;
-  // Everything the command line names is checked before anything runs.
-  if (!o.exportSave.empty() && !o.importSave.empty()) {
-    std::fprintf(stderr, "eggrace: --export-save and --import-save go in separate runs\n");
-    return 2;
-  }
-  if (o.restoreBackup && (!o.exportSave.empty() || !o.importSave.empty())) {
-    std::fprintf(stderr, "eggrace: --restore-backup goes in a run of its own\n");
-    return 2;
-  }
   if (o.restoreBackup) return RestoreBackup(o);
   if (!o.exportSave.empty()) return ExportSave(o);
   if (!o.importSave.empty()) return ImportSave(o);
-  if (o.bot.on && (!o.headless || !o.script.empty())) {
-    std::fprintf(stderr, "eggrace: --bot plays headless and alone: give --headless, without --script\n");
-    return 2;
-  }
-  if (o.headless && o.script.empty() && o.frames == 0 && !o.bot.on) {
-    std::fprintf(stderr, "eggrace: --headless needs --script FILE or --frames N\n");
-    return 2;
-  }
+  engine::Log::Sink().echoDebug = o.verbose;
+  if (int status = CheckGameFiles(); status >= 0) return status;
   if (!o.script.empty()) {
     std::error_code ec;
     std::ifstream probe(o.script, std::ios::binary);
@@ -678,6 +544,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "eggrace: --script needs a readable file; %s is not one\n", o.script.c_str());
       return 2;
     }
+  }
+  FrameTimes times;
+  if (!times.Open(o.frameTimes)) {
+    std::fprintf(stderr, "eggrace: --frame-times cannot write %s (%s)\n", o.frameTimes.c_str(), std::strerror(errno));
+    return 2;
   }
   // Without a display nothing runs, and the preferences (and their backups) are left alone.
   std::string why;
@@ -692,7 +563,13 @@ int main(int argc, char** argv) {
   }
   // A scene file that cannot be built stops the game at once, saying where the fault is.
   try {
-    return o.headless ? RunHeadless(o, prefs) : RunWindow(o, prefs);
+    if (o.headless) return RunHeadless(o, prefs);
+    int status = RunWindow(o, prefs, times);
+    if (!times.Close()) {
+      std::fprintf(stderr, "eggrace: could not write the frame times to %s\n", o.frameTimes.c_str());
+      if (status == 0) status = 1;
+    }
+    return status;
   } catch (const engine::SceneFileError& e) {
     std::fprintf(stderr, "eggrace: %s\n", e.what());
     return 3;

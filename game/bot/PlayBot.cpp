@@ -714,7 +714,7 @@ int PlayBot::Run() {
   if (!o_.reportDir.empty()) {
     std::string why;
     if (!report_.Write(o_.reportDir, why)) {
-      if (o_.progress) *o_.progress << "bot: " << why << "\n";
+      if (o_.errors) *o_.errors << "eggrace: the bot's report: " << why << "\n";
       status = 1;
     }
   }

@@ -44,6 +44,7 @@ struct Options {
   std::string reportDir;   // empty: no report files
   double progressSeconds = 5;  // wall seconds between progress lines; 0: none
   std::ostream* progress = nullptr;
+  std::ostream* errors = nullptr;  // a report that cannot be written is said here
 };
 
 // Twenty-four hours of play: a run that has not got where it was asked by then has stalled.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/core/NumberText.h"
 #include "platform/engine/StateRegistry.h"
@@ -71,17 +72,44 @@ Scene& CurrentScene() {
   return current ? current->scene() : empty;
 }
 
+std::string ProgramDir() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.parent_path().string();
+}
+
+std::vector<std::string> AssetDirCandidates() {
+  if (const char* e = std::getenv("EGGRACE_ASSETS"); e && *e) return {e};
+  std::vector<std::string> out;
+  if (const std::string dir = ProgramDir(); !dir.empty()) {
+    out.push_back((std::filesystem::path(dir).parent_path() / "share" / "eggrace").string());
+    out.push_back(dir + "/assets");
+  }
+#ifdef EGGRACE_ASSET_DIR
+  out.push_back(EGGRACE_ASSET_DIR);  // a build whose files sit in fixed places (the browser's)
+#endif
+  return out;
+}
+
 std::string AssetDir() {
-  if (const char* e = std::getenv("EGGRACE_ASSETS"); e && *e) return e;
-  return EGGRACE_ASSET_DIR;
+  const std::vector<std::string> candidates = AssetDirCandidates();
+  std::error_code ec;
+  // A folder counts when it holds the scenes (a stray share/eggrace of something else does not).
+  for (const std::string& c : candidates)
+    if (std::filesystem::is_directory(c + "/scenes", ec)) return c;
+  return candidates.empty() ? std::string("assets") : candidates.front();
 }
 
 std::string SoundDir() {
   if (const char* e = std::getenv("EGGRACE_SOUNDS"); e && *e) return e;
+  const std::string beside = AssetDir() + "/sounds";
+  std::error_code ec;
+  if (std::filesystem::is_directory(beside, ec)) return beside;
 #ifdef EGGRACE_SOUND_DIR
-  return EGGRACE_SOUND_DIR;
+  return EGGRACE_SOUND_DIR;  // a build whose files sit in fixed places (the browser's)
 #else
-  return AssetDir() + "/sounds";
+  const std::string dir = ProgramDir();
+  return dir.empty() ? beside : dir + "/sounds";
 #endif
 }
 

@@ -217,9 +217,17 @@ Backend::NewFile SaveNewScreenshot(const std::string& path, int scale);  // Fail
 // The preferences file of the current engine's game (DefaultPrefsPath of its data folder).
 std::string DefaultPrefsPath();
 
-// Folder of the game's assets (sprites/, strings/); EGGRACE_ASSETS overrides the built-in one.
+// Where the game's files (scenes/, sprites/, strings/, ...) may be, in the order looked at:
+// EGGRACE_ASSETS alone when set; else ../share/eggrace from the program's folder (an installed
+// or moved copy), then assets/ beside the program (the build folder links it there). Nothing
+// of the source or build tree is compiled in, so an installed copy never reaches either.
+std::vector<std::string> AssetDirCandidates();
+// The first of those that holds scenes/; the first one when none does.
 std::string AssetDir();
-// Folder of the synthesised sounds.
+// Folder of the synthesised sounds: EGGRACE_SOUNDS when set, else sounds/ in AssetDir() when
+// it has one (installed), else sounds/ beside the program (the build folder).
 std::string SoundDir();
+// The folder of the running program ("" when the system does not say).
+std::string ProgramDir();
 
 }  // namespace engine

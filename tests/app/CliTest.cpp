@@ -157,6 +157,25 @@ TEST_F(Cli, RefusesBadArgumentsBeforeAnythingRuns) {
       {{"--export-save", ""}, "--export-save needs a file, not an empty text"},
       {{"--import-save", dir + "/none.json", p, prefs}, "cannot import " + dir + "/none.json: it is not a file"},
       {{"--headless"}, "--headless needs --script FILE or --frames N"},
+      {{"--bogus"}, "unknown option '--bogus' (--help lists them)"},
+      {{"--headless", "--frames"}, "--frames needs a number"},
+      {{"--headless", "--script", ""}, "--script needs a file, not an empty text"},
+      {{"--headless", "--frames", "1", "--scene", ""}, "--scene needs a scene name, not an empty text"},
+      {{"--headless", "--frames", "1", "--screenshot", dir + "/shot.png"}, "--screenshot needs a window"},
+      {{"--headless", "--frames", "1", "--frame-times", dir + "/t.txt"}, "--frame-times times the window"},
+      {{"--renderer", "bogus"}, "--renderer takes opengles2, opengl or software, not 'bogus'"},
+      {{"--frames", "1", "--frame-times", dir + "/afile/t.txt"}, "--frame-times cannot write " + dir + "/afile/t.txt"},
+      {{"--headless", "--frames", "1", "--size", "540x960junk"}, "--size needs WxH"},
+      {{"--headless", "--frames", "1", "--size", "540x"}, "--size needs WxH"},
+      {{"--headless", "--frames", "1", "--size", "x960"}, "--size needs WxH"},
+      {{"--headless", "--frames", "1", "--size", "540x-960"}, "--size needs WxH"},
+      {{"--headless", "--frames", "1", "--bot-style", "lazy"}, "--bot-style takes casual or focused, not 'lazy'"},
+      {{"--headless", "--frames", "1", "--report", dir + "/r"}, "--report is the bot's: give --bot too"},
+      {{"--bot", "--frames", "1"}, "--bot plays headless and alone"},
+      {{"--restore-backup", "0", p, prefs}, "--restore-backup takes a backup number from 1 to 3, not '0'"},
+      {{"--restore-backup", "4", p, prefs}, "--restore-backup takes a backup number from 1 to 3, not '4'"},
+      {{"--restore-backup", "1x", p, prefs}, "not '1x'"},
+      {{"--restore-backup", "--import-save", dir + "/afile", p, prefs}, "--restore-backup goes in a run of its own"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -169,10 +188,9 @@ TEST_F(Cli, RefusesBadArgumentsBeforeAnythingRuns) {
     ASSERT_GE(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("eggrace: ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
-    if (c.message.find("unknown option") == std::string::npos) {
-      EXPECT_EQ(lines.size(), 1u) << r.err;  // (an unknown option adds the usage)
-    }
+    EXPECT_EQ(lines.size(), 1u) << r.err;
     EXPECT_FALSE(fs::exists(prefs)) << "nothing ran";
+    EXPECT_FALSE(fs::exists(dir + "/shot.png") || fs::exists(dir + "/t.txt") || fs::exists(dir + "/r"));
     for (size_t i = 0; i + 1 < c.args.size(); ++i)
       if (c.args[i] == p && !c.args[i + 1].empty())
         EXPECT_FALSE(fs::exists(c.args[i + 1] + ".lock")) << "no lock file beside a refused file";
@@ -414,6 +432,60 @@ TEST_F(Cli, ExportOfAPathWithoutASaveIsRefused) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "eggrace: there is no saved game in " + prefs + "; nothing was written\n");
   EXPECT_FALSE(fs::exists(out));
+}
+
+}  // namespace
+
+namespace {
+
+// A bot report that cannot be written fails the run, said on stderr like every other failure
+// (stdout carries the bot's progress only).
+TEST_F(Cli, ABotReportThatCannotBeWrittenFailsOnStderr) {
+  WriteAll(dir + "/afile", "x");
+  const std::string where = dir + "/afile/report";
+  Result r = Run({"--headless", "--bot", "--frames", "30", "--prefs", prefs, "--report", where});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("eggrace: the bot's report: cannot make " + where), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find(where), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The game's files: the folder used is said with --verbose, and a missing one stops start-up
+// with one line naming where it was looked for, before the save is touched.
+TEST_F(Cli, GameFilesAreFoundOrStartUpStopsNamingWhereItLooked) {
+  const std::string assets = std::string(EGGRACE_SOURCE_DIR) + "/assets";
+  Result r = Run({"--headless", "--frames", "2", "--verbose", "--prefs", prefs},
+                 {{"EGGRACE_ASSETS", assets}, {"EGGRACE_SOUNDS", ""}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string programDir = fs::path(EGGRACE_BINARY).parent_path().string();
+  EXPECT_NE(r.err.find("game files: " + assets + "; sounds: " + programDir + "/sounds\n"), std::string::npos) << r.err;
+  // Unset: the build folder's own link.
+  r = Run({"--headless", "--frames", "2", "--verbose", "--prefs", prefs}, {{"EGGRACE_ASSETS", ""}, {"EGGRACE_SOUNDS", ""}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("game files: " + programDir + "/assets;"), std::string::npos) << r.err;
+
+  const std::string newPrefs = dir + "/new.sqlite3";
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string line;
+  } cases[] = {
+      {{{"EGGRACE_ASSETS", dir + "/none"}},
+       "eggrace: the game's files are missing; looked in " + dir + "/none (EGGRACE_ASSETS names their folder)\n"},
+      {{{"EGGRACE_ASSETS", dir}}, "eggrace: the game's files are missing; looked in " + dir + " ("},
+      {{{"EGGRACE_ASSETS", assets}, {"EGGRACE_SOUNDS", dir + "/none"}},
+       "eggrace: the game's sounds are missing; looked in " + dir + "/none (EGGRACE_SOUNDS names their folder)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Result bad = Run({"--headless", "--frames", "2", "--prefs", newPrefs}, c.env);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err.rfind(c.line, 0), 0u) << bad.err;
+    EXPECT_EQ(Lines(bad.err).size(), 1u) << bad.err;
+    EXPECT_FALSE(fs::exists(newPrefs));
+  }
 }
 
 }  // namespace

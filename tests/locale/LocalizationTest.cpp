@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
 
 namespace engine {
 namespace {
@@ -257,7 +258,7 @@ bool IsPluralFormOfEnglishKey(const Localization& loc, const std::string& k) {
 }
 
 TEST_F(LocalizationTest, ShippedTablesAreCompleteInEveryLocale) {
-  const std::string dir = EGGRACE_ASSET_DIR "/strings";
+  const std::string dir = engine::AssetDir() + "/strings";
   ASSERT_TRUE(loc_.LoadTables(dir));
   EXPECT_TRUE(Errors().empty()) << Errors().front();
 
@@ -286,7 +287,7 @@ TEST_F(LocalizationTest, ShippedTablesAreCompleteInEveryLocale) {
 // The texts the game shows are laid out in their labels by the window tests
 // (tests/sdl/ShippedTextsFitTest.cpp). The hint has no label yet: it stays short enough for one.
 TEST_F(LocalizationTest, TheHintTextStaysShort) {
-  ASSERT_TRUE(loc_.LoadTables(EGGRACE_ASSET_DIR "/strings"));
+  ASSERT_TRUE(loc_.LoadTables(engine::AssetDir() + "/strings"));
   for (const std::string& code : Localization::Codes()) {
     loc_.SetSelectedLocale(LocaleId::FromCode(code));
     EXPECT_LE(CodePoints(loc_.GetLocalizedString("GetShowHintText")), 60u) << code;

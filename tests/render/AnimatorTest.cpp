@@ -521,7 +521,7 @@ TEST_F(Animation, BadFilesAreRefusedWithFileAndPlace) {
 TEST(AnimationFiles, EveryShippedFileLoads) {
   SetAnimationAssetDir("");
   int controllers = 0;
-  for (const auto& e : fs::directory_iterator(fs::path(EGGRACE_ASSET_DIR) / "animations")) {
+  for (const auto& e : fs::directory_iterator(fs::path(engine::AssetDir()) / "animations")) {
     if (e.path().extension() != ".json") continue;
     std::string error;
     EXPECT_TRUE(LoadAnimatorController(e.path().stem().string(), &error)) << error;

@@ -312,10 +312,11 @@ class Breaker {
     }
     // Inside an over-long word, a place the Unicode rules allow comes first (a Japanese
     // phrase too long for the line still breaks between its letters, never before a "。"),
-    // and in Japanese the place after a particle before any other ("ライバルが / います").
+    // and in Japanese the place after a particle before any other ("ライバルが / います"),
+    // unless it would leave the line less than half full.
     if (p_.kana) {
       static constexpr std::u32string_view kParticles = U"がをにはでともへや";
-      for (int u = best; u > a + 1; --u)
+      for (int u = best; u > a + 1 && 2 * (u - a) >= best - a; --u)
         if (u < e && kParticles.find(p_.cps[u - 1]) != std::u32string_view::npos && IsHiragana(p_.cps[u]) &&
             UnicodeBreakBefore(u))
           return u;
