@@ -13,7 +13,7 @@
 #include "game/state/SaveCheck.h"
 #include "platform/prefs/SaveTransfer.h"
 #include "platform/script/ScriptRunner.h"
-#include "platform/ui/ScenePass.h"
+#include "platform/ui/UiLayer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -11,7 +11,7 @@
 #include "game/scenes/GameScenes.h"
 #include "game/state/GameState.h"
 #include "platform/engine/SceneFile.h"
-#include "platform/ui/ScenePass.h"
+#include "platform/ui/UiLayer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 65536) return -1;

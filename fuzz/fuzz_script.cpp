@@ -11,7 +11,7 @@
 #include "game/scenes/GameScenes.h"
 #include "game/state/GameState.h"
 #include "platform/script/ScriptRunner.h"
-#include "platform/ui/ScenePass.h"
+#include "platform/ui/UiLayer.h"
 
 namespace {
 bool RunsTooLong(const std::string& text) {

@@ -246,7 +246,7 @@ void textfunc_s3::ButtonClicked() {
 }
 
 void textfunc_s3::TestButton() {
-  myPoint = engine::WrapAdd(myPoint, 1000);
+  myPoint = engine::SatAdd(myPoint, 1000);
   engine::Log::Debug(textFunc::SetString(store::storeStatue));
   engine::Log::Debug(textFunc::SetString(swimStore::storeStatue));
 }

@@ -366,7 +366,7 @@ void textFunc::TestButton() {
 }
 
 void textFunc::TestButton2() {
-  myPoint = myPoint + 100000;
+  myPoint = engine::SatAdd(myPoint, 100000);
   DeleteAllVirus();
 }
 
@@ -428,7 +428,9 @@ const engine::Description textFunc::description{kTypeName, {
     engine::ClassField("targetChaScale", &targetChaScale),
     // A save during a fever keeps the fever's extra level; past the top level it is damage
     // (each kill during a fever would otherwise add a level for good).
-    engine::ClassField("targetSwimLevel", &targetSwimLevel).Saved("targetSwimLevel").Range(0, maxSwimLevel),
+    // A save during a fever keeps its extra level: 13 after a quit in one at the top, -1 when the
+    // first style was chosen in one (it set the level to 0 before the fever ended).
+    engine::ClassField("targetSwimLevel", &targetSwimLevel).Saved("targetSwimLevel").Range(-1, maxSwimLevel + 1).Whole(),
     engine::ClassField("currentSwimLevel", &currentSwimLevel),
     engine::ClassField("targetEnemyCount", &targetEnemyCount),
     engine::ClassField("currentEnemyCount", &currentEnemyCount),
@@ -439,9 +441,13 @@ const engine::Description textFunc::description{kTypeName, {
     engine::ClassField("tailPowerBonus", &tailPowerBonus).Saved("tailPowerBonus"),
     engine::ClassField("swimPowerBonus", &swimPowerBonus).Saved("swimPowerBonus"),
     engine::ClassField("tutorial", &tutorial).Saved("tutorial"),
-    engine::ClassField("currentScore", &currentScore).Saved("currentScore"),
+    // A position below any the game saves is damage: it would go straight to the final stage,
+    // whose ending wipes the race.
+    engine::ClassField("currentScore", &currentScore).Saved("currentScore").Range(lowestSavedPosition, 2147483647),
     engine::ClassField("pastScore", &pastScore),
-    engine::ClassField("myPoint", &myPoint).Saved("myPoint"),
+    // A price compared as a float may take up to half a float step more than the points held
+    // (at most 128 below 2^31), so the game itself can leave them a little below 0.
+    engine::ClassField("myPoint", &myPoint).Saved("myPoint").Range(-128, 2147483647),
     engine::ClassField("targetT", &targetT),
     engine::ClassField("feverGoal", &feverGoal),
     engine::ClassField("feverPoint", &feverPoint),

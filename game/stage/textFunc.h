@@ -76,6 +76,11 @@ class textFunc : public engine::Component {
   static constexpr float enemyBoxHeightMin = 7.0f, enemyBoxHeightMax = 20.0f;
   static constexpr int enemyCountMin = 300, enemyCountMax = 1200;
   static constexpr int maxSwimLevel = 12;
+  // The lowest position the game itself saves: the move to the final stage is seen at a check
+  // (every 30 frames), and until then each competitor can be overtaken once a frame at the top
+  // swim multiplier (under topSwimMultiplier), carrying the position well past 0.
+  static constexpr int topSwimMultiplier = 1600;
+  static constexpr int lowestSavedPosition = 20000 - 30 * enemyCountMax * topSwimMultiplier;
   // Seconds after a fever in which fever points do not count yet (a new game's value).
   static constexpr float kFeverCoolTime = 1;
   static constexpr int virusAddCountMin = 1, virusAddCountMax = 10;

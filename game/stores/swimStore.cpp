@@ -205,8 +205,15 @@ void swimStore::OnFrame() {
   count = 0;
 }
 
+namespace {
+// Style states 0 (hidden) to 4 (complete); the first style is revealed from the start, and a
+// damaged list must not hide it (with every row hidden nothing can be bought, and the tutorial
+// waits for a purchase for ever).
+engine::Bounds StyleStateRange(size_t index) { return {index == 0 ? 1.0 : 0.0, 4}; }
+}  // namespace
+
 const engine::Description swimStore::description{kTypeName, {
-    engine::ClassField("storeStatue", &storeStatue).Saved("swimStoreStatue").Range(0, 4),
+    engine::ClassField("storeStatue", &storeStatue).Saved("swimStoreStatue").EntryRange(StyleStateRange),
     engine::ClassField("multipleier", &multipleier),
     engine::ClassField("buyable", &buyable),
     engine::Field("storeTitleText", &swimStore::storeTitleText),

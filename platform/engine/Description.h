@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +34,8 @@ enum class SavedType { Int, Float, Text, IntList };
 struct Bounds {
   double min = -std::numeric_limits<double>::infinity();
   double max = std::numeric_limits<double>::infinity();
-  bool Contains(double v) const { return v >= min && v <= max; }
+  bool whole = false;  // only whole numbers (a level that the game counts in steps)
+  bool Contains(double v) const { return v >= min && v <= max && (!whole || v == std::floor(v)); }
   double Clamp(double v) const { return v < min ? min : v > max ? max : v; }
 };
 
@@ -91,6 +93,8 @@ class DescriptionRow {
   DescriptionRow&& Saved(std::string key) &&;
   // Chained on a saved row: the valid values (numbers, or each entry of a list).
   DescriptionRow&& Range(double min, double max) &&;
+  // A number saved as a float that the game only ever gives whole values.
+  DescriptionRow&& Whole() &&;
   DescriptionRow&& Length(size_t min, size_t max = std::numeric_limits<size_t>::max()) &&;
   DescriptionRow&& EntryRange(Bounds (*range)(size_t index)) &&;
   DescriptionRow&& KeptByNewGame() &&;
