@@ -234,8 +234,8 @@ struct TextRenderer::Impl {
     return best;
   }
 
-  bool Rasterise(Entry& e, const TextLayout& layout, HAlign halign) {
-    e.align = Resolve(halign, layout.rtl);
+  bool Rasterise(Entry& e, const TextLayout& layout, HAlign halign, bool fixedAlign) {
+    e.align = fixedAlign ? halign : Resolve(halign, layout.rtl);
     int yOffset = 0;
     SDL_Surface* surface = RasteriseLayout(fonts, layout, e.align, &yOffset);
     if (!surface) return false;
@@ -333,7 +333,7 @@ bool TextRenderer::Place(const DrawItem& item, float scale, float ox, float oy, 
               std::to_string(shrink && wrapW > 0 ? boxH : 0) + ',' +
               (maxLines > 1 ? std::to_string(maxLines) + ':' + std::to_string(boxW) + 'x' + std::to_string(boxH) + ',' : "") +
               std::to_string(static_cast<int>(item.halign)) + (item.bold ? "b" : "") +
-              (item.uiRtl ? "r" : "");
+              (item.uiRtl ? "r" : "") + (item.fixedAlign ? "f" : "");
   std::string key = identity + '\x1f' + item.text;
 
   Impl::Entry* e = m.Find(item.owner, key, identity);
@@ -342,7 +342,7 @@ bool TextRenderer::Place(const DrawItem& item, float scale, float ox, float oy, 
     TextLayoutRequest req{item.text, item.font, item.bold, px, wrapW, item.uiRtl};
     TextLayout layout = m.Fit(req, minPx, boxW, boxH, maxLines);
     if (layout.invalidUtf8) m.ErrorOnce("text: invalid UTF-8 in \"" + Sanitised(item.text) + "\"");
-    if (layout.lines.empty() || !m.Rasterise(*e, layout, item.halign)) return false;
+    if (layout.lines.empty() || !m.Rasterise(*e, layout, item.halign, item.fixedAlign)) return false;
   }
 
   const float bx = ox + item.x * scale, by = oy + item.y * scale;
