@@ -13,6 +13,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "platform/engine/SceneFile.h"
 #include "platform/locale/SystemLocale.h"
 #include "platform/prefs/SaveTransfer.h"
+#include "game/state/SaveCheck.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/ui/ScenePass.h"
@@ -60,6 +62,8 @@ class PersistedStorage : public engine::PrefsStorage {
   }
   std::string Describe() const override { return inner_->Describe(); }
   int freshStarts() const override { return inner_->freshStarts(); }
+  engine::SaveProblem lastProblem() const override { return inner_->lastProblem(); }
+  std::optional<engine::RestoredBackup> restored() const override { return inner_->restored(); }
   engine::SqlitePrefsStorage& sqlite() { return *inner_; }
 
  private:
@@ -107,6 +111,7 @@ void SetUpGame(engine::Engine& e, bool unsaved) {
 
 std::unique_ptr<engine::Preferences> OpenPrefs(bool& unsaved) {
   auto sqlite = std::make_unique<engine::SqlitePrefsStorage>(PrefsPath());
+  sqlite->check = game::CheckSavedGame;  // the same checks, restores and backups as the desktop's
   auto storage = std::make_unique<PersistedStorage>(std::move(sqlite));
   app->storage = storage.get();
   auto prefs = std::make_unique<engine::Preferences>(std::move(storage));
@@ -116,7 +121,8 @@ std::unique_ptr<engine::Preferences> OpenPrefs(bool& unsaved) {
   } else if (!prefs->All().empty()) {
     // As on the desktop: the save as it was at launch becomes the newest backup.
     std::string why;
-    if (!app->storage->sqlite().BackUp(&why)) engine::Log::Error("could not back up the preferences: " + why);
+    if (app->storage->sqlite().BackUp(&why) == engine::SqlitePrefsStorage::BackupResult::Failed)
+      engine::Log::Error("could not back up the preferences: " + why);
     PersistSave();
   }
   return prefs;
@@ -246,9 +252,15 @@ EMSCRIPTEN_KEEPALIVE const char* eggrace_import(const char* text) {
     app->result = why;
     return app->result.c_str();
   }
+  // The same checks as a save that loads.
+  const engine::StoreReport report = game::CheckSavedGame(values);
+  if (report.verdict == engine::StoreVerdict::Damaged || !report.known) {
+    app->result = report.known ? "it is damaged: " + report.why : "it holds no saved game of this game";
+    return app->result.c_str();
+  }
   engine::Preferences& p = app->engine->prefs();
   p.Save();
-  if (!p.All().empty() && !app->storage->sqlite().BackUp(&why)) {
+  if (!p.All().empty() && app->storage->sqlite().BackUp(&why) == engine::SqlitePrefsStorage::BackupResult::Failed) {
     app->result = "the current save cannot be backed up (" + why + ")";
     return app->result.c_str();
   }

@@ -48,9 +48,10 @@ inline void enemy::Step(engine::SceneObject& o, float dt) {
       textFunc::currentEnemyCount = engine::WrapSub(textFunc::currentEnemyCount, 1);
     }
     o.SetPosition({W - 1, p.y, 0});
-    // The counters are 32-bit and wrap (a script or a damaged save can put them at the edge).
+    // The counters are 32-bit and wrap (a script or a damaged save can put them at the edge);
+    // the points stop at the top instead, so that a rich player is not made poor.
     textFunc::currentScore = engine::WrapSub(textFunc::currentScore, engine::RoundToInt(swimStore::multipleier));
-    textFunc::myPoint = engine::WrapAdd(textFunc::myPoint, 1);
+    textFunc::myPoint = engine::SatAdd(textFunc::myPoint, 1);  // points never wrap negative
     if (!textFunc::onFever) textFunc::feverPoint = engine::WrapAdd(textFunc::feverPoint, 1);
     Reset();
   } else if (p.x > W) {

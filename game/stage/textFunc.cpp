@@ -50,11 +50,11 @@ int textFunc::NewStartPosition() {
 }
 
 void textFunc::OnFirstFrame() {
-  engine::Scene& s = scene();
   // Its own texts, the pause panel hidden, the health bar.
   lang = object().GetComponent<LocalizeString>();
   if (pausePanel) pausePanel->SetActive(false);
-  if (auto* hs = s.Find("HealthSlider")) myHealth = hs->GetComponent<Health>();
+  // Play time counts from here (a load below counts from its own moment).
+  playTimeFrom = engine::Time().fixedTime;
   // Back from the final stage: a new race.
   if (engine::Prefs().GetInt("Ending") == 1) {
     DeleteSaveData();
@@ -62,7 +62,6 @@ void textFunc::OnFirstFrame() {
   }
   // The debug panel hidden, the trivia card, the frame rate.
   if (DebugPanel) DebugPanel->SetActive(false);
-  if (auto* p = s.Find("PANEL", true)) myPanel = p->GetComponent<Panel>();
   engine::Time().targetFrameRate = 60;
   // A new start position. The first rate reading compares with this position, not with the 0 of a fresh launch.
   currentScore = NewStartPosition();
@@ -364,7 +363,7 @@ void textFunc::TestButton() {
 }
 
 void textFunc::TestButton2() {
-  myPoint = myPoint + 100000;
+  myPoint = engine::SatAdd(myPoint, 100000);
   DeleteAllVirus();
 }
 
@@ -375,7 +374,21 @@ void textFunc::TestButton3() {
 }
 
 void textFunc::TestButton4() {
+  DebugResetCancel();
   if (DebugPanel) DebugPanel->SetActive(false);
+}
+
+void textFunc::DebugResetAsk() {
+  if (DebugConfirm) DebugConfirm->SetActive(true);
+}
+
+void textFunc::DebugResetConfirm() {
+  DebugResetCancel();
+  TestButton3();
+}
+
+void textFunc::DebugResetCancel() {
+  if (DebugConfirm) DebugConfirm->SetActive(false);
 }
 
 void textFunc::TestButton5() {
@@ -412,7 +425,9 @@ const engine::Description textFunc::description{kTypeName, {
     engine::ClassField("targetChaScale", &targetChaScale),
     // A save during a fever keeps the fever's extra level; past the top level it is damage
     // (each kill during a fever would otherwise add a level for good).
-    engine::ClassField("targetSwimLevel", &targetSwimLevel).Saved("targetSwimLevel").Range(0, maxSwimLevel),
+    // A save during a fever keeps its extra level: 13 after a quit in one at the top, -1 when the
+    // first style was chosen in one (it set the level to 0 before the fever ended).
+    engine::ClassField("targetSwimLevel", &targetSwimLevel).Saved("targetSwimLevel").Range(-1, maxSwimLevel + 1).Whole(),
     engine::ClassField("currentSwimLevel", &currentSwimLevel),
     engine::ClassField("targetEnemyCount", &targetEnemyCount),
     engine::ClassField("currentEnemyCount", &currentEnemyCount),
@@ -423,9 +438,13 @@ const engine::Description textFunc::description{kTypeName, {
     engine::ClassField("tailPowerBonus", &tailPowerBonus).Saved("tailPowerBonus"),
     engine::ClassField("swimPowerBonus", &swimPowerBonus).Saved("swimPowerBonus"),
     engine::ClassField("tutorial", &tutorial).Saved("tutorial"),
-    engine::ClassField("currentScore", &currentScore).Saved("currentScore"),
+    // A position below any the game saves is damage: it would go straight to the final stage,
+    // whose ending wipes the race.
+    engine::ClassField("currentScore", &currentScore).Saved("currentScore").Range(lowestSavedPosition, 2147483647),
     engine::ClassField("pastScore", &pastScore),
-    engine::ClassField("myPoint", &myPoint).Saved("myPoint"),
+    // A price compared as a float may take up to half a float step more than the points held
+    // (at most 128 below 2^31), so the game itself can leave them a little below 0.
+    engine::ClassField("myPoint", &myPoint).Saved("myPoint").Range(-128, 2147483647),
     engine::ClassField("targetT", &targetT),
     engine::ClassField("feverGoal", &feverGoal),
     engine::ClassField("feverPoint", &feverPoint),
@@ -459,8 +478,10 @@ const engine::Description textFunc::description{kTypeName, {
     engine::Field("pausePanel", &textFunc::pausePanel),
     engine::Field("defaultBtn", &textFunc::defaultBtn),
     engine::Field("DebugPanel", &textFunc::DebugPanel),
+    engine::Field("DebugConfirm", &textFunc::DebugConfirm),
     engine::Field("askForReview", &textFunc::askForReview),
     engine::Field("myHealth", &textFunc::myHealth),
+    engine::Field("myPanel", &textFunc::myPanel),
     engine::Field("lang", &textFunc::lang),
     engine::Field("feverCoolTime", &textFunc::feverCoolTime).Inspected(),
     // The stage's own state, inspectable while it lives.
@@ -497,6 +518,9 @@ const engine::Description textFunc::description{kTypeName, {
     engine::Bind("TestButton3", &textFunc::TestButton3),
     engine::Bind("TestButton4", &textFunc::TestButton4),
     engine::Bind("TestButton5", &textFunc::TestButton5),
+    engine::Bind("DebugResetAsk", &textFunc::DebugResetAsk),
+    engine::Bind("DebugResetConfirm", &textFunc::DebugResetConfirm),
+    engine::Bind("DebugResetCancel", &textFunc::DebugResetCancel),
 }};
 
 }  // namespace game

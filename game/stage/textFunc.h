@@ -76,6 +76,11 @@ class textFunc : public engine::Component {
   static constexpr float enemyBoxHeightMin = 7.0f, enemyBoxHeightMax = 20.0f;
   static constexpr int enemyCountMin = 300, enemyCountMax = 1200;
   static constexpr int maxSwimLevel = 12;
+  // The lowest position the game itself saves: the move to the final stage is seen at a check
+  // (every 30 frames), and until then each competitor can be overtaken once a frame at the top
+  // swim multiplier (under topSwimMultiplier), carrying the position well past 0.
+  static constexpr int topSwimMultiplier = 1600;
+  static constexpr int lowestSavedPosition = 20000 - 30 * enemyCountMax * topSwimMultiplier;
   // Seconds after a fever in which fever points do not count yet (a new game's value).
   static constexpr float kFeverCoolTime = 1;
   static constexpr int virusAddCountMin = 1, virusAddCountMax = 10;
@@ -110,6 +115,7 @@ class textFunc : public engine::Component {
   engine::SceneObject* pausePanel = nullptr;
   engine::SceneObject* defaultBtn = nullptr;
   engine::SceneObject* DebugPanel = nullptr;
+  engine::SceneObject* DebugConfirm = nullptr;  // the debug panel's "reset everything?" card
   Panel* myPanel = nullptr;
   Health* myHealth = nullptr;
   LocalizeString* lang = nullptr;
@@ -127,7 +133,8 @@ class textFunc : public engine::Component {
   float onFeverTime = 0;
   float feverCoolTime = kFeverCoolTime;
   int totalClick = 0;
-  int playTime = 0;
+  int playTime = 0;       // play time saved before playTimeFrom, in seconds
+  double playTimeFrom = 0;  // game time at which playTime was loaded (or the stage began)
   bool gamePaused = false;
   int currentFairy = -1;
   bool OnAds = false;
@@ -155,6 +162,10 @@ class textFunc : public engine::Component {
   void TestButton3();
   void TestButton4();
   void TestButton5();
+  // The debug panel's reset asks first: the card, its yes (TestButton3) and its no.
+  void DebugResetAsk();
+  void DebugResetConfirm();
+  void DebugResetCancel();
 
   void OnFirstFrame() override;
   void OnFrame() override;

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -89,6 +90,23 @@ void ReportRepair(std::string_view key, const std::string& was, const std::strin
   engine::Log::Error("saved " + std::string(key) + " is damaged (" + was + "); repaired to " + now);
 }
 
+// An int key. One saved as another type is damage (it would read as 0 without a word): it takes
+// its new-game value, with a line; one outside the key's range is clamped into it, with a line.
+// A missing one reads as 0.
+int LoadInt(const SavedKey& key, int newGame) {
+  const std::optional<engine::PrefValue> v = engine::Prefs().GetValue(key.key);
+  if (!v) return 0;
+  const int* i = std::get_if<int>(&*v);
+  if (!i) {
+    ReportRepair(key.key, std::holds_alternative<float>(*v) ? "a decimal number" : "a text", engine::IntText(newGame));
+    return newGame;
+  }
+  if (key.range.Contains(*i)) return *i;
+  const int clamped = static_cast<int>(key.range.Clamp(*i));
+  ReportRepair(key.key, engine::IntText(*i), engine::IntText(clamped));
+  return clamped;
+}
+
 // A float key; NaN or infinity would poison every speed and timer computed from it, and a
 // value outside the key's range is damage like NaN is.
 float LoadFloat(const SavedKey& key, float newGame) {
@@ -100,11 +118,12 @@ float LoadFloat(const SavedKey& key, float newGame) {
 
 // A list key decoded into a table of fixed size: entries come from the start of the saved
 // list, missing ones from the new-game list; a piece that is not an integer, or outside the
-// key's entry bounds, reads as 0. A key that was never written is the new-game list without a
-// complaint.
+// key's entry bounds, takes its new-game value. A key that was never written is the new-game
+// list without a complaint.
 void LoadFixedList(std::vector<int>& table) {
   const SavedKey& key = Description::SavedOf(&table);
-  table = std::get<std::vector<int>>(key.newGame);
+  const std::vector<int>& newGame = std::get<std::vector<int>>(key.newGame);
+  table = newGame;
   if (!engine::Prefs().HasKey(key.key)) return;
   const std::string text = engine::Prefs().GetString(key.key);
   const std::vector<Piece> saved = Decode(text);
@@ -113,7 +132,7 @@ void LoadFixedList(std::vector<int>& table) {
   for (size_t i = 0; i < table.size() && i < saved.size(); ++i) {
     const bool ok = saved[i].ok && key.EntryRange(i).Contains(saved[i].value);
     if (!ok) damaged = true;
-    table[i] = ok ? saved[i].value : 0;
+    table[i] = ok ? saved[i].value : newGame[i];
   }
   if (damaged) ReportRepair(key.key, Quoted(text), textFunc::SetString(table));
 }
@@ -182,7 +201,8 @@ engine::StoreReport CheckSavedGame(const engine::PrefMap& values) {
   const int* position = intOf(positionKey);
   const int* points = intOf(pointsKey);
   if (!position) return damaged("a race without a whole number " + positionKey);
-  if (*position <= 0) return damaged("a race at " + positionKey + " " + engine::IntText(*position));
+  if (!Description::SavedOf(&textFunc::currentScore).range.Contains(*position))
+    return damaged("a race at " + positionKey + " " + engine::IntText(*position));
   if (!points) return damaged("a race without a whole number " + pointsKey);
   report.verdict = StoreVerdict::Race;
   report.summary = "race at " + engine::IntText(*position) + " ahead, " + engine::IntText(*points) + " points";
@@ -220,8 +240,10 @@ void textFunc::SaveData() {
     else p.SetString(key, SetString(*std::get<std::vector<int>*>(field)));
   });
 
-  // Time played before this launch plus the game time of this one.
-  p.SetInt("playTime", engine::RoundToInt(static_cast<double>(playTime) + engine::Time().fixedTime));
+  // The time loaded plus the game time since that load: a revival, a restart or a new race
+  // loads again, so no second is counted twice.
+  p.SetInt("playTime",
+           engine::RoundToInt(static_cast<double>(playTime) + (engine::Time().fixedTime - playTimeFrom)));
 
   // Taps are added to the stored count and then start again from zero. The sum wraps like the
   // 32-bit count it is.
@@ -250,12 +272,13 @@ void textFunc::LoadData() {
   for (const DescriptionRow& f : description.rows()) {
     if (f.kind() != DescriptionRow::Kind::ClassField || !f.saved()) continue;
     const engine::FieldPtr field = f.classField();
-    if (int* const* i = std::get_if<int*>(&field)) **i = p.GetInt(f.saved()->key);
+    if (int* const* i = std::get_if<int*>(&field)) **i = LoadInt(*f.saved(), std::get<int>(f.newGame()));
     else if (float* const* v = std::get_if<float*>(&field)) **v = LoadFloat(*f.saved(), std::get<float>(f.newGame()));
   }
 
   LoadStoreStatue();
   playTime = p.GetInt("playTime");
+  playTimeFrom = engine::Time().fixedTime;
 
   LoadFixedList(swimStore::storeStatue);
   LoadFixedList(Dictionary::dicStatue);

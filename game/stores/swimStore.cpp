@@ -183,7 +183,6 @@ void swimStore::CloseStore() {
 }
 
 void swimStore::OnFirstFrame() {
-  if (auto* o = scene().Find("MainCharacter")) maincharacter = o->GetComponent<MAINCHARACTER>();
   CloseStore();
   ShowLoadedStates();
 }
@@ -205,8 +204,15 @@ void swimStore::OnFrame() {
   count = 0;
 }
 
+namespace {
+// Style states 0 (hidden) to 4 (complete); the first style is revealed from the start, and a
+// damaged list must not hide it (with every row hidden nothing can be bought, and the tutorial
+// waits for a purchase for ever).
+engine::Bounds StyleStateRange(size_t index) { return {index == 0 ? 1.0 : 0.0, 4}; }
+}  // namespace
+
 const engine::Description swimStore::description{kTypeName, {
-    engine::ClassField("storeStatue", &storeStatue).Saved("swimStoreStatue").Range(0, 4),
+    engine::ClassField("storeStatue", &storeStatue).Saved("swimStoreStatue").EntryRange(StyleStateRange),
     engine::ClassField("multipleier", &multipleier),
     engine::ClassField("buyable", &buyable),
     engine::Field("storeTitleText", &swimStore::storeTitleText),
@@ -214,13 +220,14 @@ const engine::Description swimStore::description{kTypeName, {
     engine::Field("storeButtonText", &swimStore::storeButtonText),
     engine::Field("storeButton", &swimStore::storeButton),
     engine::Field("icon", &swimStore::icon),
-    engine::Field("img", &swimStore::img),
+    engine::AssetField("img", &swimStore::img, engine::AssetKind::Sprite),
     engine::Field("multipleuer", &swimStore::multipleuer),
     engine::Field("buyableIcon", &swimStore::buyableIcon),
     engine::Field("AdsPanel", &swimStore::AdsPanel),
     engine::Field("storeBox", &swimStore::storeBox),
     engine::Field("navigator", &swimStore::navigator),
     engine::Field("buttonOption", &swimStore::buttonOption),
+    engine::Field("maincharacter", &swimStore::maincharacter),
     engine::Bind("OpenStore", &swimStore::OpenStore),
     engine::Bind("CloseStore", &swimStore::CloseStore),
     engine::Bind("BuyButtonClicked", &swimStore::BuyButtonClicked),

@@ -116,6 +116,12 @@ DescriptionRow&& DescriptionRow::Range(double min, double max) && {
   return std::move(*this);
 }
 
+DescriptionRow&& DescriptionRow::Whole() && {
+  SavedKey& k = Key("whole values");
+  k.range.whole = true;
+  return std::move(*this);
+}
+
 DescriptionRow&& DescriptionRow::Length(size_t min, size_t max) && {
   SavedKey& k = Key("a length");
   if (k.type != SavedType::IntList) Misdescribed(name_ + ": only a list has a length");

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +34,8 @@ enum class SavedType { Int, Float, Text, IntList };
 struct Bounds {
   double min = -std::numeric_limits<double>::infinity();
   double max = std::numeric_limits<double>::infinity();
-  bool Contains(double v) const { return v >= min && v <= max; }
+  bool whole = false;  // only whole numbers (a level that the game counts in steps)
+  bool Contains(double v) const { return v >= min && v <= max && (!whole || v == std::floor(v)); }
   double Clamp(double v) const { return v < min ? min : v > max ? max : v; }
 };
 
@@ -91,6 +93,8 @@ class DescriptionRow {
   DescriptionRow&& Saved(std::string key) &&;
   // Chained on a saved row: the valid values (numbers, or each entry of a list).
   DescriptionRow&& Range(double min, double max) &&;
+  // A number saved as a float that the game only ever gives whole values.
+  DescriptionRow&& Whole() &&;
   DescriptionRow&& Length(size_t min, size_t max = std::numeric_limits<size_t>::max()) &&;
   DescriptionRow&& EntryRange(Bounds (*range)(size_t index)) &&;
   DescriptionRow&& KeptByNewGame() &&;
@@ -212,6 +216,21 @@ DescriptionRow Field(std::string name, M T::*member) {
         if constexpr (std::is_pointer_v<M> || detail::IsRefList<M>::value) v.Ref(n, m);
         else v.Field(n, m);
       },
+      std::move(address), /*fromFile=*/true, /*inspected=*/false);
+}
+
+// A text field, or a list of texts, naming an asset (a sprite, an animator controller, a sound):
+// a scene file that gives a name naming nothing is refused, as a wrong path is.
+template <class T, class M>
+DescriptionRow AssetField(std::string name, M T::*member, AssetKind kind) {
+  static_assert(std::is_same_v<M, std::string> || std::is_same_v<M, std::vector<std::string>>,
+                "an asset is named by a text or a list of texts");
+  DescriptionRow::Address address;
+  if constexpr (std::is_constructible_v<FieldPtr, M*>)
+    address = [member](Component& c) { return FieldPtr(&(static_cast<T&>(c).*member)); };
+  return DescriptionRow::MakeField(
+      std::move(name),
+      [member, kind](Component& c, FieldVisitor& v, std::string_view n) { v.Asset(n, static_cast<T&>(c).*member, kind); },
       std::move(address), /*fromFile=*/true, /*inspected=*/false);
 }
 

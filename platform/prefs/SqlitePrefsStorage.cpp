@@ -62,6 +62,10 @@ constexpr const char* kCreateTable =
 
 // Companion files SQLite may keep next to the database.
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+// Beside the file while a checkpoint copies the log into it.
+constexpr const char* kCheckpointMark = "-checkpointing";
+// The log is copied into the file once it grows past this (saves add a few pages each).
+constexpr std::uintmax_t kCheckpointBytes = 1 << 20;
 
 bool IsDamageCode(int rc) {
   int primary = rc & 0xff;
@@ -146,12 +150,6 @@ enum class Check { Ok, Damaged, Failed };
 SqlitePrefsStorage::SqlitePrefsStorage(std::string path) : path_(std::move(path)) {}
 
 SqlitePrefsStorage::~SqlitePrefsStorage() { Close(); }
-
-void SqlitePrefsStorage::Close() {
-  if (!db_) return;
-  sqlite3_close_v2(db_);
-  db_ = nullptr;
-}
 
 namespace {
 
@@ -432,6 +430,50 @@ bool LacksSqliteHeader(const std::string& path) {
 
 }  // namespace
 
+void SqlitePrefsStorage::Close() {
+  if (!db_) return;
+  if (walReady_) Checkpoint();
+  walReady_ = false;
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+// The main file changes only in a checkpoint, which this storage runs itself (SQLite's own are
+// off): first a mark beside the file, flushed, then the log copied in and emptied, then the
+// mark goes. So a -wal with frames next to a main file that is newer than it, and no mark, was
+// left by another file: one copied over this one while its log stayed (a checkpoint cut short
+// leaves the mark, and its log is needed to finish it).
+bool SqlitePrefsStorage::Checkpoint() {
+  const std::string mark = path_ + kCheckpointMark;
+  int fd = open(mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  fsync(fd);
+  close(fd);
+  SyncFolderOf(path_);
+  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc != SQLITE_OK || SizeOf(path_ + "-wal") != 0) return false;  // the mark stays: the log is still needed
+  unlink(mark.c_str());
+  return true;
+}
+
+void SqlitePrefsStorage::SetAsideForeignLog() {
+  const std::string wal = path_ + "-wal";
+  if (SizeOf(wal) <= 32 || Exists(path_ + kCheckpointMark)) return;  // no frames, or a checkpoint to finish
+  struct stat m {}, w {};
+  if (stat(path_.c_str(), &m) != 0 || stat(wal.c_str(), &w) != 0) return;
+  const bool mainNewer = m.st_mtim.tv_sec > w.st_mtim.tv_sec ||
+                         (m.st_mtim.tv_sec == w.st_mtim.tv_sec && m.st_mtim.tv_nsec > w.st_mtim.tv_nsec);
+  if (!mainNewer) return;
+  std::string target = wal + ".stale-" + Timestamp();
+  for (int n = 1; Exists(target) && n < 10000; ++n) target = wal + ".stale-" + Timestamp() + "-" + std::to_string(n);
+  std::error_code ec;
+  fs::rename(wal, target, ec);
+  if (ec) return;  // left as it is: SQLite reads it, as before
+  fs::remove(path_ + "-shm", ec);
+  Log::Error("preferences file " + path_ + " had a -wal that does not belong to it (the file is newer than the log); " +
+             "set it aside as " + target);
+}
+
 bool SqlitePrefsStorage::Open() {
   if (db_) return true;
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -456,6 +498,7 @@ bool SqlitePrefsStorage::Open() {
         return false;
       }
     }
+    if (attempt == 0) SetAsideForeignLog();
     if (attempt == 0 && LacksSqliteHeader(path_)) {
       if (!MoveAside("file is not a database")) return false;
       continue;
@@ -525,6 +568,8 @@ bool SqlitePrefsStorage::Open() {
       return false;
     }
     emptyFileIsNew = expectEmpty_ = false;  // it holds the table now
+    sqlite3_wal_autocheckpoint(db_, 0);    // checkpoints are this storage's own (see Checkpoint)
+    walReady_ = mode == "wal";
     return true;
   }
   Close();
@@ -536,6 +581,7 @@ bool SqlitePrefsStorage::MoveAside(const std::string& reason) {
   if (db_) {
     // Closing the last connection would checkpoint a WAL into the damaged file; keep its bytes.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    walReady_ = false;
     Close();
   }
 
@@ -998,6 +1044,7 @@ bool SqlitePrefsStorage::Commit(bool deleteAll, const std::vector<std::string>& 
 
   if (run()) {
     problem_ = SaveProblem::None;
+    if (SizeOf(path_ + "-wal") > kCheckpointBytes) Checkpoint();
     return true;
   }
 
@@ -1006,7 +1053,10 @@ bool SqlitePrefsStorage::Commit(bool deleteAll, const std::vector<std::string>& 
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   Log::Error("cannot write the preferences file " + path_ + ": " + why);
   // A file that went bad under us: reopen next time, which checks it and moves it aside.
-  if (IsDamageCode(rc)) Close();
+  if (IsDamageCode(rc)) {
+    walReady_ = false;  // nothing is copied into a damaged file
+    Close();
+  }
   return false;
 }
 

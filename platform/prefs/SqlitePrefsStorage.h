@@ -84,13 +84,16 @@ class SqlitePrefsStorage : public PrefsStorage {
   std::string RestoreNewest();
   bool PutInPlace(const std::string& checkedCopy, std::string& why);
   bool SnapshotTo(const std::string& file, std::string& why);
+  bool Checkpoint();
+  void SetAsideForeignLog();
   void DropStrayRows(std::vector<StrayRow>& stray);
   std::string path_;
   sqlite3* db_ = nullptr;
   int freshStarts_ = 0;
   SaveProblem problem_ = SaveProblem::None;
   std::optional<RestoredBackup> restored_;
-  bool expectEmpty_ = false;  // the empty file in place was made by a restore that found none
+  bool expectEmpty_ = false;
+  bool walReady_ = false;  // open in WAL mode: closing copies the log into the file first  // the empty file in place was made by a restore that found none
 };
 
 }  // namespace engine

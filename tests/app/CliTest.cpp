@@ -1,5 +1,6 @@
 // The app's command line, save backup and save transfer, run as a real process.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -345,8 +347,8 @@ TEST_F(Cli, RefusedImportsLeaveTheSaveUnchanged) {
       {R"({"format":"eggrace-save","version":1,"keys":{"x":{"int":1}}})", "it holds no saved game of this game"},
       {R"({"format":"eggrace-save","version":1,"keys":{"Scene":{"int":1},"currentScore":{"text":"1"},"myPoint":{"int":5}}})",
        "it is damaged: a race without a whole number currentScore"},
-      {R"({"format":"eggrace-save","version":1,"keys":{"Scene":{"int":1},"currentScore":{"int":0},"myPoint":{"int":5}}})",
-       "it is damaged: a race at currentScore 0"},
+      {R"({"format":"eggrace-save","version":1,"keys":{"Scene":{"int":1},"currentScore":{"int":-2000000000},"myPoint":{"int":5}}})",
+       "it is damaged: a race at currentScore -2000000000"},
       {R"({"format":"eggrace-save","version":1,"keys":{"Scene":{"int":7},"myPoint":{"int":5}}})", "it is damaged: its Scene is 7"},
   };
   for (const Case& c : cases) {
@@ -515,7 +517,7 @@ void FlipValue(const std::string& path, uint32_t value) {
 // or, for a value the load can mend, the file's own race stays and one line names the key.
 // Never a fresh game.
 TEST_F(Cli, ADamagedStoreComesBackFromTheNewestGoodBackup) {
-  enum class Expect { Restored, Repaired };
+  enum class Expect { Restored, Repaired, ForeignLogSetAside };
   struct Case {
     const char* name;
     std::function<void(const std::string& file)> damage;
@@ -541,8 +543,25 @@ TEST_F(Cli, ADamagedStoreComesBackFromTheNewestGoodBackup) {
       {"position of the wrong type",
        [](const std::string& f) { RawSql(f, "UPDATE prefs SET type = 3, ival = NULL, sval = 'far' WHERE key = 'currentScore'"); },
        Expect::Restored, ""},
-      {"position out of range", [](const std::string& f) { RawSql(f, "UPDATE prefs SET ival = 0 WHERE key = 'currentScore'"); },
+      {"position out of range",  // far below any position the game saves (a wrapped count)
+       [](const std::string& f) { RawSql(f, "UPDATE prefs SET ival = -2147483646 WHERE key = 'currentScore'"); },
        Expect::Restored, ""},
+      // A killed session's log stays beside the file, and the newest backup is copied over the
+      // file by hand: the log belongs to the old file and must not be replayed over the copy.
+      {"a stale -wal beside a copied file", [](const std::string& f) {
+         sqlite3* db = nullptr;
+         ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+         sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 0; UPDATE prefs SET ival = 555 WHERE key = 'myPoint'", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+         ASSERT_GT(fs::file_size(f + "-wal"), 32u);
+         // The session was killed a minute ago (file times tick too coarsely to tell two writes
+         // of the same moment apart).
+         const std::time_t then = std::time(nullptr) - 60;
+         struct timespec times[2] = {{then, 0}, {then, 0}};
+         ASSERT_EQ(utimensat(AT_FDCWD, (f + "-wal").c_str(), times, 0), 0);
+         fs::copy_file(f + ".backup1", f, fs::copy_options::overwrite_existing);
+       }, Expect::ForeignLogSetAside, ""},
       {"swim level out of range",  // 99.0f
        [](const std::string& f) { RawSql(f, "UPDATE prefs SET ival = 1120272384 WHERE key = 'targetSwimLevel'"); },
        Expect::Repaired, "targetSwimLevel"},
@@ -574,6 +593,10 @@ TEST_F(Cli, ADamagedStoreComesBackFromTheNewestGoodBackup) {
       EXPECT_NE(d.value("notice", "").find("Your save was damaged; restored from "), std::string::npos) << d.value("notice", "");
       EXPECT_NE(r.err.find("restored " + prefs + ".backup1, saved "), std::string::npos) << r.err;
       EXPECT_TRUE(asideKept) << "the damaged file is kept aside";
+    } else if (c.expect == Expect::ForeignLogSetAside) {
+      EXPECT_EQ(d["state"]["textFunc.myPoint"], 111) << "the copied file, without the old log";
+      EXPECT_NE(r.err.find("had a -wal that does not belong to it"), std::string::npos) << r.err;
+      EXPECT_FALSE(d.contains("notice"));
     } else {
       EXPECT_EQ(d["state"]["textFunc.myPoint"], 222);
       EXPECT_FALSE(d.contains("notice"));

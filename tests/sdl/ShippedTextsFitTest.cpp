@@ -57,6 +57,7 @@ std::string Misfit(const DrawItem& d) {
     if (!one.lines.empty() && !one.missingGlyph && one.width <= boxW) return "";
     TextLayout l = LayoutText(Fonts(), {d.text, d.font, d.bold, minPx, boxW, false});
     if (l.lines.empty()) return "no font";
+    if (l.brokeWord) return "a word is broken inside at " + std::to_string(minPx) + " px";
     if (static_cast<int>(l.lines.size()) <= d.maxLines && l.width <= boxW && l.BlockHeight() <= boxH && !l.missingGlyph)
       return "";
     return std::to_string(l.lines.size()) + " line(s) of " + std::to_string(l.width) + " x " +
@@ -66,6 +67,7 @@ std::string Misfit(const DrawItem& d) {
   TextLayout l = LayoutText(Fonts(), {d.text, d.font, d.bold, minPx, d.wrap ? boxW : 0, false});
   if (l.lines.empty()) return "no font";
   if (l.missingGlyph) return "a character has no installed font";
+  if (l.brokeWord) return "a word is broken inside at " + std::to_string(minPx) + " px";
   if (l.width > boxW || l.BlockHeight() > boxH)
     return std::to_string(l.lines.size()) + " line(s) of " + std::to_string(l.width) + " x " +
            std::to_string(l.BlockHeight()) + " at " + std::to_string(minPx) + " px in a box of " +
@@ -301,6 +303,38 @@ TEST_F(ShippedTextsFitTest, EndingPromptAndAchievementTextsFitTheirLabels) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The band over every scene that says a save was restored or is not being saved: one line, in
+// every language, with the longest time text the restore notice carries.
+TEST_F(ShippedTextsFitTest, SaveNoticesFitTheirBand) {
+  if (!Fonts().ready()) GTEST_SKIP() << "no font installed";
+  t.engine.LoadScene("main");
+  t.engine.Step();
+  ASSERT_EQ(t.engine.locale.AvailableLocales().size(), 11u);
+  for (const auto& id : t.engine.locale.AvailableLocales()) {
+    SCOPED_TRACE(id.code());
+    t.engine.locale.SetSelectedLocale(id);
+    for (const char* key : {"SaveUnavailable", "SaveRestored", "SaveFailingReadOnly", "SaveFailingDiskFull",
+                            "SaveFailingInUse", "SaveFailingOther"}) {
+      SCOPED_TRACE(key);
+      t.engine.noticeKey = key;
+      t.engine.Step();
+      DrawList list;
+      engine::BuildDrawList(t.engine, list);
+      ASSERT_FALSE(list.items.empty());
+      DrawItem d = list.items.back();  // the notice's text comes last
+      ASSERT_EQ(d.kind, DrawItem::Kind::Text);
+      ASSERT_EQ(d.text, t.engine.locale.GetLocalizedString(key));
+      if (size_t at = d.text.find("{0}"); at != std::string::npos) d.text.replace(at, 3, "2026-12-31 23:59");
+      EXPECT_EQ(Misfit(d), "") << d.text;
+    }
+  }
+  t.engine.noticeKey.clear();
 }
 
 }  // namespace
