@@ -81,7 +81,7 @@ void VirusScript::OnTap() {
 
 const engine::Description VirusScript::description{kTypeName, {
     engine::Field("mainCha", &VirusScript::mainCha),
-    engine::Field("hitImg", &VirusScript::hitImg),
+    engine::AssetField("hitImg", &VirusScript::hitImg, engine::AssetKind::Sprite),
 }};
 
 }  // namespace game

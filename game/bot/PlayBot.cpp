@@ -673,7 +673,8 @@ bool PlayBot::Step() {
     TapField();
     nextTap_ = f + Between(t_.tapMin, t_.tapMax);
   }
-  e_.Step();
+  // One frame as the headless runner drives it: one step's worth of time after the last.
+  e_.Frame(static_cast<double>(++framesDriven_) / 60.0);
   NoteMilestones();
   const int64_t now = e_.clock.frameCount;
   if (now % 60 == 0) report_.positions.emplace_back(static_cast<double>(now) / 60.0, Position());

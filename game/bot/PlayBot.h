@@ -105,6 +105,7 @@ class PlayBot {
   std::chrono::steady_clock::time_point wallStart_, lastProgress_;
 
   // Rhythm.
+  int64_t framesDriven_ = 0;  // the clock handed to Engine::Frame, in steps
   int64_t nextTap_ = 0;
   int64_t burstEnds_ = 0;
   bool resting_ = false;

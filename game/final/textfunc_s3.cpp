@@ -61,11 +61,16 @@ void textfunc_s3::OnFirstFrame() {
   // The black cover starts clear.
   if (blackCanvas)
     if (auto* img = blackCanvas->GetComponent<engine::Image>()) img->color = {0, 0, 0, 0};
-  if (auto* o = scene().Find("MainCharacter")) maincharacter = o->GetComponent<maincha_s3>();
   engine::Time().targetFrameRate = 60;
-  // The balloon shows its last message again about a second in.
+  // About a second in, the balloon cheers the sprint on: what the main stage posted last
+  // (its position, its tips) would be stale here.
   balloon::timer = static_cast<float>(engine::Time().frameCount + 60);
+  balloon::msg = Localized("FinalSprint");
   balloon::showMsg = true;
+  // The sprint's first position, and the first rate reading measures from it (from 0 it
+  // would read as the whole position lost).
+  if (endingStage == 0) currentScore = engine::RoundToInt(Map(currentSwimLevel, 1, 12, 10000, 200));
+  pastScore = currentScore;
   // Fills the labels; counts as a tap.
   updateScoreText();
   ButtonClicked();
@@ -295,11 +300,12 @@ const engine::Description textfunc_s3::description{kTypeName, {
     engine::Field("myCam", &textfunc_s3::myCam),
     engine::Field("enemy", &textfunc_s3::enemy),
     engine::Field("egg", &textfunc_s3::egg),
-    engine::Field("eggImg", &textfunc_s3::eggImg),
+    engine::AssetField("eggImg", &textfunc_s3::eggImg, engine::AssetKind::Sprite),
     engine::Field("creditBG", &textfunc_s3::creditBG),
     engine::Field("creditText", &textfunc_s3::creditText),
     engine::Field("blackCanvas", &textfunc_s3::blackCanvas),
     engine::Field("bgm", &textfunc_s3::bgm),
+    engine::Field("maincharacter", &textfunc_s3::maincharacter),
     engine::Inspected("targetCamSize", &textfunc_s3::targetCamSize),
     engine::Inspected("targetChaPosX", &textfunc_s3::targetChaPosX),
     engine::Inspected("endingCount", &textfunc_s3::endingCount),

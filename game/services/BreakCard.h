@@ -20,12 +20,14 @@ namespace game {
 class BreakCard : public engine::Component {
   ENGINE_COMPONENT(BreakCard)
  public:
-  // Builds the card in `scene` (between frames) for the provider's request.
+  // Puts up the card (prefabs/break_card.json) in `scene`, between frames, for the provider's
+  // request.
   static BreakCard* Open(engine::Scene& scene, const engine::BreakCardAds::Card& card);
 
   int framesLeft = 0;
   int closeInFrames = 0;  // > 0: a scripted early close
   engine::TextLabel* countdown = nullptr;
+  engine::TextLabel* teaser = nullptr;  // one of the teasers, in turn
   engine::SceneObject* swimmer = nullptr;
 
   void Close();

@@ -50,11 +50,11 @@ int textFunc::NewStartPosition() {
 }
 
 void textFunc::OnFirstFrame() {
-  engine::Scene& s = scene();
   // Its own texts, the pause panel hidden, the health bar.
   lang = object().GetComponent<LocalizeString>();
   if (pausePanel) pausePanel->SetActive(false);
-  if (auto* hs = s.Find("HealthSlider")) myHealth = hs->GetComponent<Health>();
+  // Play time counts from here (a load below counts from its own moment).
+  playTimeFrom = engine::Time().fixedTime;
   // Back from the final stage: a new race.
   if (engine::Prefs().GetInt("Ending") == 1) {
     DeleteSaveData();
@@ -62,7 +62,6 @@ void textFunc::OnFirstFrame() {
   }
   // The debug panel hidden, the trivia card, the frame rate.
   if (DebugPanel) DebugPanel->SetActive(false);
-  if (auto* p = s.Find("PANEL", true)) myPanel = p->GetComponent<Panel>();
   engine::Time().targetFrameRate = 60;
   // A new start position. The first rate reading compares with this position, not with the 0 of a fresh launch.
   currentScore = NewStartPosition();
@@ -375,7 +374,21 @@ void textFunc::TestButton3() {
 }
 
 void textFunc::TestButton4() {
+  DebugResetCancel();
   if (DebugPanel) DebugPanel->SetActive(false);
+}
+
+void textFunc::DebugResetAsk() {
+  if (DebugConfirm) DebugConfirm->SetActive(true);
+}
+
+void textFunc::DebugResetConfirm() {
+  DebugResetCancel();
+  TestButton3();
+}
+
+void textFunc::DebugResetCancel() {
+  if (DebugConfirm) DebugConfirm->SetActive(false);
 }
 
 void textFunc::TestButton5() {
@@ -465,8 +478,10 @@ const engine::Description textFunc::description{kTypeName, {
     engine::Field("pausePanel", &textFunc::pausePanel),
     engine::Field("defaultBtn", &textFunc::defaultBtn),
     engine::Field("DebugPanel", &textFunc::DebugPanel),
+    engine::Field("DebugConfirm", &textFunc::DebugConfirm),
     engine::Field("askForReview", &textFunc::askForReview),
     engine::Field("myHealth", &textFunc::myHealth),
+    engine::Field("myPanel", &textFunc::myPanel),
     engine::Field("lang", &textFunc::lang),
     engine::Field("feverCoolTime", &textFunc::feverCoolTime).Inspected(),
     // The stage's own state, inspectable while it lives.
@@ -503,6 +518,9 @@ const engine::Description textFunc::description{kTypeName, {
     engine::Bind("TestButton3", &textFunc::TestButton3),
     engine::Bind("TestButton4", &textFunc::TestButton4),
     engine::Bind("TestButton5", &textFunc::TestButton5),
+    engine::Bind("DebugResetAsk", &textFunc::DebugResetAsk),
+    engine::Bind("DebugResetConfirm", &textFunc::DebugResetConfirm),
+    engine::Bind("DebugResetCancel", &textFunc::DebugResetCancel),
 }};
 
 }  // namespace game

@@ -16,7 +16,7 @@ void DicImage::UpdateImg(int i) {
 }
 
 const engine::Description DicImage::description{kTypeName, {
-    engine::Field("dicImg", &DicImage::dicImg),
+    engine::AssetField("dicImg", &DicImage::dicImg, engine::AssetKind::Sprite),
 }};
 
 }  // namespace game

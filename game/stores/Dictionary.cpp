@@ -44,7 +44,6 @@ void Dictionary::OnFirstFrame() {
     if (auto* img = b0->GetComponent<engine::Image>()) defaultColor = img->color;
   UpdateText();
   Buyable();
-  if (auto* o = scene().Find("dicPageIMG", true)) myDicImg = o->GetComponent<DicImage>();
   Show(page, false);
   pageOpned = false;
   // Start with the window closed and time running.
@@ -154,11 +153,12 @@ const engine::Description Dictionary::description{kTypeName, {
     engine::Field("dicButtonText", &Dictionary::dicButtonText),
     engine::Field("dicButton", &Dictionary::dicButton),
     engine::Field("dicImages", &Dictionary::dicImages),
-    engine::Field("buttonImages", &Dictionary::buttonImages),
+    engine::AssetField("buttonImages", &Dictionary::buttonImages, engine::AssetKind::Sprite),
     engine::Field("storeBox", &Dictionary::storeBox),
     engine::Field("navigator", &Dictionary::navigator),
     engine::Field("buttonOption", &Dictionary::buttonOption),
     engine::Field("button", &Dictionary::button),
+    engine::Field("myDicImg", &Dictionary::myDicImg),
     engine::Field("page", &Dictionary::page),
     engine::Field("pageTitle", &Dictionary::pageTitle),
     engine::Field("pageContents", &Dictionary::pageContents),

@@ -28,7 +28,7 @@ class Dictionary : public engine::Component {
 
   // ---- Scene references ----
   engine::SceneObject* buyableIcon = nullptr;
-  DicImage* myDicImg = nullptr;  // found on the first frame ("dicPageIMG")
+  DicImage* myDicImg = nullptr;  // the page's picture
   std::vector<engine::TextLabel*> dicTitleText;
   std::vector<engine::TextLabel*> dicSubitleText;
   std::vector<engine::TextLabel*> dicButtonText;

@@ -183,7 +183,6 @@ void swimStore::CloseStore() {
 }
 
 void swimStore::OnFirstFrame() {
-  if (auto* o = scene().Find("MainCharacter")) maincharacter = o->GetComponent<MAINCHARACTER>();
   CloseStore();
   ShowLoadedStates();
 }
@@ -221,13 +220,14 @@ const engine::Description swimStore::description{kTypeName, {
     engine::Field("storeButtonText", &swimStore::storeButtonText),
     engine::Field("storeButton", &swimStore::storeButton),
     engine::Field("icon", &swimStore::icon),
-    engine::Field("img", &swimStore::img),
+    engine::AssetField("img", &swimStore::img, engine::AssetKind::Sprite),
     engine::Field("multipleuer", &swimStore::multipleuer),
     engine::Field("buyableIcon", &swimStore::buyableIcon),
     engine::Field("AdsPanel", &swimStore::AdsPanel),
     engine::Field("storeBox", &swimStore::storeBox),
     engine::Field("navigator", &swimStore::navigator),
     engine::Field("buttonOption", &swimStore::buttonOption),
+    engine::Field("maincharacter", &swimStore::maincharacter),
     engine::Bind("OpenStore", &swimStore::OpenStore),
     engine::Bind("CloseStore", &swimStore::CloseStore),
     engine::Bind("BuyButtonClicked", &swimStore::BuyButtonClicked),

@@ -72,7 +72,7 @@ bool SoundPlayer::isPlaying() const {
 void SoundPlayer::OnDestroy() { Stop(); }
 
 const Description SoundPlayer::description{kTypeName, {
-    Field("clip", &SoundPlayer::clip),
+    AssetField("clip", &SoundPlayer::clip, AssetKind::Sound),
     Field("volume", &SoundPlayer::volume),
     Field("loop", &SoundPlayer::loop),
     Field("playOnStart", &SoundPlayer::playOnStart),

@@ -219,6 +219,21 @@ DescriptionRow Field(std::string name, M T::*member) {
       std::move(address), /*fromFile=*/true, /*inspected=*/false);
 }
 
+// A text field, or a list of texts, naming an asset (a sprite, an animator controller, a sound):
+// a scene file that gives a name naming nothing is refused, as a wrong path is.
+template <class T, class M>
+DescriptionRow AssetField(std::string name, M T::*member, AssetKind kind) {
+  static_assert(std::is_same_v<M, std::string> || std::is_same_v<M, std::vector<std::string>>,
+                "an asset is named by a text or a list of texts");
+  DescriptionRow::Address address;
+  if constexpr (std::is_constructible_v<FieldPtr, M*>)
+    address = [member](Component& c) { return FieldPtr(&(static_cast<T&>(c).*member)); };
+  return DescriptionRow::MakeField(
+      std::move(name),
+      [member, kind](Component& c, FieldVisitor& v, std::string_view n) { v.Asset(n, static_cast<T&>(c).*member, kind); },
+      std::move(address), /*fromFile=*/true, /*inspected=*/false);
+}
+
 // An enum field written in files by one of `names` (index = value).
 template <class T, class E>
 DescriptionRow Enum(std::string name, E T::*member, std::vector<std::string_view> names) {

@@ -63,6 +63,10 @@ bool SaveScreenshot(const std::string& path, int scale) {
   return current && current->backend().SaveScreenshot(path, scale);
 }
 
+Backend::NewFile SaveNewScreenshot(const std::string& path, int scale) {
+  return current ? current->backend().SaveNewScreenshot(path, scale) : Backend::NewFile::Failed;
+}
+
 Scene& CurrentScene() {
   static Scene empty("");
   return current ? current->scene() : empty;

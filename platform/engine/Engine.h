@@ -212,6 +212,7 @@ void SetSettings(const AppSettings& s);
 bool HasScene(const std::string& name);
 void LoadScene(const std::string& name);
 bool SaveScreenshot(const std::string& path, int scale);
+Backend::NewFile SaveNewScreenshot(const std::string& path, int scale);  // Failed: no engine
 
 // The preferences file of the current engine's game (DefaultPrefsPath of its data folder).
 std::string DefaultPrefsPath();

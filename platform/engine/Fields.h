@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/AssetNames.h"
 #include "platform/engine/Handlers.h"
 #include "platform/core/Math.h"
 
@@ -35,6 +36,16 @@ class FieldVisitor {
   virtual void Field(std::string_view name, std::vector<std::string>& v) = 0;
   virtual void Field(std::string_view name, std::vector<int>& v) = 0;
   virtual void Field(std::string_view name, std::vector<float>& v) = 0;
+  // A text, or a list of texts, naming an asset (AssetNames.h): the scene loader refuses a
+  // name that names nothing; to any other visitor it is the text it is.
+  virtual void Asset(std::string_view name, std::string& v, AssetKind kind) {
+    (void)kind;
+    Field(name, v);
+  }
+  virtual void Asset(std::string_view name, std::vector<std::string>& v, AssetKind kind) {
+    (void)kind;
+    Field(name, v);
+  }
   // An enum stored as an int, written in files by one of `names` (index = value).
   virtual void Enum(std::string_view name, int& v, const std::vector<std::string_view>& names) = 0;
   // Calls to bound handlers (buttons, events): target object, component type, handler, arg.

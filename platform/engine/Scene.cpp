@@ -70,6 +70,23 @@ SceneObject* Scene::Copy(const SceneObject& tmpl, SceneObject* parent) {
   return root;
 }
 
+void Scene::JoinNow(SceneObject* copy) {
+  if (inFrame_ || !copy) return;
+  auto inCopy = [copy](const std::unique_ptr<SceneObject>& o) {
+    for (const SceneObject* p = o.get(); p; p = p->parent_)
+      if (p == copy) return true;
+    return false;
+  };
+  auto joining = std::stable_partition(pending_.begin(), pending_.end(), [&](auto& o) { return !inCopy(o); });
+  if (joining == pending_.end()) return;
+  for (auto it = joining; it != pending_.end(); ++it) {
+    (*it)->live_ = true;
+    objects_.push_back(std::move(*it));
+  }
+  pending_.erase(joining, pending_.end());
+  Changed();
+}
+
 void Scene::Destroy(SceneObject* obj) {
   if (!obj || obj->destroyed_) return;
   std::vector<SceneObject*> stack{obj};

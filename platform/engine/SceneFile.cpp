@@ -154,6 +154,17 @@ class ValueReader : public FieldVisitor {
   void Field(std::string_view n, std::vector<float>& v) override {
     if (auto* j = Take(n)) v = Numbers(n, *j, 0, SIZE_MAX);
   }
+  // Only the names the file gives are its to answer for.
+  void Asset(std::string_view n, std::string& v, AssetKind kind) override {
+    if (!fields_.contains(std::string(n))) return;
+    Field(n, v);
+    CheckAsset(n, v, kind);
+  }
+  void Asset(std::string_view n, std::vector<std::string>& v, AssetKind kind) override {
+    if (!fields_.contains(std::string(n))) return;
+    Field(n, v);
+    for (const std::string& name : v) CheckAsset(n, name, kind);
+  }
   void Enum(std::string_view n, int& v, const std::vector<std::string_view>& names) override {
     auto* j = Take(n);
     if (!j) return;
@@ -212,6 +223,9 @@ class ValueReader : public FieldVisitor {
   }
   [[noreturn]] void Fail(std::string_view n, const std::string& why) const {
     throw SceneFileError(where_ + "." + std::string(n) + ": " + why);
+  }
+  void CheckAsset(std::string_view n, const std::string& name, AssetKind kind) const {
+    if (std::string why; !AssetExists(kind, name, why)) Fail(n, why);
   }
   const Json& Expect(std::string_view n, const Json& j, bool ok, const char* what) const {
     if (!ok) Fail(n, std::string("expected ") + what + ", got " + Describe(j));

@@ -22,7 +22,8 @@ class SceneFileError : public std::runtime_error {
 //
 // Everything is checked while building: an unknown component, field or key, a value of the
 // wrong type, a reference path that names no object (or more than one), a button call whose
-// target lacks the component or handler, a missing or circular include. The first fault
+// target lacks the component or handler, a name of a sprite, controller or sound that names
+// nothing (FieldVisitor::Asset), a missing or circular include. The first fault
 // stops the build with a SceneFileError; the scene is then incomplete and must not run.
 class SceneFiles {
  public:

@@ -3,6 +3,7 @@
 #include "platform/engine/ComponentTypes.h"
 #include "platform/engine/Description.h"
 #include "platform/engine/Fields.h"
+#include "platform/render/AnimationAssets.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Collider.h"
@@ -11,7 +12,7 @@
 namespace engine {
 
 const Description SpriteDisplay::description{kTypeName, {
-    Field("sprite", &SpriteDisplay::sprite),
+    AssetField("sprite", &SpriteDisplay::sprite, AssetKind::Sprite),
     Field("color", &SpriteDisplay::color),
     Field("sortingOrder", &SpriteDisplay::sortingOrder),
     Field("size", &SpriteDisplay::size),
@@ -28,6 +29,11 @@ const Description Collider::description{kTypeName, {
 }};
 
 void RegisterRenderComponents() {
+  // A controller named in a scene file is loaded as the scene is built: a missing file, or a
+  // fault in it or in a clip it names, stops the build there.
+  SetControllerCheck([](std::string_view name, std::string& why) {
+    return LoadAnimatorController(name, &why) != nullptr;
+  });
   ComponentTypes::Register<SpriteDisplay>();
   ComponentTypes::Register<Camera>();
   ComponentTypes::Register<Collider>();

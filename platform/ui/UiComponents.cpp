@@ -30,7 +30,7 @@ const Description TextLabel::description{kTypeName, {
 }};
 
 const Description Image::description{kTypeName, {
-    Field("sprite", &Image::sprite),
+    AssetField("sprite", &Image::sprite, AssetKind::Sprite),
     Field("color", &Image::color),
     Field("preserveAspect", &Image::preserveAspect),
     Field("blocksRaycasts", &Image::blocksRaycasts),
@@ -41,8 +41,8 @@ const Description Button::description{kTypeName, {
     Field("disabledTint", &Button::disabledTint),
     Field("pressedTint", &Button::pressedTint),
     Field("onClick", &Button::onClick),
-    Field("clickSound", &Button::clickSound),
-    Field("deniedSound", &Button::deniedSound),
+    AssetField("clickSound", &Button::clickSound, AssetKind::Sound),
+    AssetField("deniedSound", &Button::deniedSound, AssetKind::Sound),
 }};
 
 const Description Slider::description{kTypeName, {
@@ -51,8 +51,8 @@ const Description Slider::description{kTypeName, {
     Field("maxValue", &Slider::maxValue),
     Field("backgroundColor", &Slider::backgroundColor),
     Field("fillColor", &Slider::fillColor),
-    Field("backgroundSprite", &Slider::backgroundSprite),
-    Field("fillSprite", &Slider::fillSprite),
+    AssetField("backgroundSprite", &Slider::backgroundSprite, AssetKind::Sprite),
+    AssetField("fillSprite", &Slider::fillSprite, AssetKind::Sprite),
     Field("padding", &Slider::padding),
     Field("fromRight", &Slider::fromRight),
 }};

@@ -10,6 +10,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneFile.h"
+#include "platform/audio/SoundPlayer.h"
+#include "platform/render/AnimationAssets.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/LocalizedText.h"
 #include "platform/ui/ScrollView.h"
@@ -33,6 +36,7 @@ class Probe : public Component {
   Color tint{};
   int mode = 0;
   std::vector<int> levels;
+  std::vector<std::string> pictures;  // sprite names
   std::vector<HandlerRef> calls;
   SceneObject* target = nullptr;
   std::vector<SceneObject*> others;
@@ -53,6 +57,7 @@ const Description Probe::description{kTypeName, {
     Field("tint", &Probe::tint),
     Enum("mode", &Probe::mode, {"calm", "busy"}),
     Field("levels", &Probe::levels),
+    AssetField("pictures", &Probe::pictures, AssetKind::Sprite),
     Field("calls", &Probe::calls),
     Field("target", &Probe::target),
     Field("others", &Probe::others),
@@ -166,6 +171,58 @@ TEST_F(SceneFileTest, FaultsAreRefusedNamingFileNodeAndField) {
     std::string m = Refusal(c.text);
     EXPECT_NE(m.find(c.message), std::string::npos) << c.what << ": got \"" << m << "\"";
   }
+}
+
+// A name of a sprite, an animator controller (with the clips it names, and their frames) or a
+// sound that names nothing stops the build like a wrong path, naming file, node and field;
+// spelt right, the same file builds.
+TEST_F(SceneFileTest, MisspeltAssetNamesAreRefusedLikeAMisspeltPath) {
+  RegisterRenderComponents();
+  RegisterAudioComponents();
+  std::filesystem::create_directories(dir / "anim" / "clips");
+  auto write = [&](const std::string& file, const std::string& text) { std::ofstream(dir / "anim" / file) << text; };
+  write("swim.json", R"({"states": [{"name": "swim", "clip": "swim"}]})");
+  write("clips/swim.json", R"({"frames": ["hero_swim_0", "hero_swim_1"], "fps": 8})");
+  write("kick.json", R"({"states": [{"name": "kick", "clip": "kik"}]})");
+  write("clips/kick.json", R"({"frames": ["hero_swim_0"], "fps": 8})");
+  write("blink.json", R"({"states": [{"name": "blink", "clip": "blink"}]})");
+  write("clips/blink.json", R"({"frames": ["hero_swim_0", "hero_swim_9"], "fps": 8})");
+  SetAnimationAssetDir((dir / "anim").string());
+  struct Case {
+    const char* what;
+    const char* component;  // with %s where the name goes
+    const char* right;
+    const char* wrong;
+    const char* message;
+  } cases[] = {
+      {"sprite", R"({"type": "Image", "sprite": "%s"})", "ui_plate", "ui_plat",
+       "t.json: A/B: Image.sprite: no sprite 'ui_plat' (sprites/ui_plat.svg)"},
+      {"slider sprite", R"({"type": "Slider", "fillSprite": "%s"})", "ui_health_fill", "ui_health_fil",
+       "t.json: A/B: Slider.fillSprite: no sprite 'ui_health_fil'"},
+      {"sprite in a list", R"({"type": "Probe", "pictures": ["balloon", "%s"]})", "bg_fluid", "bg_fluit",
+       "t.json: A/B: Probe.pictures: no sprite 'bg_fluit'"},
+      {"controller", R"({"type": "Animator", "controller": "%s"})", "swim", "swimm",
+       "t.json: A/B: Animator.controller: anim/swimm.json: no such controller file"},
+      {"clip", R"({"type": "Animator", "controller": "%s"})", "swim", "kick",
+       "t.json: A/B: Animator.controller: anim/kick.json: states[0].clip: anim/clips/kik.json: no such clip file"},
+      {"frame of a clip", R"({"type": "Animator", "controller": "%s"})", "swim", "blink",
+       "t.json: A/B: Animator.controller: anim/blink.json: states[0].clip: anim/clips/blink.json: no sprite 'hero_swim_9'"},
+      {"sound", R"({"type": "SoundPlayer", "clip": "%s"})", "tap", "tapp",
+       "t.json: A/B: SoundPlayer.clip: no sound 'tapp' (sounds/tapp.wav)"},
+      {"button sound", R"({"type": "Button", "clickSound": "%s"})", "button", "buton",
+       "t.json: A/B: Button.clickSound: no sound 'buton'"},
+  };
+  auto scene = [](const char* component, const char* name) {
+    std::string c = component;
+    c.replace(c.find("%s"), 2, name);
+    return R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [)" + c + "]}]}]}";
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Refusal(scene(c.component, c.right)), "") << c.what;
+    std::string m = Refusal(scene(c.component, c.wrong));
+    EXPECT_NE(m.find(c.message), std::string::npos) << c.what << ": got \"" << m << "\"";
+  }
+  SetAnimationAssetDir("");
 }
 
 TEST_F(SceneFileTest, BuildsValuesReferencesCallsAndAnchoredRects) {

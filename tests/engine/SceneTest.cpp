@@ -175,6 +175,28 @@ TEST_F(SceneFixture, CopyMadeDuringAFrameCreatesAtOnceAndStartsNextFrame) {
   EXPECT_EQ(journal.lines, (std::vector<std::string>{"t:first", "t:frame", "t:frame"}));
 }
 
+// A copy made between frames waits for the end of the coming frame, unless it joins now: then
+// it steps in the coming frame, as an object made by Create does.
+TEST_F(SceneFixture, ACopyJoinedBetweenFramesStepsInTheComingFrame) {
+  Scene& s = t.scene();
+  auto* tmpl = s.Create("card");
+  tmpl->SetActive(false);
+  Add(s.Create("face", tmpl), "t");
+  t.engine.Step();
+  for (bool join : {false, true}) {
+    journal.lines.clear();
+    SceneObject* copy = s.Copy(*tmpl);
+    copy->SetActive(true);
+    if (join) s.JoinNow(copy);
+    t.engine.Step();
+    const std::vector<std::string> joined{"t:create", "t:enable", "t:first", "t:frame"};
+    const std::vector<std::string> waiting{"t:create", "t:enable"};
+    EXPECT_EQ(journal.lines, join ? joined : waiting) << (join ? "joined" : "waiting");
+    s.Destroy(copy);
+    t.engine.Step();
+  }
+}
+
 TEST_F(SceneFixture, CopyIsDeepAndComponentsAreIndependent) {
   Scene& s = t.scene();
   auto* tmpl = s.Create("Virus");

@@ -57,6 +57,7 @@ std::string Misfit(const DrawItem& d) {
     if (!one.lines.empty() && !one.missingGlyph && one.width <= boxW) return "";
     TextLayout l = LayoutText(Fonts(), {d.text, d.font, d.bold, minPx, boxW, false});
     if (l.lines.empty()) return "no font";
+    if (l.brokeWord) return "a word is broken inside at " + std::to_string(minPx) + " px";
     if (static_cast<int>(l.lines.size()) <= d.maxLines && l.width <= boxW && l.BlockHeight() <= boxH && !l.missingGlyph)
       return "";
     return std::to_string(l.lines.size()) + " line(s) of " + std::to_string(l.width) + " x " +
@@ -66,6 +67,7 @@ std::string Misfit(const DrawItem& d) {
   TextLayout l = LayoutText(Fonts(), {d.text, d.font, d.bold, minPx, d.wrap ? boxW : 0, false});
   if (l.lines.empty()) return "no font";
   if (l.missingGlyph) return "a character has no installed font";
+  if (l.brokeWord) return "a word is broken inside at " + std::to_string(minPx) + " px";
   if (l.width > boxW || l.BlockHeight() > boxH)
     return std::to_string(l.lines.size()) + " line(s) of " + std::to_string(l.width) + " x " +
            std::to_string(l.BlockHeight()) + " at " + std::to_string(minPx) + " px in a box of " +

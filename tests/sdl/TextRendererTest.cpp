@@ -199,6 +199,8 @@ TEST(TextLayoutTest, BidiRunsComeInVisualOrder) {
       {"لديك 395,120,000 منافس", "ar", false, true,
        {{"منافس", true}, {"395,120,000", false}, {"لديك", true}}},
       {"123 مرحبا", "ar", false, true, {{"مرحبا", true}, {"123", false}}},
+      // The race plate: the position, then "ahead", read from the right.
+      {"395,617,103 أمامك", "ar", true, true, {{"أمامك", true}, {"395,617,103", false}}},
       // A number after Arabic in a left-to-right sentence sits to the left of the Arabic.
       {"Score: مرحبا 42", "zh_ch", false, false,
        {{"Score:", false}, {"42", false}, {"مرحبا", true}}},
@@ -358,6 +360,7 @@ TEST(TextLayoutTest, NumbersAndWordsAreNeverSplitAcrossLines) {
   } cases[] = {
       {"あなたの前には3億9610万2016匹のライバルがいます。", "ja", {"3億9610万2016匹", "ライバルが", "います。"}},
       {"それは君かも？タップして泳ごう！", "ja", {"泳ごう！", "タップして", "君かも？"}},
+      {"くねくね泳ぎ レベル2 いぬかき レベル\u2060最大", "ja", {"レベル2", "レベル\u2060最大"}},
       // Chinese breaks between any two characters, as it is typeset, but not inside a number,
       // a Latin word or before closing punctuation.
       {"前面还有3亿9610万2016名对手，学会Turbo泳姿，加油！", "zh", {"3亿9610万2016名", "Turbo", "手，", "油！"}},
@@ -406,6 +409,27 @@ TEST(TextLayoutTest, AnOverlongPhraseBreaksBetweenLettersNotBeforePunctuation) {
       ASSERT_FALSE(l.lines[i].runs.empty());
       EXPECT_NE(DecodeUtf8(l.lines[i].runs.front().text)[0], U'。') << "wrap " << wrap;
     }
+  }
+}
+
+// The layout says when it had to break a word inside (a word wider than the line), so that
+// the renderer can prefer a smaller size that keeps it whole.
+TEST(TextLayoutTest, ReportsAWordBrokenInside) {
+  struct Case {
+    std::string text, font;
+    int wrap;
+    bool broken;
+  } cases[] = {
+      {"Pneumonoultramicroscopicsilicovolcanoconiosis", "zh_ch", 150, true},
+      {"short words only here", "zh_ch", 150, false},
+      {"ぜんぶひらがなでかいたながいながいぶんしょう。", "ja", 120, true},  // one phrase, wider than the line
+      {"それは君かも？タップして泳ごう！", "ja", 200, false},
+      {"这是一个很长的句子，用来测试中文。", "zh", 150, false},  // Chinese breaks between characters
+      {"Pneumonoultramicroscopicsilicovolcanoconiosis", "zh_ch", 0, false},  // one line: no wrapping
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Layout(c.text, c.font, 32, c.wrap).brokeWord, c.broken);
   }
 }
 
@@ -491,6 +515,7 @@ TEST_F(TextDrawTest, AlignsInItsBox) {
     VAlign v;
     bool uiRtl;
     Edge edge;  // where the ink should end up
+    bool fixedAlign = false;  // a mirrored row's side, as given
   } cases[] = {
       {"Hello", "zh_ch", HAlign::Left, VAlign::Top, false, kLeft},
       {"Hello", "zh_ch", HAlign::Center, VAlign::Middle, false, kCentre},
@@ -500,15 +525,20 @@ TEST_F(TextDrawTest, AlignsInItsBox) {
       {"?????", "zh_ch", HAlign::Left, VAlign::Top, true, kRight},  // no letters: the UI's start
       {"?????", "zh_ch", HAlign::Left, VAlign::Top, false, kLeft},
       {"مرحبا", "ar", HAlign::Right, VAlign::Middle, false, kRight},
+      {"مرحبا", "ar", HAlign::Left, VAlign::Top, true, kLeft, true},  // a mirrored row's end
+      {"364", "zh_ch", HAlign::Left, VAlign::Top, true, kLeft, true},
+      {"Hello", "zh_ch", HAlign::Right, VAlign::Top, true, kRight, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " h" + std::to_string(static_cast<int>(c.h)) + " v" +
-                 std::to_string(static_cast<int>(c.v)) + (c.uiRtl ? " rtl ui" : ""));
+                 std::to_string(static_cast<int>(c.v)) + (c.uiRtl ? " rtl ui" : "") +
+                 (c.fixedAlign ? " fixed" : ""));
     DrawItem d = Label(c.text, box.x, box.y, box.w, box.h);
     d.font = c.font;
     d.halign = c.h;
     d.valign = c.v;
     d.uiRtl = c.uiRtl;
+    d.fixedAlign = c.fixedAlign;
     SDL_Rect ink = DrawAlone(d);
     ASSERT_GT(ink.w, 20);
     EXPECT_GE(ink.x, box.x);
@@ -579,8 +609,8 @@ TEST_F(TextDrawTest, ShrinksToFitItsBox) {
 }
 
 // A title allowed two lines wraps at its full size before it shrinks; one too long for two
-// lines at full size shrinks only as far as it must, on at most two lines; a short one stays
-// one line at full size.
+// lines at full size (or with a word wider than the box) shrinks only as far as it must, on
+// at most two lines; a short one stays one line at full size.
 TEST_F(TextDrawTest, ATitleWrapsAtFullSizeBeforeItShrinks) {
   if (!Text().Ready()) GTEST_SKIP() << "no font installed";
   const TextLayout line = Layout("Самые", "zh_ch", 44);  // the height of one line at 44 px
@@ -592,6 +622,8 @@ TEST_F(TextDrawTest, ATitleWrapsAtFullSizeBeforeItShrinks) {
       {"Вода как мёд", 1, true},
       {"Самые маленькие живые существа", 2, true},
       {"Самые маленькие живые существа на всей нашей планете", 2, false},
+      // A word wider than the box at full size: smaller, rather than broken inside.
+      {"Schwimmstilbeschreibung Stufe 1", 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -22,6 +22,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/core/NumberText.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
+#include "tests/support/DescribedKeys.h"
 #include "tests/support/TestEngine.h"
 
 using game::Dictionary;
@@ -178,6 +179,7 @@ TEST_F(SavedProgress, SaveWritesEveryKeyAndFlushes) {
   EXPECT_EQ(i("playTime"), 3600);
   EXPECT_EQ(i("totalClick"), 250);
   EXPECT_EQ(t.data->size(), 18u);
+  ExpectEveryKeyDescribed(*t.data);
 }
 
 TEST_F(SavedProgress, PlayTimeAddsThisLaunchRoundedToEven) {

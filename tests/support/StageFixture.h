@@ -155,6 +155,8 @@ struct StageFixture : ::testing::Test {
     tf->virus = virusTmpl;
     tf->pausePanel = pausePanel;
     tf->DebugPanel = debugPanel;
+    tf->myHealth = health;
+    swim->maincharacter = mc;
     offer->textFunc = tf;
     auto* adsObj = s().Create("RewardedAdsManager");
     ads = adsObj->AddComponent<game::RewardedAdsManager>();

@@ -236,6 +236,7 @@ class Breaker {
         return 0;
       };
       const int a = kind(prev), b = kind(cur);
+      if (a == 2 && IsDigit(cur)) return false;  // "レベル2", "ステージ3": the number is the word's
       if (a != 0 && b != 0) return (a == 1 && b != 1) || (a == 2 && b == 3) || (a == 3 && b == 2);
     }
     return true;
@@ -268,6 +269,7 @@ class Breaker {
       while (tw > maxW && e - a > 1) {
         int q = LongestPrefix(a, e, maxW);
         if (q >= e) break;
+        brokeWord_ = true;
         pos.push_back(a);
         int w = Width(a, q);
         full.push_back(w);
@@ -333,6 +335,12 @@ class Breaker {
     return q;
   }
 
+  bool brokeWord_ = false;  // a word wider than the line was broken inside
+
+ public:
+  bool brokeWord() const { return brokeWord_; }
+
+ private:
   FontSet& fonts_;
   const Para& p_;
   int primary_;
@@ -478,6 +486,7 @@ TextLayout LayoutText(FontSet& fonts, const TextLayoutRequest& req) {
       layout.width = std::max(layout.width, line.width);
       layout.lines.push_back(std::move(line));
     }
+    layout.brokeWord = layout.brokeWord || breaker.brokeWord();
     start = end + 1;
   }
   return layout;

@@ -153,28 +153,40 @@ struct TextRenderer::Impl {
   // The largest size from req.pixelSize down to minPx at which the text fits its box: a
   // wrapped text the box's height, a line its width. A line allowed maxLines > 1 lines (a
   // title) first tries one line, then up to maxLines lines within the box, at each size.
+  // The largest size from req.pixelSize down to minPx at which the text fits its box: a
+  // wrapped text the box's height, a line its width. A line allowed maxLines > 1 lines (a
+  // title) first tries one line, then up to maxLines lines within the box, at each size.
+  // A size that keeps every word whole comes first; only when none does, a word wider than
+  // the box is broken inside, at the largest size that then fits.
   TextLayout Fit(TextLayoutRequest req, int minPx, int boxW, int boxH, int maxLines = 0) {
     if (req.wrapWidth <= 0 && maxLines > 1 && boxW > 0) return FitTitle(req, minPx, boxW, boxH, maxLines);
     TextLayout layout = LayoutText(fonts, req);
-    auto fits = [&](const TextLayout& l) {
-      if (req.wrapWidth > 0) return boxH <= 0 || l.BlockHeight() <= boxH;
+    auto fits = [&](const TextLayout& l, bool whole) {
+      if (l.lines.empty()) return false;
+      if (req.wrapWidth > 0) return (boxH <= 0 || l.BlockHeight() <= boxH) && (!whole || !l.brokeWord);
       return boxW <= 0 || l.width <= boxW;
     };
-    if (minPx >= req.pixelSize || layout.lines.empty() || fits(layout)) return layout;
+    if (minPx >= req.pixelSize || layout.lines.empty() || fits(layout, true)) return layout;
+    const int full = req.pixelSize;
     // The text shrinks as the size does, so the largest fitting size is found by halving
     // the range instead of trying every pixel size on the way down.
-    int lo = minPx, hi = req.pixelSize - 1;
-    TextLayout best;
-    while (lo <= hi) {
-      req.pixelSize = lo + (hi - lo) / 2;
-      TextLayout l = LayoutText(fonts, req);
-      if (!l.lines.empty() && fits(l)) {
-        best = std::move(l);
-        lo = req.pixelSize + 1;
-      } else {
-        hi = req.pixelSize - 1;
+    auto largest = [&](bool whole) {
+      int lo = minPx, hi = full - 1;
+      TextLayout best;
+      while (lo <= hi) {
+        req.pixelSize = lo + (hi - lo) / 2;
+        TextLayout l = LayoutText(fonts, req);
+        if (fits(l, whole)) {
+          best = std::move(l);
+          lo = req.pixelSize + 1;
+        } else {
+          hi = req.pixelSize - 1;
+        }
       }
-    }
+      return best;
+    };
+    TextLayout best = largest(true);
+    if (best.lines.empty() && req.wrapWidth > 0) best = fits(layout, false) ? std::move(layout) : largest(false);
     if (best.lines.empty()) {
       req.pixelSize = minPx;
       best = LayoutText(fonts, req);
@@ -192,7 +204,7 @@ struct TextRenderer::Impl {
       if (one.lines.empty() || one.width <= boxW) return one;
       req.wrapWidth = boxW;
       TextLayout wrapped = LayoutText(fonts, req);
-      if (!wrapped.lines.empty() && static_cast<int>(wrapped.lines.size()) <= maxLines &&
+      if (!wrapped.lines.empty() && !wrapped.brokeWord && static_cast<int>(wrapped.lines.size()) <= maxLines &&
           wrapped.width <= boxW && (boxH <= 0 || wrapped.BlockHeight() <= boxH))
         return wrapped;
       return TextLayout{};
@@ -222,8 +234,8 @@ struct TextRenderer::Impl {
     return best;
   }
 
-  bool Rasterise(Entry& e, const TextLayout& layout, HAlign halign) {
-    e.align = Resolve(halign, layout.rtl);
+  bool Rasterise(Entry& e, const TextLayout& layout, HAlign halign, bool fixedAlign) {
+    e.align = fixedAlign ? halign : Resolve(halign, layout.rtl);
     int yOffset = 0;
     SDL_Surface* surface = RasteriseLayout(fonts, layout, e.align, &yOffset);
     if (!surface) return false;
@@ -321,7 +333,7 @@ bool TextRenderer::Place(const DrawItem& item, float scale, float ox, float oy, 
               std::to_string(shrink && wrapW > 0 ? boxH : 0) + ',' +
               (maxLines > 1 ? std::to_string(maxLines) + ':' + std::to_string(boxW) + 'x' + std::to_string(boxH) + ',' : "") +
               std::to_string(static_cast<int>(item.halign)) + (item.bold ? "b" : "") +
-              (item.uiRtl ? "r" : "");
+              (item.uiRtl ? "r" : "") + (item.fixedAlign ? "f" : "");
   std::string key = identity + '\x1f' + item.text;
 
   Impl::Entry* e = m.Find(item.owner, key, identity);
@@ -330,7 +342,7 @@ bool TextRenderer::Place(const DrawItem& item, float scale, float ox, float oy, 
     TextLayoutRequest req{item.text, item.font, item.bold, px, wrapW, item.uiRtl};
     TextLayout layout = m.Fit(req, minPx, boxW, boxH, maxLines);
     if (layout.invalidUtf8) m.ErrorOnce("text: invalid UTF-8 in \"" + Sanitised(item.text) + "\"");
-    if (layout.lines.empty() || !m.Rasterise(*e, layout, item.halign)) return false;
+    if (layout.lines.empty() || !m.Rasterise(*e, layout, item.halign, item.fixedAlign)) return false;
   }
 
   const float bx = ox + item.x * scale, by = oy + item.y * scale;
