@@ -141,6 +141,7 @@
     ready,
     dump: () => JSON.parse(Module.ccall('eggrace_dump', 'string', [], [])),
     run: (script) => JSON.parse(Module.ccall('eggrace_run', 'string', ['string'], [script])),
+    runTimed: (script) => JSON.parse(Module.ccall('eggrace_run_timed', 'string', ['string'], [script])),
     hold: (on) => Module.ccall('eggrace_hold', null, ['number'], [on ? 1 : 0]),
     sync,
     exportSave: () => Module.ccall('eggrace_export', 'string', [], []),

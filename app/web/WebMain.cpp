@@ -4,6 +4,7 @@
 // and the test hook, which reach this file through the exported functions below.
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -76,6 +77,7 @@ struct WebApp {
   double lastFrameAt = 0;
   bool running = false;  // a test script is stepping the game: the page's frames wait
   bool held = false;     // a test holds the page's frames between scripts
+  bool framed = false;   // the first real-time frame has been drawn
   std::string result;    // the text the last exported call returned
 };
 
@@ -87,6 +89,11 @@ void Frame() {
   if (!shell || !shell->engine || shell->running || shell->held) return;
   shell->lastFrameAt = shell->backend.NowSeconds() + shell->clockOffset;
   shell->engine->Frame(shell->lastFrameAt);
+  if (!shell->framed) {
+    // The time from navigation to the first frame drawn, for the page and the benchmark.
+    shell->framed = true;
+    EM_ASM({ window.eggraceFirstFrameMs = performance.now(); });
+  }
 }
 
 void SetUpGame(engine::Engine& e, bool unsaved) {
@@ -177,15 +184,30 @@ EMSCRIPTEN_KEEPALIVE void eggrace_back() {
   shell->engine->Queue(up);
 }
 
-// Test hook: runs headless-script lines in the live page. The page's frames wait meanwhile, so
-// `frames N` steps exactly N frames (each one drawn). Returns JSON: the exit status, every
-// dump, and the error text.
-EMSCRIPTEN_KEEPALIVE const char* eggrace_run(const char* text) {
+}  // extern "C"
+
+namespace {
+
+const char* RunScript(const char* text, bool timed) {
   if (!shell || !shell->engine) return "{\"status\":1,\"dumps\":[],\"error\":\"the game has not started\"}";
   std::ostringstream out, err;
   engine::ScriptRunner runner(*shell->engine, out, err);
   app::AddAdsScriptCommand(runner, *shell->engine);
   runner.clockStart = shell->lastFrameAt;
+  // Timed (the benchmark): each frame's work up to the picture being complete. WebGL draws
+  // after the script returns; reading one pixel back waits for it, on both sides of a
+  // comparison alike.
+  std::vector<double> ms;
+  double frameStart = emscripten_get_now();
+  if (timed) {
+    runner.afterFrame = [&] {
+      unsigned char pixel[4];
+      glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+      const double now = emscripten_get_now();
+      ms.push_back(now - frameStart);
+      frameStart = now;
+    };
+  }
   shell->running = true;
   int status = runner.RunText(text ? text : "", "run");
   shell->running = false;
@@ -198,9 +220,22 @@ EMSCRIPTEN_KEEPALIVE const char* eggrace_run(const char* text) {
   for (std::string line; std::getline(lines, line);)
     if (!line.empty()) r["dumps"].push_back(nlohmann::json::parse(line, nullptr, false));
   r["error"] = err.str();
+  if (timed) r["frameMs"] = ms;
   shell->result = r.dump();
   return shell->result.c_str();
 }
+
+}  // namespace
+
+extern "C" {
+
+// Test hook: runs headless-script lines in the live page. The page's frames wait meanwhile, so
+// `frames N` steps exactly N frames (each one drawn). Returns JSON: the exit status, every
+// dump, and the error text.
+EMSCRIPTEN_KEEPALIVE const char* eggrace_run(const char* text) { return RunScript(text, false); }
+
+// The same, with each frame's milliseconds of work (frameMs), for the benchmark.
+EMSCRIPTEN_KEEPALIVE const char* eggrace_run_timed(const char* text) { return RunScript(text, true); }
 
 // Test hook: holds the page's real-time frames (1) or lets them go on (0), so that input sent
 // meanwhile (real touches) is taken by the next scripted frame.

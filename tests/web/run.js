@@ -38,6 +38,26 @@ const TO_RACE = 'seed 7\npref language text en\npref Scene int 1\nframes 3\npres
 const FIRST_RACE = 'seed 7\nframes 3\npress lang_en\nframes 1\npress confirmButton\nframes 630\n' +
   'press startButton\nframes 100\npress bg\nframes 420\n';
 
+// A browser context of its own (a fresh profile: storage, service workers). Chromium may still
+// be tearing down the previous case's context when this is asked for: asked once more then.
+async function newContext(browser) {
+  try {
+    return await browser.createBrowserContext();
+  } catch (e) {
+    await new Promise((r) => setTimeout(r, 500));
+    return browser.createBrowserContext();
+  }
+}
+
+// Closes a case's context. Chromium can drop the session of a service worker's target while
+// the context goes away and then answers "Session with given id not found": the context is
+// gone all the same, which is all a case's cleanup needs.
+async function closeContext(context) {
+  await context.close().catch((e) => {
+    if (!/Session with given id not found/.test(String(e))) throw e;
+  });
+}
+
 // ---- the served build
 
 async function serve() {
@@ -163,7 +183,7 @@ function test(name, fn) {
 
 test('intro_draws_like_the_desktop_window', async ({ browser, url }) => {
   const script = 'frames 3\npress lang_en\nframes 1\npress confirmButton\nframes 240\n';
-  const context = await browser.createBrowserContext();
+  const context = await newContext(browser);
   const page = await openGame(context, url + '?hold');
   const dumps = await run(page, script + 'dump\n');
   assert.equal(dumps[0].scene, 'intro');
@@ -174,12 +194,12 @@ test('intro_draws_like_the_desktop_window', async ({ browser, url }) => {
   const d = compare(web, win);
   console.log(`  intro: mean difference ${d.mean.toFixed(2)}/255, ${(d.far * 100).toFixed(2)}% of pixels far off`);
   assert.ok(d.mean < 6 && d.far < 0.03, `the page's frame differs from the window's: ${JSON.stringify(d)}`);
-  await context.close();
+  await closeContext(context);
 });
 
 test('real_touches_raise_the_speed_as_headless_taps_do', async ({ browser, url }) => {
   const taps = 5;
-  const context = await browser.createBrowserContext();
+  const context = await newContext(browser);
   const page = await openGame(context, url + '?hold', { width: 540, height: 960, hasTouch: true, isMobile: true });
   const before = await run(page, FIRST_RACE + 'dump\n');
   assert.equal(before[0].scene, 'main', 'the intro led into the race');
@@ -189,21 +209,21 @@ test('real_touches_raise_the_speed_as_headless_taps_do', async ({ browser, url }
   assert.ok(web.state['textFunc.mySpeed'] > before[0].state['textFunc.mySpeed'], 'the touches raised the speed');
   assert.equal(web.state['textFunc.mySpeed'], desk.state['textFunc.mySpeed'], 'the same speed as headless taps');
   assert.equal(web.state['textFunc.tempScore'], desk.state['textFunc.tempScore']);
-  await context.close();
+  await closeContext(context);
 });
 
 test('a_purchase_in_the_store', async ({ browser, url }) => {
-  const context = await browser.createBrowserContext();
+  const context = await newContext(browser);
   const page = await openGame(context, url + '?hold');
   const [start] = await run(page, TO_RACE + 'set textFunc.myPoint 100000\nframes 2\npress storeOpenButton\nframes 2\ndump\n');
   const [bought] = await run(page, 'press storeButton0\nframes 2\npress upgradeButton\nframes 2\ndump\n');
   assert.ok(bought.state['textFunc.myPoint'] < start.state['textFunc.myPoint'], 'the purchase was paid for');
   assert.equal(bought.state['store.storeStatue'][0], start.state['store.storeStatue'][0] + 1, 'the first upgrade was bought');
-  await context.close();
+  await closeContext(context);
 });
 
 test('the_language_panel_in_arabic', async ({ browser, url }) => {
-  const context = await browser.createBrowserContext();
+  const context = await newContext(browser);
   const page = await openGame(context, url + '?hold');
   const [d] = await run(page, 'frames 60\npress lang_ar\nframes 2\ndump\n');
   assert.equal(d.prefs.language, 'ar');
@@ -211,11 +231,11 @@ test('the_language_panel_in_arabic', async ({ browser, url }) => {
   const shot = await pageShot(page);
   save('arabic-panel', shot);
   assert.ok(!d.log.some((l) => l.level === 'error'), JSON.stringify(d.log));
-  await context.close();
+  await closeContext(context);
 });
 
 test('a_reload_keeps_the_race', async ({ browser, url }) => {
-  const context = await browser.createBrowserContext();
+  const context = await newContext(browser);
   const page = await openGame(context, url + '?hold');
   const [before] = await run(page, TO_RACE + 'tap\ntap\ntap\nframes 30\nbackground\nforeground\nframes 1\ndump\n');
   assert.equal(before.scene, 'main');
@@ -226,11 +246,11 @@ test('a_reload_keeps_the_race', async ({ browser, url }) => {
   for (const key of Object.keys(before.prefs))
     assert.deepEqual(after.prefs[key], before.prefs[key], `saved ${key} kept over the reload`);
   assert.ok(Object.keys(before.prefs).length > 3, 'there was a race to keep');
-  await context.close();
+  await closeContext(context);
 });
 
 test('a_second_tab_is_refused_and_the_first_plays_on', async ({ browser, url }) => {
-  const context = await browser.createBrowserContext();
+  const context = await newContext(browser);
   const first = await openGame(context, url + '?hold');
   await run(first, TO_RACE);
   const second = await context.newPage();
@@ -254,12 +274,13 @@ test('a_second_tab_is_refused_and_the_first_plays_on', async ({ browser, url }) 
   await second.evaluate(() => window.eggrace.ready);
   const taken = await dump(second);
   assert.equal(taken.prefs.language, 'en');
-  await context.close();
+  await second.close();
+  await closeContext(context);
 });
 
 test('an_offline_reload_starts_with_the_save', async ({ browser }) => {
   const own = await serve();  // a server of its own: this case stops it
-  const context = await browser.createBrowserContext();
+  const context = await newContext(browser);
   const page = await openGame(context, own.url + '?hold');
   await page.evaluate(async () => {
     await navigator.serviceWorker.ready;
@@ -274,17 +295,17 @@ test('an_offline_reload_starts_with_the_save', async ({ browser }) => {
   const after = await dump(page);
   assert.equal(after.prefs.language, before.prefs.language);
   for (const key of Object.keys(before.prefs)) assert.deepEqual(after.prefs[key], before.prefs[key], key);
-  await context.close();
+  await closeContext(context);
 });
 
 test('export_then_import_in_a_fresh_profile_restores_the_race', async ({ browser, url }) => {
-  const a = await browser.createBrowserContext();
+  const a = await newContext(browser);
   const page = await openGame(a, url + '?hold');
   const [before] = await run(page, TO_RACE + 'tap\ntap\nframes 20\nbackground\nforeground\nframes 1\ndump\n');
   const saved = await page.evaluate(() => window.eggrace.exportSave());
   assert.match(saved, /"eggrace-save"/);
-  await a.close();
-  const b = await browser.createBrowserContext();
+  await closeContext(a);
+  const b = await newContext(browser);
   const fresh = await openGame(b, url + '?hold');
   assert.equal((await dump(fresh)).scene, 'intro', 'a fresh profile starts with the intro');
   assert.equal(await fresh.evaluate((s) => window.eggrace.importSave(s), saved), '');
@@ -294,7 +315,7 @@ test('export_then_import_in_a_fresh_profile_restores_the_race', async ({ browser
   await fresh.evaluate(() => window.eggrace.ready);
   const after = await dump(fresh);
   for (const key of Object.keys(before.prefs)) assert.deepEqual(after.prefs[key], before.prefs[key], key);
-  await b.close();
+  await closeContext(b);
 });
 
 for (const [name, viewport] of [
@@ -302,7 +323,7 @@ for (const [name, viewport] of [
   ['a_phone_landscape_viewport', { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true }],
 ]) {
   test(name, async ({ browser, url }) => {
-    const context = await browser.createBrowserContext();
+    const context = await newContext(browser);
     const page = await openGame(context, url + '?hold', viewport);
     await run(page, TO_RACE + 'frames 2\n');
     const geometry = await page.evaluate(() => {
@@ -321,7 +342,7 @@ for (const [name, viewport] of [
     for (const edge of ['top', 'bottom', 'left', 'right']) assert.ok(!flatEdge(shot, edge), `no bar at the ${edge}`);
     const [d] = await run(page, 'dump\n');
     assert.ok(!d.log.some((l) => l.level === 'error'), JSON.stringify(d.log));
-    await context.close();
+    await closeContext(context);
   });
 }
 
