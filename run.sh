@@ -3,8 +3,10 @@
 # Extra arguments go to the game, e.g. ./run.sh --fullscreen
 #   ./run.sh --web [--port N]   builds the browser version and serves it on
 #                               http://127.0.0.1:8080/ (or port N) until Ctrl+C
+#   ./run.sh --package          makes the Debian package instead (scripts/package.sh)
 set -euo pipefail
 cd "$(dirname "$0")"
+if [ "${1:-}" = "--package" ]; then exec ./scripts/package.sh; fi
 if [ "${1:-}" = "--web" ]; then
   port=8080
   if [ "${2:-}" = "--port" ]; then

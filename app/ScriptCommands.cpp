@@ -19,7 +19,7 @@ void AddAdsScriptCommand(engine::ScriptRunner& runner, engine::Engine& e) {
     return false;
   };
   c.run = [&e](const std::vector<std::string>& args, std::string& why) {
-    auto* provider = dynamic_cast<engine::BreakCardAds*>(e.ads.get());
+    auto* provider = dynamic_cast<engine::BreakCardAds*>(&e.ads());
     if (!provider) {
       why = "the ad service here is not the local break card";
       return false;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/ComponentTypes.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneFile.h"
@@ -16,16 +17,15 @@ class GalleryCounter : public engine::Component {
  public:
   engine::TextLabel* label = nullptr;
   int clicks = 0;
-  void VisitFields(engine::FieldVisitor& v) override { v.Ref("label", label); }
   void Clicked() {
     ++clicks;
     if (label) label->text = "Clicks: " + std::to_string(clicks);
   }
-  const engine::HandlerTable* Handlers() const override {
-    static const engine::HandlerTable table{engine::Bind("Clicked", &GalleryCounter::Clicked)};
-    return &table;
-  }
 };
+const engine::Description GalleryCounter::description{kTypeName, {
+    engine::Field("label", &GalleryCounter::label),
+    engine::Bind("Clicked", &GalleryCounter::Clicked),
+}};
 
 }  // namespace
 

@@ -3,10 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <chrono>
 #include <ctime>
@@ -21,6 +21,7 @@
 
 #include "game/bot/BotCommandLine.h"
 #include "game/scenes/GameScenes.h"
+#include "game/state/SaveCheck.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/backend/sdl/SdlBackend.h"
@@ -34,170 +35,42 @@
 #include "platform/prefs/SqlitePrefsStorage.h"
 #include "app/ScriptCommands.h"
 #include "game/services/BreakCard.h"
-#include "platform/ui/ScenePass.h"
+#include "platform/ui/UiLayer.h"
+#include "app/CommandLine.h"
 #include "app/FramePacer.h"
 #include "app/Identity.h"
 #include "app/UiGallery.h"
 
 namespace {
 
-const char* kUsage =
-    "usage: eggrace [options]\n"
-    "  (no options)          play in a window\n"
-    "  --headless            run without a window (needs --script or --frames)\n"
-    "  --script FILE         run the commands in FILE (print a JSON line per dump); with\n"
-    "                        --headless no window, else in the window (screenshot FILE works)\n"
-    "  --prefs PATH          preferences file (default: $XDG_DATA_HOME/eggrace/prefs.sqlite3)\n"
-    "  --seed N              seed of the random numbers\n"
-    "  --frames N            run N frames, then quit\n"
-    "  --screenshot FILE     with --frames: save a PNG of the last frame to FILE\n"
-    "  --scene NAME          start in scene NAME\n"
-    "  --ui-gallery          show the developer gallery of sprites, UI and languages\n"
-    "  --size WxH            window size in pixels (default 540x960)\n"
-    "  --fullscreen          start in fullscreen (F11 or Alt+Enter toggles)\n"
-    "  --verbose             print debug log lines to stderr\n"
-    "  --renderer NAME       window: opengles2, opengl or software (default: the fastest)\n"
-    "  --frame-times FILE    window: write each frame's work in ms to FILE (benchmarks)\n"
-    "  --ads local|none      rewarded videos: a short in-game break (default), or none\n"
-    "  --export-save FILE    write the saved game (race, collection, language) to FILE\n"
-    "  --import-save FILE    replace the saved game with FILE (the replaced one is kept as\n"
-    "                        the newest backup beside the preferences file)\n"
-    "  --help                this text\n";
-
-struct Options {
-  bool headless = false;
-  std::string script, prefs, screenshot, scene, frameTimes, renderer, exportSave, importSave;
-  uint64_t seed = 0;
-  bool seeded = false;
-  int64_t frames = 0;
-  bool gallery = false;
-  int width = 540, height = 960;
-  bool fullscreen = false;
-  bool verbose = false;
-  bool ads = true;
-  game::bot::CommandLine bot;
-};
+using eggrace::Options;
 
 // The save file format's name, so that a file of another program is refused by name.
 constexpr const char* kSaveFormat = "eggrace-save";
-
-// A whole number without sign or spaces that fits `out`; anything else (overflow included) fails.
-template <class T>
-bool ParseCount(const char* s, T& out) {
-  const char* end = s + std::strlen(s);
-  if (s == end || *s < '0' || *s > '9') return false;
-  auto r = std::from_chars(s, end, out);
-  return r.ec == std::errc() && r.ptr == end;
-}
-
-int ParseOptions(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](const char* what) -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "eggrace: %s needs %s\n", a.c_str(), what);
-        return nullptr;
-      }
-      return argv[++i];
-    };
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      std::fputs(game::bot::kUsage, stdout);
-      return 0;
-    } else if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--script") {
-      const char* v = value("a file");
-      if (!v) return 2;
-      o.script = v;
-    } else if (a == "--prefs") {
-      const char* v = value("a path");
-      if (!v) return 2;
-      if (*v == '\0') {
-        std::fprintf(stderr, "eggrace: --prefs needs a path, not an empty text\n");
-        return 2;
-      }
-      o.prefs = v;
-    } else if (a == "--export-save" || a == "--import-save") {
-      const char* v = value("a file");
-      if (!v) return 2;
-      if (*v == '\0') {
-        std::fprintf(stderr, "eggrace: %s needs a file, not an empty text\n", a.c_str());
-        return 2;
-      }
-      (a == "--export-save" ? o.exportSave : o.importSave) = v;
-    } else if (a == "--screenshot") {
-      const char* v = value("a file");
-      if (!v) return 2;
-      o.screenshot = v;
-    } else if (a == "--renderer") {
-      const char* v = value("a renderer name");
-      if (!v) return 2;
-      o.renderer = v;
-    } else if (a == "--frame-times") {
-      const char* v = value("a file");
-      if (!v) return 2;
-      o.frameTimes = v;
-    } else if (a == "--scene") {
-      const char* v = value("a scene name");
-      if (!v) return 2;
-      o.scene = v;
-    } else if (a == "--seed" || a == "--frames") {
-      const char* v = value("a number");
-      if (!v) return 2;
-      const bool ok = a == "--seed" ? ParseCount(v, o.seed) : ParseCount(v, o.frames);
-      if (!ok) {
-        std::fprintf(stderr, "eggrace: %s needs a whole number from 0 to %s, not %s\n", a.c_str(),
-                     a == "--seed" ? "18446744073709551615" : "9223372036854775807",
-                     engine::Quote(v).c_str());
-        return 2;
-      }
-      if (a == "--seed") o.seeded = true;
-    } else if (a == "--size") {
-      const char* v = value("WxH");
-      if (!v) return 2;
-      if (std::sscanf(v, "%dx%d", &o.width, &o.height) != 2 || o.width < 90 || o.height < 160 ||
-          o.width > 16384 || o.height > 16384) {
-        std::fprintf(stderr, "eggrace: --size needs WxH, e.g. 540x960, not %s\n", engine::Quote(v).c_str());
-        return 2;
-      }
-    } else if (a == "--ui-gallery") {
-      o.gallery = true;
-    } else if (a == "--fullscreen") {
-      o.fullscreen = true;
-    } else if (a == "--verbose") {
-      o.verbose = true;
-    } else if (a == "--ads") {
-      const char* v = value("local or none");
-      if (!v) return 2;
-      if (std::strcmp(v, "local") != 0 && std::strcmp(v, "none") != 0) {
-        std::fprintf(stderr, "eggrace: --ads takes local or none, not %s\n", engine::Quote(v).c_str());
-        return 2;
-      }
-      o.ads = std::strcmp(v, "local") == 0;
-    } else if (bool ok; game::bot::ParseOption(a, [&] { return value("a value"); }, o.bot, ok)) {
-      if (!ok) return 2;
-    } else {
-      std::fprintf(stderr, "eggrace: unknown option %s\n%s", engine::Quote(a).c_str(), kUsage);
-      return 2;
-    }
-  }
-  return -1;
-}
 
 // Frame times for the benchmarks: the wall clock when the first frame was on screen (so a
 // launcher can time the cold start), then each frame's work in milliseconds.
 class FrameTimes {
  public:
-  explicit FrameTimes(std::string path) : path_(std::move(path)) { ms_.reserve(16384); }
-  ~FrameTimes() {
-    if (path_.empty()) return;
-    std::ofstream out(path_);
-    out << "# first_frame_unix_ns " << firstFrameNs_ << '\n';
-    for (double v : ms_) out << v << '\n';
+  // The file is made before the run, so that a path that cannot be written is refused at once.
+  bool Open(const std::string& path) {
+    if (path.empty()) return true;
+    out_.open(path, std::ios::trunc);
+    on_ = static_cast<bool>(out_);
+    if (on_) ms_.reserve(16384);
+    return on_;
+  }
+  // Writes the times; false when the file could not take them.
+  bool Close() {
+    if (!on_) return true;
+    on_ = false;
+    out_ << "# first_frame_unix_ns " << firstFrameNs_ << '\n';
+    for (double v : ms_) out_ << v << '\n';
+    out_.close();
+    return static_cast<bool>(out_);
   }
   void Add(double seconds) {
-    if (path_.empty()) return;
+    if (!on_) return;
     if (firstFrameNs_ == 0)
       firstFrameNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           std::chrono::system_clock::now().time_since_epoch()).count();
@@ -205,10 +78,32 @@ class FrameTimes {
   }
 
  private:
-  std::string path_;
+  std::ofstream out_;
+  bool on_ = false;
   long long firstFrameNs_ = 0;
   std::vector<double> ms_;
 };
+
+// The game's files and sounds must be there before anything starts; one line says where
+// they were looked for.
+int CheckGameFiles() {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(engine::AssetDir() + "/scenes", ec)) {
+    std::string looked;
+    for (const std::string& c : engine::AssetDirCandidates()) looked += (looked.empty() ? "" : ", ") + c;
+    std::fprintf(stderr, "eggrace: the game's files are missing; looked in %s (EGGRACE_ASSETS names their folder)\n",
+                 looked.c_str());
+    return 1;
+  }
+  if (!std::filesystem::is_directory(engine::SoundDir(), ec)) {
+    std::fprintf(stderr, "eggrace: the game's sounds are missing; looked in %s (EGGRACE_SOUNDS names their folder)\n",
+                 engine::SoundDir().c_str());
+    return 1;
+  }
+  // Said before any engine (and its recorded log) exists: the folder differs from machine to machine.
+  engine::Log::Debug("game files: " + engine::AssetDir() + "; sounds: " + engine::SoundDir());
+  return -1;
+}
 
 void OnSignal(int) { engine::Engine::signalQuit = true; }
 
@@ -226,8 +121,32 @@ struct OpenedPrefs {
   engine::SqlitePrefsStorage* storage = nullptr;  // owned by prefs; null when none could be used
   bool unsaved = false;  // the default file is unusable: play, and say that nothing is saved
   bool backedUp = false;  // the file as it was at launch is now the newest backup
-  std::string backupError;  // why a file that held something could not be backed up
+  std::string backupError;  // why a file that held a race could not be backed up
 };
+
+// Where the locks of the saves live: the session's runtime folder when there is one, shared by
+// every name of a file in any folder; otherwise beside each file.
+std::string LockFolder() {
+  const char* run = std::getenv("XDG_RUNTIME_DIR");
+  std::error_code ec;
+  if (!run || run[0] != '/' || !std::filesystem::is_directory(run, ec)) return {};
+  return std::string(run) + "/" + eggrace::Identity().dataFolder;
+}
+
+// The storage of the game's saves: judged by the game's own checks, and under `lock`, which
+// follows a backup that replaces the file.
+std::unique_ptr<engine::SqlitePrefsStorage> GameStorage(const std::string& path, engine::PrefsFileLock& lock) {
+  auto storage = std::make_unique<engine::SqlitePrefsStorage>(path);
+  storage->check = game::CheckSavedGame;
+  storage->emptyFileIsNew = lock.createdFile();
+  storage->beforeReplace = [&lock](const std::string& file) {
+    std::string why;
+    if (lock.Follow(file, &why)) return true;
+    engine::Log::Error("cannot keep the preferences locked: " + why);
+    return false;
+  };
+  return storage;
+}
 
 // Opens the preferences before anything runs. Returns -1 when the run goes on, else the exit
 // status (one line said why). An explicit --prefs that cannot be used is refused; the default
@@ -235,7 +154,7 @@ struct OpenedPrefs {
 int OpenPrefs(const Options& o, OpenedPrefs& out) {
   const std::string path = PrefsPath(o);
   std::string why;
-  switch (out.lock.Acquire(path, &why)) {
+  switch (out.lock.Acquire(path, &why, LockFolder())) {
     case engine::PrefsFileLock::Result::HeldElsewhere:
       std::fprintf(stderr, "eggrace: the preferences file %s is in use by another copy of the game\n",
                    path.c_str());
@@ -253,7 +172,7 @@ int OpenPrefs(const Options& o, OpenedPrefs& out) {
   engine::LogSink held;
   held.echoErrors = false;
   engine::Log::SetSink(&held);
-  auto storage = std::make_unique<engine::SqlitePrefsStorage>(path);
+  auto storage = GameStorage(path, out.lock);
   out.storage = storage.get();
   out.prefs = std::make_unique<engine::Preferences>(std::move(storage));
   engine::Log::SetSink(nullptr);
@@ -270,6 +189,8 @@ int OpenPrefs(const Options& o, OpenedPrefs& out) {
         break;
       }
     std::fprintf(stderr, "eggrace: cannot use the preferences file %s (%s)\n", path.c_str(), reason.c_str());
+    out.prefs.reset();
+    out.lock.DiscardCreatedFile();  // a refused file leaves nothing behind
     return 2;
   }
   for (const auto& l : lines) engine::Log::Sink().Write(l.level, l.text);
@@ -278,16 +199,82 @@ int OpenPrefs(const Options& o, OpenedPrefs& out) {
     out.storage = nullptr;
     return -1;
   }
-  // The file as it is at launch, known good, becomes the newest backup (an empty new store is
-  // not worth pushing the older backups out for).
-  if (!out.prefs->All().empty()) {
-    out.backedUp = out.storage->BackUp(&why);
-    if (!out.backedUp) {
+  // The file as it is at launch, known good, becomes the newest backup when it holds a race (a
+  // fresh game is not worth pushing the older backups out for).
+  switch (out.storage->BackUp(&why)) {
+    case engine::SqlitePrefsStorage::BackupResult::Made: out.backedUp = true; break;
+    case engine::SqlitePrefsStorage::BackupResult::Skipped: break;
+    case engine::SqlitePrefsStorage::BackupResult::Failed:
       out.backupError = why;
       engine::Log::Error("could not back up the preferences: " + why);
-    }
+      break;
   }
   return -1;
+}
+
+// The few words of a failed save, for a line at the end of a run.
+const char* ProblemWords(engine::SaveProblem p) {
+  switch (p) {
+    case engine::SaveProblem::ReadOnly: return "the save is read-only";
+    case engine::SaveProblem::DiskFull: return "the disk is full";
+    case engine::SaveProblem::InUse: return "the save is in use by another program";
+    default: return "the save cannot be written";
+  }
+}
+
+// The run's exit status once the app has quit: a final save that failed loses the last
+// progress, and the player hears of it.
+int FinalStatus(engine::Engine& e, const OpenedPrefs& p, int status) {
+  if (p.unsaved || !e.prefs().HasPendingChanges()) return status;
+  std::fprintf(stderr, "eggrace: the game could not be saved at quit (%s); the last progress is lost\n",
+               ProblemWords(e.prefs().saveProblem()));
+  return status == 0 ? 1 : status;
+}
+
+// --restore-backup: the list, or one put back under the lock (so no running game sees it).
+int RestoreBackup(const Options& o) {
+  const std::string path = PrefsPath(o);
+  if (o.restoreNumber == 0) {
+    auto backups = engine::SqlitePrefsStorage::ListBackups(path, game::CheckSavedGame);
+    if (backups.empty()) {
+      std::printf("eggrace: there are no backups of %s\n", path.c_str());
+      return 0;
+    }
+    std::printf("eggrace: backups of %s (newest first by number):\n", path.c_str());
+    for (const auto& b : backups) {
+      std::string what = b.report.verdict == engine::StoreVerdict::Damaged ? "damaged (" + b.report.why + ")"
+                         : b.empty                                       ? std::string("empty")
+                                                                         : b.report.summary;
+      std::printf("  %d  saved %s  %s\n", b.number, engine::LocalTimeText(b.savedAt).c_str(), what.c_str());
+    }
+    std::printf("eggrace --restore-backup N puts backup N back (the current save is kept)\n");
+    return 0;
+  }
+  engine::PrefsFileLock lock;
+  std::string why;
+  switch (lock.Acquire(path, &why, LockFolder())) {
+    case engine::PrefsFileLock::Result::HeldElsewhere:
+      std::fprintf(stderr, "eggrace: the preferences file %s is in use by another copy of the game\n", path.c_str());
+      return 1;
+    case engine::PrefsFileLock::Result::Unavailable:
+      std::fprintf(stderr, "eggrace: cannot use the preferences file %s (%s)\n", path.c_str(), why.c_str());
+      return 2;
+    case engine::PrefsFileLock::Result::Locked:
+      break;
+  }
+  engine::LogSink quiet;
+  quiet.echoErrors = false;
+  engine::Log::SetSink(&quiet);
+  auto storage = GameStorage(path, lock);
+  const bool ok = storage->RestoreBackup(o.restoreNumber, &why);
+  engine::Log::SetSink(nullptr);
+  if (!ok) {
+    std::fprintf(stderr, "eggrace: cannot restore backup %d: %s; nothing was changed\n", o.restoreNumber, why.c_str());
+    return 1;
+  }
+  std::printf("eggrace: restored %s (saved %s) into %s\n", storage->restored()->backup.c_str(),
+              engine::LocalTimeText(storage->restored()->savedAt).c_str(), path.c_str());
+  return 0;
 }
 
 int ExportSave(const Options& o) {
@@ -339,6 +326,13 @@ int ImportSave(const Options& o) {
                  in.bad() ? "it cannot be read" : why.c_str());
     return 2;
   }
+  // The same checks as a save on disk gets when it loads.
+  const engine::StoreReport report = game::CheckSavedGame(values);
+  if (report.verdict == engine::StoreVerdict::Damaged || !report.known) {
+    std::fprintf(stderr, "eggrace: cannot import %s: %s; nothing was changed\n", o.importSave.c_str(),
+                 report.known ? ("it is damaged: " + report.why).c_str() : "it holds no saved game of this game");
+    return 2;
+  }
   OpenedPrefs p;
   if (int rc = OpenPrefs(o, p); rc >= 0) return rc;
   if (p.unsaved) {
@@ -346,12 +340,21 @@ int ImportSave(const Options& o) {
                  "was changed\n", PrefsPath(o).c_str());
     return 1;
   }
-  // OpenPrefs has just backed up the save being replaced (when it held anything); without that
-  // copy the replaced game would be lost for good.
+  // OpenPrefs has just backed up the save being replaced (when it held a race); without that
+  // copy the replaced game would be lost for good. Anything else it held is kept beside it.
   if (!p.backupError.empty()) {
     std::fprintf(stderr, "eggrace: cannot import into %s: the current save cannot be backed up (%s); nothing "
                  "was changed\n", PrefsPath(o).c_str(), p.backupError.c_str());
     return 1;
+  }
+  std::string keptAs;
+  if (!p.backedUp && !p.prefs->All().empty()) {
+    keptAs = p.storage->KeepCopy(&why);
+    if (keptAs.empty()) {
+      std::fprintf(stderr, "eggrace: cannot import into %s: the current save cannot be kept (%s); nothing "
+                   "was changed\n", PrefsPath(o).c_str(), why.c_str());
+      return 1;
+    }
   }
   p.prefs->DeleteAll();
   for (const auto& [key, value] : values) {
@@ -364,9 +367,10 @@ int ImportSave(const Options& o) {
                  PrefsPath(o).c_str());
     return 1;
   }
-  if (p.backedUp)
+  if (p.backedUp) keptAs = engine::SqlitePrefsStorage::BackupPath(PrefsPath(o), 1);
+  if (!keptAs.empty())
     std::printf("eggrace: imported %s into %s; the replaced save is kept as %s\n", o.importSave.c_str(),
-                PrefsPath(o).c_str(), engine::SqlitePrefsStorage::BackupPath(PrefsPath(o), 1).c_str());
+                PrefsPath(o).c_str(), keptAs.c_str());
   else
     std::printf("eggrace: imported %s into %s\n", o.importSave.c_str(), PrefsPath(o).c_str());
   return 0;
@@ -420,13 +424,14 @@ int RunHeadless(const Options& o, OpenedPrefs& p) {
   if (!o.script.empty()) {
     engine::ScriptRunner runner(e, std::cout, std::cerr);
     app::AddAdsScriptCommand(runner, e);
-    return runner.RunFile(o.script);
+    const int status = runner.RunFile(o.script);
+    return runner.quit() ? FinalStatus(e, p, status) : status;
   }
   // As fast as it goes: each frame one step's worth of time later than the last.
   for (int64_t i = 1; i <= o.frames && !engine::Engine::signalQuit && !e.quitRequested(); ++i)
     e.Frame(static_cast<double>(i) * kStepSeconds);
   e.AppQuit();
-  return 0;
+  return FinalStatus(e, p, 0);
 }
 
 // The desktop loop: one Engine::Frame per display frame, then the wait for the next one (the
@@ -459,7 +464,7 @@ void RunDesktopLoop(engine::Engine& e, engine::SdlBackend& backend, int64_t maxF
   }
 }
 
-int RunWindow(const Options& o, OpenedPrefs& p) {
+int RunWindow(const Options& o, OpenedPrefs& p, FrameTimes& times) {
   // The backend opens before the engine (and its log) exists.
   engine::Log::Sink().echoDebug = o.verbose;
   engine::SdlBackend backend;
@@ -476,7 +481,6 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
     return 1;
   }
   int status = 0;
-  FrameTimes times(o.frameTimes);
   {
     engine::Engine e(backend, std::move(p.prefs), o.seeded ? o.seed : static_cast<uint64_t>(std::time(nullptr)));
     SetUpGame(e, o, p);
@@ -501,12 +505,14 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
         frameStart = now;
       };
       status = runner.RunFile(o.script);
+      if (runner.quit()) status = FinalStatus(e, p, status);
       backend.Close();
       return status;
     }
     RunDesktopLoop(e, backend, o.frames, times);
     if (!o.screenshot.empty() && !backend.SaveScreenshot(o.screenshot, 1)) status = 1;
     e.AppQuit();
+    status = FinalStatus(e, p, status);
   }
   backend.Close();
   return status;
@@ -516,26 +522,21 @@ int RunWindow(const Options& o, OpenedPrefs& p) {
 
 int main(int argc, char** argv) {
   Options o;
-  int rc = ParseOptions(argc, argv, o);
+  int rc = eggrace::ParseCommandLine(eggrace::OptionTable(), argc, argv, o, stdout, stderr);
   if (rc >= 0) return rc;
+  // Everything the command line names is checked before anything runs.
+  if (std::string why = eggrace::CheckOptions(o); !why.empty()) {
+    std::fprintf(stderr, "eggrace: %s\n", why.c_str());
+    return 2;
+  }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   if (!o.screenshot.empty() && o.frames == 0) o.frames = 1;
-  // Everything the command line names is checked before anything runs.
-  if (!o.exportSave.empty() && !o.importSave.empty()) {
-    std::fprintf(stderr, "eggrace: --export-save and --import-save go in separate runs\n");
-    return 2;
-  }
+  if (o.restoreBackup) return RestoreBackup(o);
   if (!o.exportSave.empty()) return ExportSave(o);
   if (!o.importSave.empty()) return ImportSave(o);
-  if (o.bot.on && (!o.headless || !o.script.empty())) {
-    std::fprintf(stderr, "eggrace: --bot plays headless and alone: give --headless, without --script\n");
-    return 2;
-  }
-  if (o.headless && o.script.empty() && o.frames == 0 && !o.bot.on) {
-    std::fprintf(stderr, "eggrace: --headless needs --script FILE or --frames N\n");
-    return 2;
-  }
+  engine::Log::Sink().echoDebug = o.verbose;
+  if (int status = CheckGameFiles(); status >= 0) return status;
   if (!o.script.empty()) {
     std::error_code ec;
     std::ifstream probe(o.script, std::ios::binary);
@@ -543,6 +544,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "eggrace: --script needs a readable file; %s is not one\n", o.script.c_str());
       return 2;
     }
+  }
+  FrameTimes times;
+  if (!times.Open(o.frameTimes)) {
+    std::fprintf(stderr, "eggrace: --frame-times cannot write %s (%s)\n", o.frameTimes.c_str(), std::strerror(errno));
+    return 2;
   }
   // Without a display nothing runs, and the preferences (and their backups) are left alone.
   std::string why;
@@ -557,7 +563,13 @@ int main(int argc, char** argv) {
   }
   // A scene file that cannot be built stops the game at once, saying where the fault is.
   try {
-    return o.headless ? RunHeadless(o, prefs) : RunWindow(o, prefs);
+    if (o.headless) return RunHeadless(o, prefs);
+    int status = RunWindow(o, prefs, times);
+    if (!times.Close()) {
+      std::fprintf(stderr, "eggrace: could not write the frame times to %s\n", o.frameTimes.c_str());
+      if (status == 0) status = 1;
+    }
+    return status;
   } catch (const engine::SceneFileError& e) {
     std::fprintf(stderr, "eggrace: %s\n", e.what());
     return 3;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 
 namespace {
@@ -19,6 +20,7 @@ class Drifter : public engine::Component {
     if (o.localPosition.x < -10) o.localPosition.x = 9;
   }
 };
+const engine::Description Drifter::description{kTypeName, {}};
 
 void BM_EngineFrameStep(benchmark::State& state) {
   engine::HeadlessBackend backend;

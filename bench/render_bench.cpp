@@ -22,6 +22,7 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/ScenePass.h"
+#include "platform/ui/UiLayer.h"
 #include "platform/core/Log.h"
 
 namespace {

@@ -7,23 +7,32 @@
 # swells and shrinks with the swim level, so the objects counted are those besides the
 # competitors, and the competitors must stay within the crowd's maximum.
 #
-#   bash bench/soak.sh FRAMES [path-to-eggrace]     (default build/eggrace)
+#   bash bench/soak.sh FRAMES [path-to-eggrace [--no-memory]]     (default build/eggrace)
+#
+# --no-memory leaves out the memory figure (a sanitizer build holds freed memory back on
+# purpose); ctest runs a short soak so, the objects and the crowd still checked.
 set -euo pipefail
-frames="${1:?usage: bench/soak.sh FRAMES [path-to-eggrace]}"
+frames="${1:?usage: bench/soak.sh FRAMES [path-to-eggrace [--no-memory]]}"
 bin="${2:-$(dirname "$0")/../build/eggrace}"
-[[ "$frames" =~ ^[0-9]+$ ]] && [ "$frames" -ge 100000 ] || { echo "soak: FRAMES must be a number >= 100000" >&2; exit 2; }
+memory=1
+if [ "${3:-}" = --no-memory ]; then memory=0; elif [ -n "${3:-}" ]; then echo "soak: unknown option $3" >&2; exit 2; fi
+[[ "$frames" =~ ^[0-9]+$ ]] && [ "$frames" -ge 200000 ] || { echo "soak: FRAMES must be a number >= 200000 (ten samples)" >&2; exit 2; }
 [ -x "$bin" ] || { echo "soak: $bin is not a program (build first)" >&2; exit 2; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-python3 - "$bin" "$frames" "$tmp" <<'EOF'
+python3 - "$bin" "$frames" "$tmp" "$memory" <<'EOF'
 import json, os, subprocess, sys, time
-binary, frames, tmp = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+binary, frames, tmp, memory = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4] == "1"
 every = 20000
 script = os.path.join(tmp, "soak.txt")
 with open(script, "w") as f:
-    # Upgrades start a few levels below their tops and are bought up within the warm-up: the
-    # health line's fairy sends more hearts at each level, which is no leak.
+    # Upgrades start a few levels below their tops and are bought up before the race (the
+    # health line's fairy sends more hearts at each level, which is no leak), so that the run
+    # measures a steady state however short it is; the purchases during the race are refused
+    # at the tops or buy the last levels.
     f.write("frames 1\nset store.storeStatue 25,15,99,145,10\nset textFunc.myPoint 200000000\n")
+    for item in range(5):
+        f.write(f"call store.BuyButtonCliced {item}\n" * 5)
     done, block = 1, 0
     while done < frames:
         block += 1
@@ -38,7 +47,7 @@ with open(script, "w") as f:
     f.write("quit\n")
 page = os.sysconf("SC_PAGE_SIZE")
 start = time.time()
-p = subprocess.Popen([binary, "--headless", "--script", script, "--prefs", os.path.join(tmp, "soak.sqlite3")],
+p = subprocess.Popen([binary, "--headless", "--scene", "main", "--script", script, "--prefs", os.path.join(tmp, "soak.sqlite3")],
                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 samples = []  # (frame, rss MiB, objects besides the crowd, crowd)
 for line in p.stdout:
@@ -67,7 +76,7 @@ crowd_max = max(s[3] for s in samples)
 print(f"soak: scene objects besides the crowd: median {obj1} in the first third, median {obj2} in the last third, "
       f"{samples[-1][2]} at the end; crowd between {min(s[3] for s in samples)} and {crowd_max}")
 failed = False
-if rss2 > rss1 * 1.03 + 2:
+if memory and rss2 > rss1 * 1.03 + 2:
     print("soak: FAIL: resident memory grows"); failed = True
 if obj2 > obj1 + 2:
     print("soak: FAIL: the object count grows"); failed = True

@@ -13,14 +13,21 @@
 
 namespace fuzz {
 
-// A folder of this process's own, made once, for files a target writes.
+// A folder of this process's own, made once, for files a target writes; removed when the
+// process exits (libFuzzer ends its runs through exit()).
 inline const std::string& ScratchDir() {
-  static const std::string dir = [] {
-    std::string d = (std::filesystem::temp_directory_path() / ("eggrace-fuzz-" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
+  struct Folder {
+    std::string path;
+    Folder() : path((std::filesystem::temp_directory_path() / ("eggrace-fuzz-" + std::to_string(getpid()))).string()) {
+      std::filesystem::create_directories(path);
+    }
+    ~Folder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Folder dir;
+  return dir.path;
 }
 
 inline void WriteFile(const std::string& path, const uint8_t* data, size_t size) {

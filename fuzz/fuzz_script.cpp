@@ -1,4 +1,5 @@
-// The headless script parser and runner on the real main stage. Long runs are cut short: a
+// The headless script parser and runner on the real main stage (where the stores, the race and
+// the taps are; the intro has none of them). Long runs are cut short: a
 // script may ask for at most a few hundred frames in all, and never for `idle` (which runs
 // until the process is stopped).
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include "game/scenes/GameScenes.h"
 #include "game/state/GameState.h"
 #include "platform/script/ScriptRunner.h"
+#include "platform/ui/UiLayer.h"
 
 namespace {
 bool RunsTooLong(const std::string& text) {
@@ -38,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   game::ResetClassFields();
   {
     fuzz::QuietEngine e(std::make_unique<engine::Preferences>(std::make_unique<engine::MemoryPrefsStorage>()));
+    engine::InstallUiLayer(e.engine);
     game::RegisterGameScenes(e.engine);
-    e.engine.LoadScene(game::StartSceneName());
+    e.engine.LoadScene("main");
     std::ostringstream out, err;
     engine::ScriptRunner runner(e.engine, out, err);
     runner.RunText(text);

@@ -18,6 +18,7 @@ PACKAGES=(
   nlohmann-json3-dev
   fonts-noto-cjk fonts-noto-core
   xvfb xauth libsdl2-tests
+  dpkg-dev desktop-file-utils appstream
 )
 for a in "$@"; do
   case "$a" in
@@ -52,5 +53,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 # A stale package list makes installs fail on a fresh machine; refresh it once.
-$SUDO apt-get update -qq || true
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another install running at the same moment (a second checkout's test run) is waited for.
+lock=(-o DPkg::Lock::Timeout=600)
+$SUDO apt-get "${lock[@]}" update -qq || true
+$SUDO apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "app/ScriptCommands.h"
 #include "game/scenes/GameScenes.h"
 #include "game/services/BreakCard.h"
+#include "game/state/SaveCheck.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneFile.h"
@@ -28,7 +30,7 @@
 #include "platform/prefs/SaveTransfer.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
 #include "platform/script/ScriptRunner.h"
-#include "platform/ui/ScenePass.h"
+#include "platform/ui/UiLayer.h"
 
 namespace {
 
@@ -60,6 +62,8 @@ class PersistedStorage : public engine::PrefsStorage {
   }
   std::string Describe() const override { return inner_->Describe(); }
   int freshStarts() const override { return inner_->freshStarts(); }
+  engine::SaveProblem lastProblem() const override { return inner_->lastProblem(); }
+  std::optional<engine::RestoredBackup> restored() const override { return inner_->restored(); }
   engine::SqlitePrefsStorage& sqlite() { return *inner_; }
 
  private:
@@ -114,6 +118,7 @@ void SetUpGame(engine::Engine& e, bool unsaved) {
 
 std::unique_ptr<engine::Preferences> OpenPrefs(bool& unsaved) {
   auto sqlite = std::make_unique<engine::SqlitePrefsStorage>(PrefsPath());
+  sqlite->check = game::CheckSavedGame;  // the same checks, restores and backups as the desktop's
   auto storage = std::make_unique<PersistedStorage>(std::move(sqlite));
   shell->storage = storage.get();
   auto prefs = std::make_unique<engine::Preferences>(std::move(storage));
@@ -123,7 +128,8 @@ std::unique_ptr<engine::Preferences> OpenPrefs(bool& unsaved) {
   } else if (!prefs->All().empty()) {
     // As on the desktop: the save as it was at launch becomes the newest backup.
     std::string why;
-    if (!shell->storage->sqlite().BackUp(&why)) engine::Log::Error("could not back up the preferences: " + why);
+    if (shell->storage->sqlite().BackUp(&why) == engine::SqlitePrefsStorage::BackupResult::Failed)
+      engine::Log::Error("could not back up the preferences: " + why);
     PersistSave();
   }
   return prefs;
@@ -293,9 +299,15 @@ EMSCRIPTEN_KEEPALIVE const char* eggrace_import(const char* text) {
     shell->result = why;
     return shell->result.c_str();
   }
+  // The same checks as a save that loads.
+  const engine::StoreReport report = game::CheckSavedGame(values);
+  if (report.verdict == engine::StoreVerdict::Damaged || !report.known) {
+    shell->result = report.known ? "it is damaged: " + report.why : "it holds no saved game of this game";
+    return shell->result.c_str();
+  }
   engine::Preferences& p = shell->engine->prefs();
   p.Save();
-  if (!p.All().empty() && !shell->storage->sqlite().BackUp(&why)) {
+  if (!p.All().empty() && shell->storage->sqlite().BackUp(&why) == engine::SqlitePrefsStorage::BackupResult::Failed) {
     shell->result = "the current save cannot be backed up (" + why + ")";
     return shell->result.c_str();
   }

@@ -2,24 +2,16 @@
 
 #include "game/intro/Music.h"
 #include "game/stage/textFunc.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/engine/StateRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/WorldPass.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 
 namespace game {
-
-void Health::OnCreate() {
-  auto& r = engine::State();
-  r.Add("Health.health", &health, this);
-  r.Add("Health.hide", &hide, this);
-}
-
-void Health::OnDestroy() { engine::State().RemoveOwner(this); }
 
 void Health::OnFirstFrame() {
   slider_ = object().GetComponent<engine::Slider>();
@@ -55,32 +47,32 @@ void Health::Dead() {
 
 void Health::OnFrame() {
   const float maxH = static_cast<float>(maxHealth);
-  // 1, 2.
+  // Never above the maximum; a requested refill fills the bar.
   if (health > maxH) health = maxH;
   if (resetHealth) {
     health = maxH;
     resetHealth = false;
   }
-  // 3. Pending damage arrives in halving steps; death is judged before each step.
+  // Pending damage arrives in halving steps; death is judged before each step.
   if (hitPoint >= 0.1f) {
     Hit();
     float a = hitPoint * 0.5f;
     health -= a;
     hitPoint = a;
   }
-  // 4. The bar follows the cell across the field.
+  // The bar follows the cell across the field.
   if (MainCha) {
     const engine::Vec3 p = MainCha->position();
     const float parentX = object().parent() ? object().parent()->AbsoluteRect().x : 0;
     const engine::CameraMapping view = engine::Camera::Mapping(engine::MainCamera(scene()));
     object().rect.x = view.ToCanvas(p.x, p.y).x + trackOffset - parentX;
   }
-  // 5. Regeneration; there is no lower clamp.
+  // Regeneration; there is no lower clamp.
   if (health < maxH) {
     health += engine::Time().deltaTime * static_cast<float>(healPoint);
     if (slider_) slider_->value = maxH != 0 ? health / maxH : 0;
   }
-  // 6. A full bar fades out.
+  // A full bar fades out.
   if (health >= maxH && !hide) {
     if (slider_) slider_->value = 1;
     hide = true;
@@ -93,20 +85,21 @@ void Health::OnFrame() {
   }
 }
 
-void Health::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("MainCha", MainCha);
-  v.Ref("fill1", fill1);
-  v.Ref("fill2", fill2);
-  v.Ref("deadPanel", deadPanel);
-  v.Field("trackOffset", trackOffset);
-}
-
-const engine::HandlerTable* Health::Handlers() const {
-  static const engine::HandlerTable table{
-      engine::Bind("Hit", &Health::Hit),
-      engine::Bind("Dead", &Health::Dead),
-  };
-  return &table;
-}
+const engine::Description Health::description{kTypeName, {
+    engine::ClassField("maxHealth", &maxHealth),
+    engine::ClassField("healPoint", &healPoint),
+    engine::ClassField("alpha", &alpha),
+    engine::ClassField("hitPoint", &hitPoint),
+    engine::ClassField("resetHealth", &resetHealth),
+    engine::Field("MainCha", &Health::MainCha),
+    engine::Field("fill1", &Health::fill1),
+    engine::Field("fill2", &Health::fill2),
+    engine::Field("deadPanel", &Health::deadPanel),
+    engine::Field("trackOffset", &Health::trackOffset),
+    engine::Inspected("health", &Health::health),
+    engine::Inspected("hide", &Health::hide),
+    engine::Bind("Hit", &Health::Hit),
+    engine::Bind("Dead", &Health::Dead),
+}};
 
 }  // namespace game

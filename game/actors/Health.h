@@ -1,5 +1,4 @@
 #pragma once
-#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 
 namespace engine {
@@ -21,14 +20,6 @@ class Health : public engine::Component {
   static inline int alpha = 0;
   static inline float hitPoint = 0;
   static inline bool resetHealth = false;
-  // The fields above by name; their initializers are the new-game values.
-  static inline const engine::ClassFields classFields{"Health", {
-      {"maxHealth", &maxHealth},
-      {"healPoint", &healPoint},
-      {"alpha", &alpha},
-      {"hitPoint", &hitPoint},
-      {"resetHealth", &resetHealth},
-  }};
 
   engine::SceneObject* MainCha = nullptr;
   // The bar's two fill images (an Image, or a Slider whose colours fade).
@@ -44,12 +35,8 @@ class Health : public engine::Component {
   void Hit();
   void Dead();
 
-  void VisitFields(engine::FieldVisitor& v) override;
-  void OnCreate() override;
-  void OnDestroy() override;
   void OnFirstFrame() override;
   void OnFrame() override;
-  const engine::HandlerTable* Handlers() const override;
 
  private:
   void SetFillOpacity(float a);

@@ -2,6 +2,7 @@
 
 #include "game/stage/textFunc.h"
 #include "game/stores/store.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/core/NumberText.h"
@@ -35,14 +36,10 @@ void MAINCHARACTER::ChangeLevel(int levelTo) {
   engine::Log::Debug("levelLoaded :" + engine::IntText(levelTo));
 }
 
-const engine::HandlerTable* MAINCHARACTER::Handlers() const {
-  static const engine::HandlerTable table{engine::Bind("ChangeLevel", &MAINCHARACTER::ChangeLevel)};
-  return &table;
-}
-
-void MAINCHARACTER::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("cha_animation", cha_animation);
-  v.Field("currentLevel", currentLevel);
-}
+const engine::Description MAINCHARACTER::description{kTypeName, {
+    engine::Field("cha_animation", &MAINCHARACTER::cha_animation),
+    engine::Field("currentLevel", &MAINCHARACTER::currentLevel),
+    engine::Bind("ChangeLevel", &MAINCHARACTER::ChangeLevel),
+}};
 
 }  // namespace game

@@ -12,14 +12,12 @@ namespace game {
 class MAINCHARACTER : public engine::Component {
   ENGINE_COMPONENT(MAINCHARACTER)
  public:
-  void VisitFields(engine::FieldVisitor& v) override;
   engine::Animator* cha_animation = nullptr;
   int currentLevel = 0;
 
   void ChangeLevel(int levelTo);
   void OnCreate() override;
   void OnFrame() override;
-  const engine::HandlerTable* Handlers() const override;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "game/actors/Health.h"
 #include "game/stage/textFunc.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneObject.h"
@@ -54,13 +55,13 @@ void VirusScript::OnFrame() {
   // Contact and tap resolve independently: both can happen to one virus.
   if (hit && now >= timer) {
     Health::hitPoint += static_cast<float>(damage);
-    engine::Engine::Current()->PlayOneShot("hurt", 0.8f);
+    engine::PlayOneShot("hurt", 0.8f);
     scene().Destroy(&object());
   }
   if (clicked && now >= timer) {
     scene().Destroy(&object());
     textFunc::virusKill += 1;
-    engine::Engine::Current()->PlayOneShot("virus_pop", 0.8f);
+    engine::PlayOneShot("virus_pop", 0.8f);
   }
   const float dt = engine::Time().deltaTime;
   if (distance > kReach) {
@@ -78,9 +79,9 @@ void VirusScript::OnTap() {
   timer = FrameNumber() + kResolveFrames;
 }
 
-void VirusScript::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("mainCha", mainCha);
-  v.Field("hitImg", hitImg);
-}
+const engine::Description VirusScript::description{kTypeName, {
+    engine::Field("mainCha", &VirusScript::mainCha),
+    engine::AssetField("hitImg", &VirusScript::hitImg, engine::AssetKind::Sprite),
+}};
 
 }  // namespace game

@@ -31,7 +31,6 @@ class VirusScript : public engine::Component {
   bool hit = false;
   bool clicked = false;
 
-  void VisitFields(engine::FieldVisitor& v) override;
   void OnFirstFrame() override;
   void OnFrame() override;
   void OnTap() override;

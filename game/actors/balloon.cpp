@@ -1,5 +1,6 @@
 #include "game/actors/balloon.h"
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/ui/Canvas.h"
@@ -46,14 +47,13 @@ void balloon::Exit() {
   if (balloonCanvas) balloonCanvas->SetEnabled(false);
 }
 
-const engine::HandlerTable* balloon::Handlers() const {
-  static const engine::HandlerTable table{engine::Bind("Exit", &balloon::Exit)};
-  return &table;
-}
-
-void balloon::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("balloonText", balloonText);
-  v.Ref("balloonCanvas", balloonCanvas);
-}
+const engine::Description balloon::description{kTypeName, {
+    engine::ClassField("showMsg", &showMsg),
+    engine::ClassField("msg", &msg),
+    engine::ClassField("timer", &timer),
+    engine::Field("balloonText", &balloon::balloonText),
+    engine::Field("balloonCanvas", &balloon::balloonCanvas),
+    engine::Bind("Exit", &balloon::Exit),
+}};
 
 }  // namespace game

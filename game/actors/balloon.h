@@ -3,7 +3,6 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 
 namespace engine {
@@ -18,16 +17,9 @@ namespace game {
 class balloon : public engine::Component {
   ENGINE_COMPONENT(balloon)
  public:
-  void VisitFields(engine::FieldVisitor& v) override;
   static inline bool showMsg = false;
   static inline std::string msg;
   static inline float timer = 0;
-  // The fields above by name; their initializers are the new-game values.
-  static inline const engine::ClassFields classFields{"balloon", {
-      {"showMsg", &showMsg},
-      {"msg", &msg},
-      {"timer", &timer},
-  }};
 
   // Posts the message that `write` writes from the selected language's texts (msg becomes
   // its text). When the player changes the language the balloon writes it again, shown or
@@ -43,7 +35,6 @@ class balloon : public engine::Component {
 
   void OnCreate() override;
   void OnFrame() override;
-  const engine::HandlerTable* Handlers() const override;
 
  private:
   static inline std::function<std::string()> writer_;

@@ -2,6 +2,7 @@
 
 #include "game/stage/textFunc.h"
 #include "game/stores/swimStore.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/NumberText.h"
@@ -47,9 +48,10 @@ inline void enemy::Step(engine::SceneObject& o, float dt) {
       textFunc::currentEnemyCount = engine::WrapSub(textFunc::currentEnemyCount, 1);
     }
     o.SetPosition({W - 1, p.y, 0});
-    // The counters are 32-bit and wrap (a script or a damaged save can put them at the edge).
+    // The counters are 32-bit and wrap (a script or a damaged save can put them at the edge);
+    // the points stop at the top instead, so that a rich player is not made poor.
     textFunc::currentScore = engine::WrapSub(textFunc::currentScore, engine::RoundToInt(swimStore::multipleier));
-    textFunc::myPoint = engine::WrapAdd(textFunc::myPoint, 1);
+    textFunc::myPoint = engine::SatAdd(textFunc::myPoint, 1);  // points never wrap negative
     if (!textFunc::onFever) textFunc::feverPoint = engine::WrapAdd(textFunc::feverPoint, 1);
     Reset();
   } else if (p.x > W) {
@@ -78,9 +80,9 @@ void enemy::Reset() {
   if (sprite) sprite->sortingOrder = engine::RoundToInt(engine::Map(mySize, -0.1f, 0.6f, 9, 0));
 }
 
-void enemy::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("sprite", sprite);
-  v.Ref("anim", anim);
-}
+const engine::Description enemy::description{kTypeName, {
+    engine::Field("sprite", &enemy::sprite),
+    engine::Field("anim", &enemy::anim),
+}};
 
 }  // namespace game

@@ -14,7 +14,6 @@ namespace game {
 class enemy : public engine::Component {
   ENGINE_COMPONENT(enemy)
  public:
-  void VisitFields(engine::FieldVisitor& v) override;
   float personalSpeed = 0;
   float mySize = 0;  // depth: lower is nearer, larger and faster across the screen
   engine::SpriteDisplay* sprite = nullptr;

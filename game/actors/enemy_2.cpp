@@ -1,6 +1,7 @@
 #include "game/actors/enemy_2.h"
 
 #include "game/final/textfunc_s3.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/core/NumberText.h"
 #include "platform/render/Animator.h"
@@ -65,5 +66,7 @@ void enemy_2::Reset() {
   ApplyScale();
   if (sprite) sprite->sortingOrder = engine::RoundToInt(engine::Map(mySize, -0.1f, 0.6f, 9, 0));
 }
+
+const engine::Description enemy_2::description{kTypeName, {}};
 
 }  // namespace game

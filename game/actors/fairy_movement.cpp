@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/render/SpriteDisplay.h"
@@ -25,11 +26,11 @@ void fairy_movement::OnFirstFrame() { pastTime = static_cast<float>(engine::Time
 void fairy_movement::OnFrame() {
   if (fairyPause) return;
   engine::SceneObject& o = object();
-  // 1. Move by the per-frame velocity.
+  // Move by the per-frame velocity.
   engine::Vec3 p = o.position();
   newPosition = {p.x + velocityX, p.y + velocityY, p.z};
   o.SetPosition(newPosition);
-  // 2. Face the way it flies (the mirrored scale is what faces right).
+  // Face the way it flies (the mirrored scale is what faces right).
   engine::Vec3 s = o.localScale;
   if (!directionRight && velocityX > 0) {
     directionRight = true;
@@ -40,14 +41,14 @@ void fairy_movement::OnFrame() {
     directionRight = false;
     o.localScale = {std::fabs(s.x), s.y, 0};
   }
-  // 3. Facing right the scale is negative, so the fairy keeps chasing.
+  // Facing right the scale is negative, so the fairy keeps chasing.
   tolerance = o.localScale.x * 2.5f;
-  // 4.
+  // How far the cell is.
   engine::Vec3 me = o.position();
   engine::Vec3 target = player ? player->position() : me;
   distance = engine::Distance(target, me);
   if (distance > tolerance) {
-    // 5. Chase; the cap is tested before the change.
+    // Chase; the cap is tested before the change.
     if (me.x < target.x) {
       if (velocityX < maxVelocity) velocityX += accel;
     } else if (velocityX > -maxVelocity) {
@@ -59,11 +60,11 @@ void fairy_movement::OnFrame() {
       velocityY -= accel;
     }
   } else if (std::fabs(velocityX) + std::fabs(velocityY) < minimumVelocity) {
-    // 6. Close and nearly still: wander.
+    // Close and nearly still: wander.
     velocityX = engine::Rand().Range(-2 * minimumVelocity, 2 * minimumVelocity);
     velocityY = engine::Rand().Range(-2 * minimumVelocity, 2 * minimumVelocity);
   }
-  // 7. Now and then a heart.
+  // Now and then a heart.
   float now = static_cast<float>(engine::Time().time);
   if (now > pastTime + interval && engine::Rand().Range(0.0f, 1.0f) >= 0.5f && heart) {
     pastTime = now;
@@ -75,10 +76,16 @@ void fairy_movement::OnFrame() {
   }
 }
 
-const engine::HandlerTable* fairy_movement::Handlers() const {
-  static const engine::HandlerTable table{engine::Bind("SetFairy", &fairy_movement::SetFairy)};
-  return &table;
-}
+const engine::Description fairy_movement::description{kTypeName, {
+    engine::Field("player", &fairy_movement::player),
+    engine::Field("heart", &fairy_movement::heart),
+    engine::Field("accel", &fairy_movement::accel),
+    engine::Field("tolerance", &fairy_movement::tolerance),
+    engine::Field("maxVelocity", &fairy_movement::maxVelocity),
+    engine::Field("minimumVelocity", &fairy_movement::minimumVelocity),
+    engine::Field("interval", &fairy_movement::interval),
+    engine::Bind("SetFairy", &fairy_movement::SetFairy),
+}};
 
 void heartMovement::OnFirstFrame() { ColorControl = object().GetComponent<engine::SpriteDisplay>(); }
 
@@ -99,23 +106,15 @@ void MovingUFO::OnFrame() {
   object().SetPosition({t.x + std::sin(phase) * diameter, t.y + std::cos(phase) * diameter, 0});
 }
 
-void fairy_movement::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("player", player);
-  v.Ref("heart", heart);
-  v.Field("accel", accel);
-  v.Field("tolerance", tolerance);
-  v.Field("maxVelocity", maxVelocity);
-  v.Field("minimumVelocity", minimumVelocity);
-  v.Field("interval", interval);
-}
+const engine::Description heartMovement::description{kTypeName, {
+    engine::Field("ColorControl", &heartMovement::ColorControl),
+}};
 
-void heartMovement::VisitFields(engine::FieldVisitor& v) { v.Ref("ColorControl", ColorControl); }
-
-void MovingUFO::VisitFields(engine::FieldVisitor& v) {
-  v.Field("mySpeed", mySpeed);
-  v.Field("diameter", diameter);
-  v.Field("phase", phase);
-  v.Ref("target", target);
-}
+const engine::Description MovingUFO::description{kTypeName, {
+    engine::Field("mySpeed", &MovingUFO::mySpeed),
+    engine::Field("diameter", &MovingUFO::diameter),
+    engine::Field("phase", &MovingUFO::phase),
+    engine::Field("target", &MovingUFO::target),
+}};
 
 }  // namespace game

@@ -13,7 +13,6 @@ namespace game {
 class fairy_movement : public engine::Component {
   ENGINE_COMPONENT(fairy_movement)
  public:
-  void VisitFields(engine::FieldVisitor& v) override;
   engine::SceneObject* player = nullptr;
   engine::SceneObject* heart = nullptr;
   float distance = 0;
@@ -33,7 +32,6 @@ class fairy_movement : public engine::Component {
 
   void OnFirstFrame() override;
   void OnFrame() override;
-  const engine::HandlerTable* Handlers() const override;
 };
 
 // A heart dropped by the fairy: shrinks and fades for 150 frames, then goes. A heart at
@@ -41,7 +39,6 @@ class fairy_movement : public engine::Component {
 class heartMovement : public engine::Component {
   ENGINE_COMPONENT(heartMovement)
  public:
-  void VisitFields(engine::FieldVisitor& v) override;
   engine::SpriteDisplay* ColorControl = nullptr;
   int phase = 0;
   void OnFirstFrame() override;
@@ -52,7 +49,6 @@ class heartMovement : public engine::Component {
 class MovingUFO : public engine::Component {
   ENGINE_COMPONENT(MovingUFO)
  public:
-  void VisitFields(engine::FieldVisitor& v) override;
   float mySpeed = 3.5f;   // radians per second
   float diameter = 2;     // the distance kept from the target
   float phase = 0;

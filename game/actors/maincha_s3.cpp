@@ -1,5 +1,6 @@
 #include "game/actors/maincha_s3.h"
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Fields.h"
 #include "platform/render/Animator.h"
 
@@ -17,13 +18,9 @@ void maincha_s3::ChangeSpeed(float speedTo) {
   if (cha_animation) cha_animation->speed = speedTo / 5;
 }
 
-void maincha_s3::VisitFields(engine::FieldVisitor& v) { v.Ref("cha_animation", cha_animation); }
-
-const engine::HandlerTable* maincha_s3::Handlers() const {
-  static const engine::HandlerTable table{
-      engine::Bind("ChangeLevel", &maincha_s3::ChangeLevel),
-  };
-  return &table;
-}
+const engine::Description maincha_s3::description{kTypeName, {
+    engine::Field("cha_animation", &maincha_s3::cha_animation),
+    engine::Bind("ChangeLevel", &maincha_s3::ChangeLevel),
+}};
 
 }  // namespace game

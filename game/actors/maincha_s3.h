@@ -17,8 +17,6 @@ class maincha_s3 : public engine::Component {
   void ChangeSpeed(float speedTo);
 
   void OnFirstFrame() override;
-  void VisitFields(engine::FieldVisitor& v) override;
-  const engine::HandlerTable* Handlers() const override;
 };
 
 }  // namespace game

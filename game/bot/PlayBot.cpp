@@ -673,7 +673,8 @@ bool PlayBot::Step() {
     TapField();
     nextTap_ = f + Between(t_.tapMin, t_.tapMax);
   }
-  e_.Step();
+  // One frame as the headless runner drives it: one step's worth of time after the last.
+  e_.Frame(static_cast<double>(++framesDriven_) / 60.0);
   NoteMilestones();
   const int64_t now = e_.clock.frameCount;
   if (now % 60 == 0) report_.positions.emplace_back(static_cast<double>(now) / 60.0, Position());
@@ -714,7 +715,7 @@ int PlayBot::Run() {
   if (!o_.reportDir.empty()) {
     std::string why;
     if (!report_.Write(o_.reportDir, why)) {
-      if (o_.progress) *o_.progress << "bot: " << why << "\n";
+      if (o_.errors) *o_.errors << "eggrace: the bot's report: " << why << "\n";
       status = 1;
     }
   }

@@ -44,6 +44,7 @@ struct Options {
   std::string reportDir;   // empty: no report files
   double progressSeconds = 5;  // wall seconds between progress lines; 0: none
   std::ostream* progress = nullptr;
+  std::ostream* errors = nullptr;  // a report that cannot be written is said here
 };
 
 // Twenty-four hours of play: a run that has not got where it was asked by then has stalled.
@@ -104,6 +105,7 @@ class PlayBot {
   std::chrono::steady_clock::time_point wallStart_, lastProgress_;
 
   // Rhythm.
+  int64_t framesDriven_ = 0;  // the clock handed to Engine::Frame, in steps
   int64_t nextTap_ = 0;
   int64_t burstEnds_ = 0;
   bool resting_ = false;

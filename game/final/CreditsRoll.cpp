@@ -1,5 +1,6 @@
 #include "game/final/CreditsRoll.h"
 
+#include "platform/engine/Description.h"
 #include "platform/engine/SceneObject.h"
 
 namespace game {
@@ -10,5 +11,7 @@ void CreditsRoll::OnFirstFrame() {
 }
 
 void CreditsRoll::OnFrame() { object().rect.y = startRectY_ - (object().localPosition.y - startY_); }
+
+const engine::Description CreditsRoll::description{kTypeName, {}};
 
 }  // namespace game

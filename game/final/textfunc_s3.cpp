@@ -10,10 +10,10 @@
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
 #include "platform/audio/SoundPlayer.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/NumberText.h"
-#include "platform/engine/StateRegistry.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteDisplay.h"
@@ -44,44 +44,28 @@ std::string textfunc_s3::Localized(const char* key) const { return engine::Local
 
 std::string textfunc_s3::PlayTimeText(int p) { return game::PlayTimeText(p); }
 
-void textfunc_s3::OnCreate() {
-  auto& r = engine::State();
-  const std::string p = "textfunc_s3.";
-  r.Add(p + "targetCamSize", &targetCamSize, this);
-  r.Add(p + "targetChaPosX", &targetChaPosX, this);
-  r.Add(p + "endingCount", &endingCount, this);
-  r.Add(p + "scoreText", &scoreText, this);
-  r.Add(p + "tempScore", &tempScore, this);
-  r.Add(p + "nextSceneRequested", &nextSceneRequested, this);
-}
-
-void textfunc_s3::OnDestroy() { engine::State().RemoveOwner(this); }
-
 void textfunc_s3::OnFirstFrame() {
   engine::Preferences& prefs = engine::Prefs();
   // A second ending in the same run plays in full: an ending left finished starts over
   // instead of resetting the new race at once.
-  if (endingStage == 8) classFields.Reset();
-  // 1.
+  if (endingStage == 8) description.ResetClassFields();
+  // The music a little lower; the credits and the egg wait for their moment.
   if (bgm) bgm->SetVolume(0.6f);
   if (creditBG) creditBG->SetActive(false);
   if (egg) egg->SetActive(false);
-  // 2-3. The statistics of the finished race.
+  // The statistics of the finished race.
   SetText(playTimeText, PlayTimeText(prefs.GetInt("playTime")));
   SetText(totalClickText, FigureText(int64_t{prefs.GetInt("totalClick")}));
   SetText(killText, FigureText(int64_t{prefs.GetInt("virusKill")}));
   SetText(rebornText, FigureText(int64_t{prefs.GetInt("deadCount")}));
-  // 4.
+  // The black cover starts clear.
   if (blackCanvas)
     if (auto* img = blackCanvas->GetComponent<engine::Image>()) img->color = {0, 0, 0, 0};
-  // 5.
-  if (auto* o = scene().Find("MainCharacter")) maincharacter = o->GetComponent<maincha_s3>();
-  // 6.
   engine::Time().targetFrameRate = 60;
-  // 7. The balloon shows its last message again about a second in.
+  // The balloon shows its last message again about a second in.
   balloon::timer = static_cast<float>(engine::Time().frameCount + 60);
   balloon::showMsg = true;
-  // 8.
+  // Fills the labels; counts as a tap.
   updateScoreText();
   ButtonClicked();
 }
@@ -89,7 +73,7 @@ void textfunc_s3::OnFirstFrame() {
 void textfunc_s3::OnFrame() {
   EndingStep();
   const engine::FrameClock& clock = engine::Time();
-  // 1. View and crowd follow the swim level at once (the target level is never reached).
+  // View and crowd follow the swim level at once (the target level is never reached).
   if (targetSwimLevel != currentSwimLevel) {
     updateCamera();
     if (myCam) myCam->orthographicSize = targetCamSize;
@@ -99,12 +83,12 @@ void textfunc_s3::OnFrame() {
       currentEnemyCount = targetEnemyCount;
     }
   }
-  // 2. Labels.
+  // Labels.
   updateScoreText();
   SetText(score_text, PositionPlateText(currentScore, scoreText));
-  // 3. Speed decay.
+  // Speed decay.
   if (mySpeed > 0) mySpeed = mySpeed * (dropValue * (1 - clock.deltaTime));
-  // 4. Overtaking rate, every 30 frames.
+  // Overtaking rate, every 30 frames.
   if (clock.frameCount >= targetT) {
     targetT = static_cast<int>(clock.frameCount + 30);
     int32_t d = engine::WrapSub(currentScore, pastScore);
@@ -119,7 +103,7 @@ void textfunc_s3::OnFrame() {
     }
     pastScore = currentScore;
   }
-  // 5. Speed limits (no fever runs here).
+  // Speed limits (no fever runs here).
   float b = (basicSpeed + tailPowerBonus) * swimPowerBonus;
   myMaxSpeed = b;
   myAutoSpeed = autoSpeed;
@@ -184,7 +168,7 @@ void textfunc_s3::EndingStep() {
         endingStage = 6;
         SetAnimSpeed(0);
         // The cell has reached the egg: the one moment of the game that earns a fanfare.
-        if (auto* e = engine::Engine::Current()) e->PlayOneShot("fanfare", 0.9f);
+        engine::PlayOneShot("fanfare", 0.9f);
       }
       break;
     case 6:  // a pause
@@ -255,7 +239,7 @@ void textfunc_s3::ButtonClicked() {
 }
 
 void textfunc_s3::TestButton() {
-  myPoint = engine::WrapAdd(myPoint, 1000);
+  myPoint = engine::SatAdd(myPoint, 1000);
   engine::Log::Debug(textFunc::SetString(store::storeStatue));
   engine::Log::Debug(textFunc::SetString(swimStore::storeStatue));
 }
@@ -264,39 +248,66 @@ void textfunc_s3::updateScoreText() { scoreText = RacePositionText(currentScore,
 
 void textfunc_s3::updateCamera() {
   const float L = currentSwimLevel;
-  const float top = static_cast<float>(maxSwimLevel);
-  enemyBoxWidth = Map(L, 0, top, enemyBoxWidthMin, enemyBoxWidthMax);
-  enemyBoxHeight = Map(L, 0, top, enemyBoxHeightMin, enemyBoxHeightMax);
+  const float top = static_cast<float>(textFunc::maxSwimLevel);
+  enemyBoxWidth = Map(L, 0, top, textFunc::enemyBoxWidthMin, textFunc::enemyBoxWidthMax);
+  enemyBoxHeight = Map(L, 0, top, textFunc::enemyBoxHeightMin, textFunc::enemyBoxHeightMax);
   targetEnemyCount = engine::RoundToInt(Map(L, 0, top, static_cast<float>(enemyCountMin), static_cast<float>(enemyCountMax)));
-  targetCamSize = Map(L, 0, top, camSizeMin, camSizeMax);
-  targetChaPosX = Map(L, 0, top, chaPosXMin, chaPosXMax);
+  targetCamSize = Map(L, 0, top, textFunc::camSizeMin, textFunc::camSizeMax);
+  targetChaPosX = Map(L, 0, top, textFunc::chaPosXMin, textFunc::chaPosXMax);
 }
 
-void textfunc_s3::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("score_text", score_text);
-  v.Ref("speed_text", speed_text);
-  v.Ref("overpass_text", overpass_text);
-  v.Ref("playTimeText", playTimeText);
-  v.Ref("totalClickText", totalClickText);
-  v.Ref("killText", killText);
-  v.Ref("rebornText", rebornText);
-  v.Ref("mainCha", mainCha);
-  v.Ref("myCam", myCam);
-  v.Ref("enemy", enemy);
-  v.Ref("egg", egg);
-  v.Field("eggImg", eggImg);
-  v.Ref("creditBG", creditBG);
-  v.Ref("creditText", creditText);
-  v.Ref("blackCanvas", blackCanvas);
-  v.Ref("bgm", bgm);
-}
-
-const engine::HandlerTable* textfunc_s3::Handlers() const {
-  static const engine::HandlerTable table{
-      engine::Bind("ButtonClicked", &textfunc_s3::ButtonClicked),
-      engine::Bind("TestButton", &textfunc_s3::TestButton),
-  };
-  return &table;
-}
+const engine::Description textfunc_s3::description{kTypeName, {
+    engine::ClassField("endingStage", &endingStage),
+    engine::ClassField("currentSwimLevel", &currentSwimLevel),
+    engine::ClassField("targetSwimLevel", &targetSwimLevel),
+    engine::ClassField("currentScore", &currentScore),
+    engine::ClassField("pastScore", &pastScore),
+    engine::ClassField("targetT", &targetT),
+    engine::ClassField("enemyBoxWidth", &enemyBoxWidth),
+    engine::ClassField("enemyBoxHeight", &enemyBoxHeight),
+    engine::ClassField("targetEnemyCount", &targetEnemyCount),
+    engine::ClassField("currentEnemyCount", &currentEnemyCount),
+    engine::ClassField("mySpeed", &mySpeed),
+    engine::ClassField("myMaxSpeed", &myMaxSpeed),
+    engine::ClassField("dropValue", &dropValue),
+    engine::ClassField("basicSpeed", &basicSpeed),
+    engine::ClassField("tailPowerBonus", &tailPowerBonus),
+    engine::ClassField("swimPowerBonus", &swimPowerBonus),
+    engine::ClassField("myAutoSpeed", &myAutoSpeed),
+    engine::ClassField("autoSpeed", &autoSpeed),
+    engine::ClassField("feverBonus", &feverBonus),
+    engine::ClassField("onFever", &onFever),
+    engine::ClassField("feverPoint", &feverPoint),
+    engine::ClassField("myPoint", &myPoint),
+    // The ending's marks for the next start: 1 when it has ended the race (the main stage
+    // starts a new one and sets 2), and the greeting still to show.
+    engine::Pref("Ending", engine::SavedType::Int, 0).Range(0, 2),
+    engine::Pref("endingJustFinished", engine::SavedType::Text, std::string()),
+    engine::Field("score_text", &textfunc_s3::score_text),
+    engine::Field("speed_text", &textfunc_s3::speed_text),
+    engine::Field("overpass_text", &textfunc_s3::overpass_text),
+    engine::Field("playTimeText", &textfunc_s3::playTimeText),
+    engine::Field("totalClickText", &textfunc_s3::totalClickText),
+    engine::Field("killText", &textfunc_s3::killText),
+    engine::Field("rebornText", &textfunc_s3::rebornText),
+    engine::Field("mainCha", &textfunc_s3::mainCha),
+    engine::Field("myCam", &textfunc_s3::myCam),
+    engine::Field("enemy", &textfunc_s3::enemy),
+    engine::Field("egg", &textfunc_s3::egg),
+    engine::AssetField("eggImg", &textfunc_s3::eggImg, engine::AssetKind::Sprite),
+    engine::Field("creditBG", &textfunc_s3::creditBG),
+    engine::Field("creditText", &textfunc_s3::creditText),
+    engine::Field("blackCanvas", &textfunc_s3::blackCanvas),
+    engine::Field("bgm", &textfunc_s3::bgm),
+    engine::Field("maincharacter", &textfunc_s3::maincharacter),
+    engine::Inspected("targetCamSize", &textfunc_s3::targetCamSize),
+    engine::Inspected("targetChaPosX", &textfunc_s3::targetChaPosX),
+    engine::Inspected("endingCount", &textfunc_s3::endingCount),
+    engine::Inspected("scoreText", &textfunc_s3::scoreText),
+    engine::Inspected("tempScore", &textfunc_s3::tempScore),
+    engine::Inspected("nextSceneRequested", &textfunc_s3::nextSceneRequested),
+    engine::Bind("ButtonClicked", &textfunc_s3::ButtonClicked),
+    engine::Bind("TestButton", &textfunc_s3::TestButton),
+}};
 
 }  // namespace game

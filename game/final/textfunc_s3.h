@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 #include "platform/core/Math.h"
 
@@ -26,6 +25,7 @@ class textfunc_s3 : public engine::Component {
   ENGINE_COMPONENT(textfunc_s3)
  public:
   // ---- Class-level state (kept for the whole run; the stage's start-up does not reset it) ----
+  // Listed in the description in textfunc_s3.cpp; the initializers are the start-up values.
   static inline int endingStage = 0;
   static inline float currentSwimLevel = 1;
   static inline float targetSwimLevel = 0;
@@ -48,38 +48,11 @@ class textfunc_s3 : public engine::Component {
   static inline bool onFever = false;
   static inline int feverPoint = 0;
   static inline int myPoint = 0;
-  static inline const engine::ClassFields classFields{"textfunc_s3", {
-      {"endingStage", &endingStage},
-      {"currentSwimLevel", &currentSwimLevel},
-      {"targetSwimLevel", &targetSwimLevel},
-      {"currentScore", &currentScore},
-      {"pastScore", &pastScore},
-      {"targetT", &targetT},
-      {"enemyBoxWidth", &enemyBoxWidth},
-      {"enemyBoxHeight", &enemyBoxHeight},
-      {"targetEnemyCount", &targetEnemyCount},
-      {"currentEnemyCount", &currentEnemyCount},
-      {"mySpeed", &mySpeed},
-      {"myMaxSpeed", &myMaxSpeed},
-      {"dropValue", &dropValue},
-      {"basicSpeed", &basicSpeed},
-      {"tailPowerBonus", &tailPowerBonus},
-      {"swimPowerBonus", &swimPowerBonus},
-      {"myAutoSpeed", &myAutoSpeed},
-      {"autoSpeed", &autoSpeed},
-      {"feverBonus", &feverBonus},
-      {"onFever", &onFever},
-      {"feverPoint", &feverPoint},
-      {"myPoint", &myPoint},
-  }};
 
-  // ---- Named constants (bounds of the view's linear maps) ----
-  static constexpr float camSizeMin = 6.0f, camSizeMax = 20.0f;
-  static constexpr float chaPosXMin = -1.44f, chaPosXMax = -6.0f;
-  static constexpr float enemyBoxWidthMin = 9.0f, enemyBoxWidthMax = 15.0f;
-  static constexpr float enemyBoxHeightMin = 7.0f, enemyBoxHeightMax = 20.0f;
+  // ---- Named constants ----
+  // The view's linear maps run between the main stage's bounds (textFunc's), but for these:
+  // the crowd is smaller here, and so is the cell's largest scale.
   static constexpr int enemyCountMin = 300, enemyCountMax = 700;
-  static constexpr int maxSwimLevel = 12;
   static constexpr float chaScaleMin = 0.7f, chaScaleMax = 1.8f;
 
   // The note left in the speech balloon for the next race (shown only when posted again).
@@ -122,12 +95,8 @@ class textfunc_s3 : public engine::Component {
   // "2h 3m 4s" for 7384 seconds.
   static std::string PlayTimeText(int seconds);
 
-  void OnCreate() override;
   void OnFirstFrame() override;
   void OnFrame() override;
-  void OnDestroy() override;
-  void VisitFields(engine::FieldVisitor& v) override;
-  const engine::HandlerTable* Handlers() const override;
 
  private:
   void EndingStep();

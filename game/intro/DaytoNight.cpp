@@ -3,6 +3,7 @@
 #include "game/actors/balloon.h"
 #include "game/intro/MyAnimation.h"
 #include "game/intro/TranstitionScript.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Fields.h"
 #include "platform/render/Animator.h"
 
@@ -26,19 +27,13 @@ void DaytoNight::GotoScene2() {
   TranstitionScript::sceneChange = true;
 }
 
-void DaytoNight::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("myText", myText);
-  v.Ref("bg_animation", bg_animation);
-  v.Ref("cha_animation", cha_animation);
-}
-
-const engine::HandlerTable* DaytoNight::Handlers() const {
-  static const engine::HandlerTable table{
-      engine::Bind("DaytoNightClicked", &DaytoNight::DaytoNightClicked),
-      engine::Bind("LightOff", &DaytoNight::LightOff),
-      engine::Bind("GotoScene2", &DaytoNight::GotoScene2),
-  };
-  return &table;
-}
+const engine::Description DaytoNight::description{kTypeName, {
+    engine::Field("myText", &DaytoNight::myText),
+    engine::Field("bg_animation", &DaytoNight::bg_animation),
+    engine::Field("cha_animation", &DaytoNight::cha_animation),
+    engine::Bind("DaytoNightClicked", &DaytoNight::DaytoNightClicked),
+    engine::Bind("LightOff", &DaytoNight::LightOff),
+    engine::Bind("GotoScene2", &DaytoNight::GotoScene2),
+}};
 
 }  // namespace game

@@ -21,8 +21,6 @@ class DaytoNight : public engine::Component {
   void LightOff();
   void GotoScene2();
 
-  void VisitFields(engine::FieldVisitor& v) override;
-  const engine::HandlerTable* Handlers() const override;
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/intro/FontChanger.h"
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/Log.h"
@@ -87,22 +88,18 @@ void FontChanger::OnFirstFrame() {
   ChangeFonts();
 }
 
-void FontChanger::VisitFields(engine::FieldVisitor& v) {
-  v.Field("ar", ar);
-  v.Field("ko", ko);
-  v.Field("ja", ja);
-  v.Field("zh", zh);
-  v.Field("zh_ch", zh_ch);
-  v.Ref("btns", btns);
-}
-
-const engine::HandlerTable* FontChanger::Handlers() const {
-  static const engine::HandlerTable table{
-      engine::Bind("FontSelected", &FontChanger::FontSelected),
-      engine::Bind("ChangeFonts", &FontChanger::ChangeFonts),
-  };
-  return &table;
-}
+const engine::Description FontChanger::description{kTypeName, {
+    // The chosen language's code; missing until the first launch's choice.
+    engine::Pref("language", engine::SavedType::Text, std::string("en")),
+    engine::Field("ar", &FontChanger::ar),
+    engine::Field("ko", &FontChanger::ko),
+    engine::Field("ja", &FontChanger::ja),
+    engine::Field("zh", &FontChanger::zh),
+    engine::Field("zh_ch", &FontChanger::zh_ch),
+    engine::Field("btns", &FontChanger::btns),
+    engine::Bind("FontSelected", &FontChanger::FontSelected),
+    engine::Bind("ChangeFonts", &FontChanger::ChangeFonts),
+}};
 
 void FollowStoredLanguage() {
   auto& prefs = engine::Prefs();

@@ -35,8 +35,6 @@ class FontChanger : public engine::Component {
   void ChangeFonts();
 
   void OnFirstFrame() override;
-  void VisitFields(engine::FieldVisitor& v) override;
-  const engine::HandlerTable* Handlers() const override;
 
  private:
   // Marks the button of the selected locale (the one the player would confirm).

@@ -11,7 +11,6 @@ class LocalizeString : public engine::Component {
   ENGINE_COMPONENT(LocalizeString)
  public:
   std::string currentLanguage = "en";
-  void VisitFields(engine::FieldVisitor& v) override { v.Field("currentLanguage", currentLanguage); }
 };
 
 }  // namespace game

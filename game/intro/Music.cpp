@@ -1,21 +1,24 @@
 #include "game/intro/Music.h"
 
-#include "platform/engine/StateRegistry.h"
+#include "platform/engine/Description.h"
 
 namespace game {
 
-void ResetMusicFlags() {
-  BGM_NORMAL::play = BGM_NORMAL::stop = false;
-  BGM_FEVER::play = BGM_FEVER::stop = false;
-  MagicSound::play = false;
-}
+const engine::Description BGM_NORMAL::description{kTypeName, {
+    engine::ClassField("play", &play),
+    engine::ClassField("stop", &stop),
+    engine::Field("audioData", &BGM_NORMAL::audioData),
+}};
 
-void RegisterMusicFlags(engine::StateRegistry& r) {
-  r.Add("BGM_NORMAL.play", &BGM_NORMAL::play);
-  r.Add("BGM_NORMAL.stop", &BGM_NORMAL::stop);
-  r.Add("BGM_FEVER.play", &BGM_FEVER::play);
-  r.Add("BGM_FEVER.stop", &BGM_FEVER::stop);
-  r.Add("MagicSound.play", &MagicSound::play);
-}
+const engine::Description BGM_FEVER::description{kTypeName, {
+    engine::ClassField("play", &play),
+    engine::ClassField("stop", &stop),
+    engine::Field("audioData", &BGM_FEVER::audioData),
+}};
+
+const engine::Description MagicSound::description{kTypeName, {
+    engine::ClassField("play", &play),
+    engine::Field("audioData", &MagicSound::audioData),
+}};
 
 }  // namespace game

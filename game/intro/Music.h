@@ -4,10 +4,6 @@
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneObject.h"
 
-namespace engine {
-class StateRegistry;
-}  // namespace engine
-
 namespace game {
 
 // A music player driven by one-shot class-level requests, so that any component can start or
@@ -17,7 +13,6 @@ template <class Self>
 class MusicPlayer : public engine::Component {
  public:
   engine::SoundPlayer* audioData = nullptr;
-  void VisitFields(engine::FieldVisitor& v) override { v.Ref("audioData", audioData); }
   // Marked before any first frame, so that a player that starts on its own starts as music.
   void OnCreate() override {
     if (auto* p = this->object().template GetComponent<engine::SoundPlayer>()) p->music = true;
@@ -55,7 +50,6 @@ class MagicSound : public engine::Component {
  public:
   static inline bool play = false;
   engine::SoundPlayer* audioData = nullptr;
-  void VisitFields(engine::FieldVisitor& v) override { v.Ref("audioData", audioData); }
   void OnFirstFrame() override { audioData = object().GetComponent<engine::SoundPlayer>(); }
   void OnFrame() override {
     if (!play) return;
@@ -63,8 +57,5 @@ class MagicSound : public engine::Component {
     if (audioData) audioData->Play();
   }
 };
-
-void ResetMusicFlags();
-void RegisterMusicFlags(engine::StateRegistry& r);
 
 }  // namespace game

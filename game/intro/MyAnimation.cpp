@@ -7,6 +7,7 @@
 #include "game/intro/FontChanger.h"
 #include "game/intro/Music.h"
 #include "game/intro/TranstitionScript.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/Log.h"
@@ -96,26 +97,23 @@ void MyAnimation::OnFrame() {
   if (myText) myText->color = {50 / 255.0f, 50 / 255.0f, 50 / 255.0f, static_cast<float>(textAlpha) / 255.0f};
 }
 
-void MyAnimation::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("myText", myText);
-  v.Ref("btAnim", btAnim);
-  v.Ref("transitionAnim", transitionAnim);
-  v.Ref("startButton", startButton);
-  v.Ref("bg", bg);
-  v.Ref("cha", cha);
-  v.Ref("skipbtn", skipbtn);
-  v.Ref("gamePanel", gamePanel);
-  v.Ref("LangPanel", LangPanel);
-  v.Ref("fontChanger", fontChanger);
-}
-
-const engine::HandlerTable* MyAnimation::Handlers() const {
-  static const engine::HandlerTable table{
-      engine::Bind("StartGame", &MyAnimation::StartGame),   engine::Bind("SKIP", &MyAnimation::SKIP),
-      engine::Bind("PauseAnim", &MyAnimation::PauseAnim),   engine::Bind("PlayBgAnim", &MyAnimation::PlayBgAnim),
-      engine::Bind("ShowHint", &MyAnimation::ShowHint),
-  };
-  return &table;
-}
+const engine::Description MyAnimation::description{kTypeName, {
+    engine::ClassField("showText", &showText),
+    engine::Field("myText", &MyAnimation::myText),
+    engine::Field("btAnim", &MyAnimation::btAnim),
+    engine::Field("transitionAnim", &MyAnimation::transitionAnim),
+    engine::Field("startButton", &MyAnimation::startButton),
+    engine::Field("bg", &MyAnimation::bg),
+    engine::Field("cha", &MyAnimation::cha),
+    engine::Field("skipbtn", &MyAnimation::skipbtn),
+    engine::Field("gamePanel", &MyAnimation::gamePanel),
+    engine::Field("LangPanel", &MyAnimation::LangPanel),
+    engine::Field("fontChanger", &MyAnimation::fontChanger),
+    engine::Bind("StartGame", &MyAnimation::StartGame),
+    engine::Bind("SKIP", &MyAnimation::SKIP),
+    engine::Bind("PauseAnim", &MyAnimation::PauseAnim),
+    engine::Bind("PlayBgAnim", &MyAnimation::PlayBgAnim),
+    engine::Bind("ShowHint", &MyAnimation::ShowHint),
+}};
 
 }  // namespace game

@@ -2,7 +2,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 
 namespace engine {
@@ -22,7 +21,6 @@ class MyAnimation : public engine::Component {
  public:
   // The prompt pulses while true.
   static inline bool showText = false;
-  static inline const engine::ClassFields classFields{"MyAnimation", {{"showText", &showText}}};
 
   // Trigger of the opening version for a stored language code: en, ko, ja, zh and es have
   // their own; zh-TW shares zh; every other code plays the ja version.
@@ -52,8 +50,6 @@ class MyAnimation : public engine::Component {
 
   void OnFirstFrame() override;
   void OnFrame() override;
-  void VisitFields(engine::FieldVisitor& v) override;
-  const engine::HandlerTable* Handlers() const override;
 
  private:
   void PlayOpening();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/NumberText.h"
@@ -17,13 +18,13 @@ void ScreenCapture2::OnFrame() {
       std::filesystem::create_directories(folder, ec);
       path = (std::filesystem::path(folder) / name).string();
     }
-    if (auto* e = engine::Engine::Current()) {
-      if (e->backend().SaveScreenshot(path, 2)) engine::Log::Debug("screenshot: " + path);
-    }
+    if (engine::SaveScreenshot(path, 2)) engine::Log::Debug("screenshot: " + path);
   }
   idx += 1;  // counts frames, not pictures
 }
 
-void ScreenCapture2::VisitFields(engine::FieldVisitor& v) { v.Field("folder", folder); }
+const engine::Description ScreenCapture2::description{kTypeName, {
+    engine::Field("folder", &ScreenCapture2::folder),
+}};
 
 }  // namespace game

@@ -10,7 +10,6 @@ namespace game {
 class ScreenCapture2 : public engine::Component {
   ENGINE_COMPONENT(ScreenCapture2)
  public:
-  void VisitFields(engine::FieldVisitor& v) override;
   int idx = 0;
   std::string folder;  // where the files go; "" = the current folder
   void OnFrame() override;

@@ -1,5 +1,6 @@
 #include "game/intro/TranstitionScript.h"
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/Log.h"
@@ -11,8 +12,7 @@ void TranstitionScript::OnFirstFrame() { goEnd = false; }
 
 void TranstitionScript::OnFrame() {
   if (sceneChange) {
-    engine::Engine* e = engine::Engine::Current();
-    if (e && e->HasScene(sceneName)) {
+    if (engine::HasScene(sceneName)) {
       LoadSceneSequence();
       sceneChange = false;
     } else if (!reportedMissing_) {
@@ -31,14 +31,14 @@ void TranstitionScript::OnFrame() {
 void TranstitionScript::LoadSceneSequence() {
   if (transitionAnim) transitionAnim->SetTrigger("end");
   const std::string name = sceneName;
-  scene().After(this, kCoverSeconds, [name] {
-    if (engine::Engine* e = engine::Engine::Current()) e->LoadScene(name);
-  });
+  scene().After(this, kCoverSeconds, [name] { engine::LoadScene(name); });
 }
 
-void TranstitionScript::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("transitionAnim", transitionAnim);
-  v.Field("sceneName", sceneName);
-}
+const engine::Description TranstitionScript::description{kTypeName, {
+    engine::ClassField("sceneChange", &sceneChange),
+    engine::ClassField("goEnd", &goEnd),
+    engine::Field("transitionAnim", &TranstitionScript::transitionAnim),
+    engine::Field("sceneName", &TranstitionScript::sceneName),
+}};
 
 }  // namespace game

@@ -1,7 +1,6 @@
 #pragma once
 #include <string>
 
-#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 
 namespace engine {
@@ -19,10 +18,6 @@ class TranstitionScript : public engine::Component {
   // Requests, raised by any component and served here in the next frame step.
   static inline bool sceneChange = false;
   static inline bool goEnd = false;
-  static inline const engine::ClassFields classFields{"TranstitionScript", {
-      {"sceneChange", &sceneChange},
-      {"goEnd", &goEnd},
-  }};
 
   // Game time between covering the view and loading the next scene.
   static constexpr double kCoverSeconds = 1.2;
@@ -32,7 +27,6 @@ class TranstitionScript : public engine::Component {
 
   void OnFirstFrame() override;
   void OnFrame() override;
-  void VisitFields(engine::FieldVisitor& v) override;
 
  private:
   void LoadSceneSequence();

@@ -14,6 +14,7 @@
 #include "game/services/AchievementsManager.h"
 #include "game/services/AchievementsView.h"
 #include "game/services/ATT.h"
+#include "game/services/BreakCard.h"
 #include "game/services/AskForReview.h"
 #include "game/actors/fairy_movement.h"
 #include "game/intro/FontChanger.h"
@@ -59,6 +60,7 @@ void BuildMainScene(engine::Scene& s) {
 }  // namespace
 
 void RegisterComponentTypes() {
+  engine::SceneFiles::DefineColor("highlightYellow", textFunc::highlightYellow);
   engine::RegisterRenderComponents();
   engine::RegisterUiComponents();
   engine::RegisterAudioComponents();
@@ -95,6 +97,7 @@ void RegisterComponentTypes() {
   ComponentTypes::Register<AskForReview>();
   ComponentTypes::Register<ATT>();
   ComponentTypes::Register<AchievementsView>();
+  ComponentTypes::Register<BreakCard>();
 }
 
 void RegisterGameScenes(engine::Engine& engine) {

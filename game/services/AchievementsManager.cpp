@@ -1,5 +1,6 @@
 #include "game/services/AchievementsManager.h"
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/core/NumberText.h"
 
@@ -52,12 +53,9 @@ void AchievementsManager::ShowAchievements() {
   engine::Games().ShowAchievements([] { engine::Log::Debug("Achievements view closed"); });
 }
 
-const engine::HandlerTable* AchievementsManager::Handlers() const {
-  static const engine::HandlerTable table{
-      engine::Bind("ReportAchievement", &AchievementsManager::ReportAchievement),
-      engine::Bind("ShowAchievements", &AchievementsManager::ShowAchievements),
-  };
-  return &table;
-}
+const engine::Description AchievementsManager::description{kTypeName, {
+    engine::Bind("ReportAchievement", &AchievementsManager::ReportAchievement),
+    engine::Bind("ShowAchievements", &AchievementsManager::ShowAchievements),
+}};
 
 }  // namespace game

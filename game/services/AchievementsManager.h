@@ -19,7 +19,6 @@ class AchievementsManager : public engine::Component {
   void OnDisable() override;
   void OnFirstFrame() override;
   void OnDestroy() override;
-  const engine::HandlerTable* Handlers() const override;
 
  private:
   int subscription_ = -1;

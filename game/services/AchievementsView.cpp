@@ -1,16 +1,16 @@
 #include "game/services/AchievementsView.h"
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/NumberText.h"
-#include "platform/services/LocalServices.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
 
 namespace game {
 
 namespace {
-engine::LocalGameServices* Local() { return dynamic_cast<engine::LocalGameServices*>(&engine::Games()); }
 
 template <class T>
 T* Child(engine::SceneObject* row, const char* name) {
@@ -25,11 +25,11 @@ const engine::Color kStar{1, 0.86f, 0.35f, 1};
 }  // namespace
 
 void AchievementsView::OnEnable() {
-  if (auto* local = Local()) local->SetView([this](std::function<void()> closed) { Open(std::move(closed)); });
+  engine::Games().SetView([this](std::function<void()> closed) { Open(std::move(closed)); });
 }
 
 void AchievementsView::OnDisable() {
-  if (auto* local = Local()) local->SetView(nullptr);
+  engine::Games().SetView(nullptr);
   // A view that goes while open still reports that it closed.
   if (closed_) {
     auto done = std::move(closed_);
@@ -39,15 +39,12 @@ void AchievementsView::OnDisable() {
 }
 
 void AchievementsView::Fill() {
-  const auto* local = Local();
+  const auto& progress = engine::Games().progress();
   for (int k = 0; k < kCount && k < static_cast<int>(rows.size()); ++k) {
     engine::SceneObject* row = rows[k];
     if (!row) continue;
-    bool done = false;
-    if (local) {
-      auto it = local->progress().find("achievements_" + engine::IntText(k));
-      done = it != local->progress().end() && it->second >= 100;
-    }
+    auto it = progress.find("achievements_" + engine::IntText(k));
+    const bool done = it != progress.end() && it->second >= 100;
     const std::string key = done ? "AchievementDone" : "AchievementNotDone";
     if (auto* name = Child<engine::TextLabel>(row, "name")) name->text = engine::Locale().GetLocalizedString("dicName_" + engine::IntText(k));
     if (auto* state = Child<engine::TextLabel>(row, "state")) {
@@ -75,14 +72,10 @@ void AchievementsView::Close() {
   }
 }
 
-void AchievementsView::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("panel", panel);
-  v.Ref("rows", rows);
-}
-
-const engine::HandlerTable* AchievementsView::Handlers() const {
-  static const engine::HandlerTable table{engine::Bind("Close", &AchievementsView::Close)};
-  return &table;
-}
+const engine::Description AchievementsView::description{kTypeName, {
+    engine::Field("panel", &AchievementsView::panel),
+    engine::Field("rows", &AchievementsView::rows),
+    engine::Bind("Close", &AchievementsView::Close),
+}};
 
 }  // namespace game

@@ -28,8 +28,6 @@ class AchievementsView : public engine::Component {
 
   void OnEnable() override;
   void OnDisable() override;
-  void VisitFields(engine::FieldVisitor& v) override;
-  const engine::HandlerTable* Handlers() const override;
 
  private:
   void Fill();

@@ -1,5 +1,6 @@
 #include "game/services/AskForReview.h"
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 
@@ -25,19 +26,13 @@ void AskForReview::ReviewBtnClicked() {
   engine::Store().OpenURL(StorePageURL());
 }
 
-void AskForReview::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("board1", board1);
-  v.Ref("board2", board2);
-}
-
-const engine::HandlerTable* AskForReview::Handlers() const {
-  static const engine::HandlerTable table{
-      engine::Bind("Show", &AskForReview::Show),
-      engine::Bind("Hide", &AskForReview::Hide),
-      engine::Bind("YesBtnClicked", &AskForReview::YesBtnClicked),
-      engine::Bind("ReviewBtnClicked", &AskForReview::ReviewBtnClicked),
-  };
-  return &table;
-}
+const engine::Description AskForReview::description{kTypeName, {
+    engine::Field("board1", &AskForReview::board1),
+    engine::Field("board2", &AskForReview::board2),
+    engine::Bind("Show", &AskForReview::Show),
+    engine::Bind("Hide", &AskForReview::Hide),
+    engine::Bind("YesBtnClicked", &AskForReview::YesBtnClicked),
+    engine::Bind("ReviewBtnClicked", &AskForReview::ReviewBtnClicked),
+}};
 
 }  // namespace game

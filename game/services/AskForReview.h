@@ -23,8 +23,6 @@ class AskForReview : public engine::Component {
   // The store page of this game.
   static std::string StorePageURL();
 
-  void VisitFields(engine::FieldVisitor& v) override;
-  const engine::HandlerTable* Handlers() const override;
 };
 
 }  // namespace game

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -19,22 +20,23 @@ namespace game {
 class BreakCard : public engine::Component {
   ENGINE_COMPONENT(BreakCard)
  public:
-  // Builds the card in `scene` (between frames) for the provider's request.
-  static BreakCard* Open(engine::Scene& scene, engine::BreakCardAds& provider, const engine::BreakCardAds::Card& card);
+  // Puts up the card (prefabs/break_card.json) in `scene`, between frames, for the provider's
+  // request.
+  static BreakCard* Open(engine::Scene& scene, const engine::BreakCardAds::Card& card);
 
-  engine::BreakCardAds* provider = nullptr;
   int framesLeft = 0;
   int closeInFrames = 0;  // > 0: a scripted early close
   engine::TextLabel* countdown = nullptr;
+  engine::TextLabel* teaser = nullptr;  // one of the teasers, in turn
   engine::SceneObject* swimmer = nullptr;
 
   void Close();
   void OnFrame() override;
   void OnDestroy() override;
-  const engine::HandlerTable* Handlers() const override;
 
  private:
   void End(bool rewarded);
+  std::function<void(bool rewarded)> report_;  // the provider's, told once
   bool ended_ = false;
   int frame_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "game/stage/textFunc.h"
 #include "game/stores/AdsLearnNewSwim.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/Log.h"
@@ -108,11 +109,11 @@ void RewardedAdsManager::OnFrame() {
 
 void RewardedAdsManager::OnAppPause(bool paused) { engine::Ads().OnAppPause(paused); }
 
-void RewardedAdsManager::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("gameManager", gameManager);
-  v.Ref("adsLearnNewSwim", adsLearnNewSwim);
-  v.Ref("swimNotice", swimNotice);
-  v.Ref("reviveNotice", reviveNotice);
-}
+const engine::Description RewardedAdsManager::description{kTypeName, {
+    engine::Field("gameManager", &RewardedAdsManager::gameManager),
+    engine::Field("adsLearnNewSwim", &RewardedAdsManager::adsLearnNewSwim),
+    engine::Field("swimNotice", &RewardedAdsManager::swimNotice),
+    engine::Field("reviveNotice", &RewardedAdsManager::reviveNotice),
+}};
 
 }  // namespace game

@@ -38,7 +38,6 @@ class RewardedAdsManager : public engine::Component {
   void RewardedVideoOnAdShowFailedEvent();
   void RewardedVideoOnAdUnavailable();
 
-  void VisitFields(engine::FieldVisitor& v) override;
   void OnCreate() override;
   void OnDestroy() override;
   void OnFrame() override;

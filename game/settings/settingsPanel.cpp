@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/stage/RaceText.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/NumberText.h"
@@ -18,7 +20,9 @@ namespace {
 float Stepped(float v, int dir) {
   return std::clamp(std::round(v * 10 + static_cast<float>(dir)) / 10, 0.0f, 1.0f);
 }
-std::string Percent(float v) { return engine::IntText(static_cast<int>(std::lround(v * 100))) + "%"; }
+std::string Percent(float v) {
+  return FormatText("PercentFormat", {engine::IntText(static_cast<int>(std::lround(v * 100)))});
+}
 }  // namespace
 
 void settingsPanel::OnFirstFrame() {
@@ -37,10 +41,9 @@ void settingsPanel::Close() {
 
 template <class Fn>
 void settingsPanel::Change(Fn fn) {
-  engine::Engine& e = *engine::Engine::Current();
-  engine::AppSettings s = e.settings();
+  engine::AppSettings s = engine::Settings();
   fn(s);
-  e.SetSettings(s);
+  engine::SetSettings(s);
   Refresh();
 }
 
@@ -56,8 +59,13 @@ void settingsPanel::ToggleMute() {
   Change([](engine::AppSettings& s) { s.muted = !s.muted; });
 }
 
+void settingsPanel::OnFrame() {
+  if (engine::Locale().generation() != shownGeneration_) Refresh();
+}
+
 void settingsPanel::Refresh() {
-  const engine::AppSettings& s = engine::Engine::Current()->settings();
+  shownGeneration_ = engine::Locale().generation();
+  const engine::AppSettings& s = engine::Settings();
   if (musicSlider) musicSlider->value = s.musicVolume;
   if (soundSlider) soundSlider->value = s.soundVolume;
   if (musicText) musicText->text = Percent(s.musicVolume);
@@ -65,23 +73,20 @@ void settingsPanel::Refresh() {
   if (muteCheck) muteCheck->SetActive(s.muted);
 }
 
-void settingsPanel::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("panel", panel);
-  v.Ref("musicSlider", musicSlider);
-  v.Ref("soundSlider", soundSlider);
-  v.Ref("musicText", musicText);
-  v.Ref("soundText", soundText);
-  v.Ref("muteCheck", muteCheck);
-}
-
-const engine::HandlerTable* settingsPanel::Handlers() const {
-  static const engine::HandlerTable table{
-      engine::Bind("Open", &settingsPanel::Open),           engine::Bind("Close", &settingsPanel::Close),
-      engine::Bind("MusicDown", &settingsPanel::MusicDown), engine::Bind("MusicUp", &settingsPanel::MusicUp),
-      engine::Bind("SoundDown", &settingsPanel::SoundDown), engine::Bind("SoundUp", &settingsPanel::SoundUp),
-      engine::Bind("ToggleMute", &settingsPanel::ToggleMute),
-  };
-  return &table;
-}
+const engine::Description settingsPanel::description{kTypeName, {
+    engine::Field("panel", &settingsPanel::panel),
+    engine::Field("musicSlider", &settingsPanel::musicSlider),
+    engine::Field("soundSlider", &settingsPanel::soundSlider),
+    engine::Field("musicText", &settingsPanel::musicText),
+    engine::Field("soundText", &settingsPanel::soundText),
+    engine::Field("muteCheck", &settingsPanel::muteCheck),
+    engine::Bind("Open", &settingsPanel::Open),
+    engine::Bind("Close", &settingsPanel::Close),
+    engine::Bind("MusicDown", &settingsPanel::MusicDown),
+    engine::Bind("MusicUp", &settingsPanel::MusicUp),
+    engine::Bind("SoundDown", &settingsPanel::SoundDown),
+    engine::Bind("SoundUp", &settingsPanel::SoundUp),
+    engine::Bind("ToggleMute", &settingsPanel::ToggleMute),
+}};
 
 }  // namespace game

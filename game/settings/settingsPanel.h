@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Handlers.h"
 
@@ -27,8 +29,8 @@ class settingsPanel : public engine::Component {
   engine::SceneObject* muteCheck = nullptr;  // the mark in the mute box, shown while muted
 
   void OnFirstFrame() override;
-  void VisitFields(engine::FieldVisitor& v) override;
-  const engine::HandlerTable* Handlers() const override;
+  // A language chosen on the panel rewrites the volumes as that language writes per cent.
+  void OnFrame() override;
 
   void Open();
   void Close();
@@ -46,6 +48,7 @@ class settingsPanel : public engine::Component {
   void Change(Fn fn);
   void StepMusic(int dir);
   void StepSound(int dir);
+  uint64_t shownGeneration_ = 0;
 };
 
 }  // namespace game

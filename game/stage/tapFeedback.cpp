@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/engine/Description.h"
 #include "platform/render/Camera.h"
 #include "platform/render/WorldPass.h"
 #include "platform/engine/Fields.h"
@@ -13,18 +14,14 @@
 
 namespace game {
 
-void tapFeedback::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("field", field);
-  v.Ref("ripple", ripple);
-  v.Ref("cell", cell);
-  v.Ref("gauge", gauge);
-  v.Ref("badge", badge);
-}
-
-const engine::HandlerTable* tapFeedback::Handlers() const {
-  static const engine::HandlerTable table{engine::Bind("Tap", &tapFeedback::Tap)};
-  return &table;
-}
+const engine::Description tapFeedback::description{kTypeName, {
+    engine::Field("field", &tapFeedback::field),
+    engine::Field("ripple", &tapFeedback::ripple),
+    engine::Field("cell", &tapFeedback::cell),
+    engine::Field("gauge", &tapFeedback::gauge),
+    engine::Field("badge", &tapFeedback::badge),
+    engine::Bind("Tap", &tapFeedback::Tap),
+}};
 
 void tapFeedback::OnFirstFrame() {
   if (ripple) ripple->SetActive(false);

@@ -30,8 +30,6 @@ class tapFeedback : public engine::Component {
   engine::Slider* gauge = nullptr;            // the fever gauge
   engine::SceneObject* badge = nullptr;       // the fever badge beside it
 
-  void VisitFields(engine::FieldVisitor& v) override;
-  const engine::HandlerTable* Handlers() const override;
   void OnFirstFrame() override;
   void OnFrame() override;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "game/actors/Health.h"
 #include "game/actors/VirusScript.h"
@@ -19,10 +20,10 @@
 #include "game/stores/Panel.h"
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/NumberText.h"
-#include "platform/engine/StateRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
@@ -39,30 +40,6 @@ void SetImageColor(engine::SceneObject* o, const engine::Color& c) {
 }
 }  // namespace
 
-void textFunc::OnCreate() {
-  // The controller's per-scene fields are part of the inspectable state while it lives.
-  auto& r = engine::State();
-  const std::string p = "textFunc.";
-  r.Add(p + "virusAddCount", &virusAddCount, this);
-  r.Add(p + "virusPer", &virusPer, this);
-  r.Add(p + "loaded", &loaded, this);
-  r.Add(p + "tempScore", &tempScore, this);
-  r.Add(p + "scoreText", &scoreText, this);
-  r.Add(p + "DebugBtnCount", &DebugBtnCount, this);
-  r.Add(p + "feverCheck", &feverCheck, this);
-  r.Add(p + "defaultColor", &defaultColor, this);
-  r.Add(p + "onFeverTime", &onFeverTime, this);
-  r.Add(p + "feverCoolTime", &feverCoolTime, this);
-  r.Add(p + "totalClick", &totalClick, this);
-  r.Add(p + "playTime", &playTime, this);
-  r.Add(p + "gamePaused", &gamePaused, this);
-  r.Add(p + "currentFairy", &currentFairy, this);
-  r.Add(p + "OnAds", &OnAds, this);
-  r.Add(p + "achIdx", &achIdx, this);
-}
-
-void textFunc::OnDestroy() { engine::State().RemoveOwner(this); }
-
 std::string textFunc::Localized(const char* key) const { return engine::Locale().GetLocalizedString(key); }
 
 float textFunc::Map(float s, float a1, float a2, float b1, float b2) { return engine::Map(s, a1, a2, b1, b2); }
@@ -73,29 +50,25 @@ int textFunc::NewStartPosition() {
 }
 
 void textFunc::OnFirstFrame() {
-  engine::Scene& s = scene();
-  // 1.
+  // Its own texts, the pause panel hidden, the health bar.
   lang = object().GetComponent<LocalizeString>();
   if (pausePanel) pausePanel->SetActive(false);
-  if (auto* hs = s.Find("HealthSlider")) myHealth = hs->GetComponent<Health>();
-  // 2. Back from the final stage: a new race.
+  // Back from the final stage: a new race.
   if (engine::Prefs().GetInt("Ending") == 1) {
     DeleteSaveData();
     engine::Prefs().SetInt("Ending", 2);
   }
-  // 3.
+  // The debug panel hidden, the trivia card, the frame rate.
   if (DebugPanel) DebugPanel->SetActive(false);
-  if (auto* p = s.Find("PANEL", true)) myPanel = p->GetComponent<Panel>();
   engine::Time().targetFrameRate = 60;
-  // 4. The first rate reading compares with this position, not with the 0 of a fresh launch.
+  // A new start position. The first rate reading compares with this position, not with the 0 of a fresh launch.
   currentScore = NewStartPosition();
   pastScore = currentScore;
-  // 5. The greeting shows about 30 frames later.
+  // The greeting shows about 30 frames later.
   balloon::timer = static_cast<float>(engine::Time().frameCount + 30);
   balloon::showMsg = true;
-  // 6.
   updateScoreText();
-  // 7.
+  // The greeting: a welcome back after the ending (and the review prompt), else the position.
   const bool endingGreeting = engine::Prefs().GetString("endingJustFinished") == "true";
   if (endingGreeting) {
     balloon::Compose([] { return engine::Locale().GetLocalizedString("STRING_018"); });
@@ -106,9 +79,9 @@ void textFunc::OnFirstFrame() {
     updateScoreText();
     PostGreeting();
   }
-  // 8. Fills the speed label and counts as a tap.
+  // Fills the speed label and counts as a tap.
   ButtonClicked();
-  // 9. A race in progress continues; its greeting names the loaded position.
+  // A race in progress continues; its greeting names the loaded position.
   if (engine::Prefs().GetInt("Scene") == 1) {
     LoadData();
     if (!endingGreeting) {
@@ -116,7 +89,7 @@ void textFunc::OnFirstFrame() {
       PostGreeting();
     }
   }
-  // 10.
+  // From here on the race may be saved.
   loaded = true;
 }
 
@@ -138,7 +111,7 @@ void textFunc::ShowRateArrow(bool gaining) {
 
 void textFunc::OnFrame() {
   engine::FrameClock& clock = engine::Time();
-  // 1. Fairy follows the health line's level.
+  // The fairy follows the health line's level.
   int f = store::storeStatue.size() > 4 ? store::storeStatue[4] : 0;
   if (f != currentFairy) {
     currentFairy = f;
@@ -148,12 +121,12 @@ void textFunc::OnFrame() {
         if (auto* fm = fairy->GetComponent<fairy_movement>()) fm->SetFairy(f);
     }
   }
-  // 2. Crowd: top up to the target; surplus copies remove themselves at the left edge.
+  // Crowd: top up to the target; surplus copies remove themselves at the left edge.
   if (currentEnemyCount < targetEnemyCount && enemy) {
     for (int i = currentEnemyCount; i < targetEnemyCount; ++i) scene().Copy(*enemy);
     currentEnemyCount = targetEnemyCount;
   }
-  // 3. Swim level and view ease towards the target.
+  // Swim level and view ease towards the target.
   if (targetSwimLevel != currentSwimLevel) {
     float d = targetSwimLevel - currentSwimLevel;
     float sq = d * d;
@@ -169,13 +142,13 @@ void textFunc::OnFrame() {
     }
     if (fairy) fairy->localScale = {0.4f * sc, 0.4f * sc, 0};
   }
-  // 4. Labels.
+  // Labels.
   updateScoreText();
   if (score_text) score_text->text = PositionPlateText(currentScore, scoreText);
   if (point_text) point_text->text = PointsText(myPoint);
-  // 5. Speed decay, once per frame.
+  // Speed decay, once per frame.
   if (mySpeed > 0) mySpeed = mySpeed * (dropValue * (1 - clock.deltaTime));
-  // 6. Periodic check.
+  // Every 30 frames: the tutorial and trivia checks and the overtaking rate.
   if (clock.frameCount >= targetT) {
     targetT = static_cast<int>(clock.frameCount + 30);
     TutorialCheck();
@@ -197,7 +170,7 @@ void textFunc::OnFrame() {
     if (overpass_text) overpass_text->text = RateText(tempScore);
     pastScore = currentScore;
   }
-  // 7. Speeds.
+  // Speeds: top and automatic speed, raised in a fever.
   float b = (basicSpeed + tailPowerBonus) * swimPowerBonus;
   if (onFever) {
     myAutoSpeed = feverBonus * autoSpeed / 5;
@@ -206,7 +179,7 @@ void textFunc::OnFrame() {
     myMaxSpeed = b;
     myAutoSpeed = autoSpeed;
   }
-  // 8. Fever cycle, in game seconds since launch.
+  // Fever cycle, in game seconds since launch.
   float now = static_cast<float>(clock.time);
   if (onFever) {
     if (tutorial == 0) tutorial = 1;
@@ -241,7 +214,7 @@ void textFunc::OnFrame() {
       onFever = true;
       targetSwimLevel = targetSwimLevel + 1;
       BGM_FEVER::play = true;
-      engine::Engine::Current()->PlayOneShot("fever_start", 0.9f);
+      engine::PlayOneShot("fever_start", 0.9f);
       BGM_NORMAL::stop = true;
     }
   }
@@ -388,7 +361,7 @@ void textFunc::TestButton() {
 }
 
 void textFunc::TestButton2() {
-  myPoint = myPoint + 100000;
+  myPoint = engine::SatAdd(myPoint, 100000);
   DeleteAllVirus();
 }
 
@@ -418,55 +391,116 @@ void textFunc::OnAppPause(bool) { SaveData(); }
 
 void textFunc::OnAppQuit() { SaveData(); }
 
-const engine::HandlerTable* textFunc::Handlers() const {
-  static const engine::HandlerTable table{
-      engine::Bind("ButtonClicked", &textFunc::ButtonClicked),
-      engine::Bind("SaveData", &textFunc::SaveData),
-      engine::Bind("LoadData", &textFunc::LoadData),
-      engine::Bind("DeleteSaveData", &textFunc::DeleteSaveData),
-      engine::Bind("DestroyEnemy", &textFunc::DestroyEnemy),
-      engine::Bind("PauseGame", &textFunc::PauseGame),
-      engine::Bind("ResumeGame", &textFunc::ResumeGame),
-      engine::Bind("ShowAd", &textFunc::ShowAd),
-      engine::Bind("Resume", &textFunc::Resume),
-      engine::Bind("ReStart", &textFunc::ReStart),
-      engine::Bind("ShowSwimAds", &textFunc::ShowSwimAds),
-      engine::Bind("DeleteAllVirus", &textFunc::DeleteAllVirus),
-      engine::Bind("TestButton", &textFunc::TestButton),
-      engine::Bind("TestButton2", &textFunc::TestButton2),
-      engine::Bind("TestButton3", &textFunc::TestButton3),
-      engine::Bind("TestButton4", &textFunc::TestButton4),
-      engine::Bind("TestButton5", &textFunc::TestButton5),
-  };
-  return &table;
-}
-
-void textFunc::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("score_text", score_text);
-  v.Ref("point_text", point_text);
-  v.Ref("speed_text", speed_text);
-  v.Ref("overpass_text", overpass_text);
-  v.Ref("overpass_arrow", overpass_arrow);
-  v.Ref("feverSlider", feverSlider);
-  v.Ref("feverImage", feverImage);
-  v.Ref("mainCha", mainCha);
-  v.Ref("myCam", myCam);
-  v.Ref("enemy", enemy);
-  v.Ref("virus", virus);
-  v.Ref("fairy", fairy);
-  v.Ref("canvas", canvas);
-  v.Ref("storeOpenButton", storeOpenButton);
-  v.Ref("upgradeButton", upgradeButton);
-  v.Ref("swimStoreOpenButton", swimStoreOpenButton);
-  v.Ref("upgradeButton1", upgradeButton1);
-  v.Ref("upgradeButton2", upgradeButton2);
-  v.Ref("pausePanel", pausePanel);
-  v.Ref("defaultBtn", defaultBtn);
-  v.Ref("DebugPanel", DebugPanel);
-  v.Ref("askForReview", askForReview);
-  v.Ref("myHealth", myHealth);
-  v.Ref("lang", lang);
-  v.Field("feverCoolTime", feverCoolTime);
-}
+const engine::Description textFunc::description{kTypeName, {
+    // The race, one copy for the whole run; the saved part with its keys. A new race starts
+    // at a fresh start position.
+    engine::ClassField("mySpeed", &mySpeed),
+    engine::ClassField("myAutoSpeed", &myAutoSpeed),
+    engine::ClassField("myMaxSpeed", &myMaxSpeed),
+    engine::ClassField("enemyBoxWidth", &enemyBoxWidth),
+    engine::ClassField("enemyBoxHeight", &enemyBoxHeight),
+    engine::ClassField("dropValue", &dropValue),
+    engine::ClassField("virusCount", &virusCount),
+    engine::ClassField("virusKill", &virusKill).Saved("virusKill"),
+    engine::ClassField("deadCount", &deadCount).Saved("deadCount"),
+    engine::ClassField("virusSpeed", &virusSpeed),
+    engine::ClassField("targetCamSize", &targetCamSize),
+    engine::ClassField("targetChaPosX", &targetChaPosX),
+    engine::ClassField("targetChaScale", &targetChaScale),
+    // A save during a fever keeps the fever's extra level; past the top level it is damage
+    // (each kill during a fever would otherwise add a level for good).
+    // A save during a fever keeps its extra level: 13 after a quit in one at the top, -1 when the
+    // first style was chosen in one (it set the level to 0 before the fever ended).
+    engine::ClassField("targetSwimLevel", &targetSwimLevel).Saved("targetSwimLevel").Range(-1, maxSwimLevel + 1).Whole(),
+    engine::ClassField("currentSwimLevel", &currentSwimLevel),
+    engine::ClassField("targetEnemyCount", &targetEnemyCount),
+    engine::ClassField("currentEnemyCount", &currentEnemyCount),
+    engine::ClassField("autoSpeed", &autoSpeed).Saved("autoSpeed"),
+    engine::ClassField("swimAvailabe", &swimAvailabe).Saved("swimAvailable"),
+    engine::ClassField("feverBonus", &feverBonus).Saved("feverBonus"),
+    engine::ClassField("feverDuration", &feverDuration).Saved("feverDuration"),
+    engine::ClassField("tailPowerBonus", &tailPowerBonus).Saved("tailPowerBonus"),
+    engine::ClassField("swimPowerBonus", &swimPowerBonus).Saved("swimPowerBonus"),
+    engine::ClassField("tutorial", &tutorial).Saved("tutorial"),
+    // A position below any the game saves is damage: it would go straight to the final stage,
+    // whose ending wipes the race.
+    engine::ClassField("currentScore", &currentScore).Saved("currentScore").Range(lowestSavedPosition, 2147483647),
+    engine::ClassField("pastScore", &pastScore),
+    // A price compared as a float may take up to half a float step more than the points held
+    // (at most 128 below 2^31), so the game itself can leave them a little below 0.
+    engine::ClassField("myPoint", &myPoint).Saved("myPoint").Range(-128, 2147483647),
+    engine::ClassField("targetT", &targetT),
+    engine::ClassField("feverGoal", &feverGoal),
+    engine::ClassField("feverPoint", &feverPoint),
+    engine::ClassField("onFever", &onFever),
+    engine::ClassField("dead", &dead),
+    engine::ClassField("basicSpeed", &basicSpeed),
+    // Saved beside the race: 1 while a race is saved (0 after a new game, 2 once the final
+    // stage has ended it), the seconds played and the taps counted (a 32-bit count that wraps).
+    engine::Pref("Scene", engine::SavedType::Int, 0).Range(0, 2),
+    engine::Pref("playTime", engine::SavedType::Int, 0).Range(0, std::numeric_limits<int>::max()),
+    engine::Pref("totalClick", engine::SavedType::Int, 0),
+    // Scene references and settings.
+    engine::Field("score_text", &textFunc::score_text),
+    engine::Field("point_text", &textFunc::point_text),
+    engine::Field("speed_text", &textFunc::speed_text),
+    engine::Field("overpass_text", &textFunc::overpass_text),
+    engine::Field("overpass_arrow", &textFunc::overpass_arrow),
+    engine::Field("feverSlider", &textFunc::feverSlider),
+    engine::Field("feverImage", &textFunc::feverImage),
+    engine::Field("mainCha", &textFunc::mainCha),
+    engine::Field("myCam", &textFunc::myCam),
+    engine::Field("enemy", &textFunc::enemy),
+    engine::Field("virus", &textFunc::virus),
+    engine::Field("fairy", &textFunc::fairy),
+    engine::Field("canvas", &textFunc::canvas),
+    engine::Field("storeOpenButton", &textFunc::storeOpenButton),
+    engine::Field("upgradeButton", &textFunc::upgradeButton),
+    engine::Field("swimStoreOpenButton", &textFunc::swimStoreOpenButton),
+    engine::Field("upgradeButton1", &textFunc::upgradeButton1),
+    engine::Field("upgradeButton2", &textFunc::upgradeButton2),
+    engine::Field("pausePanel", &textFunc::pausePanel),
+    engine::Field("defaultBtn", &textFunc::defaultBtn),
+    engine::Field("DebugPanel", &textFunc::DebugPanel),
+    engine::Field("askForReview", &textFunc::askForReview),
+    engine::Field("myHealth", &textFunc::myHealth),
+    engine::Field("myPanel", &textFunc::myPanel),
+    engine::Field("lang", &textFunc::lang),
+    engine::Field("feverCoolTime", &textFunc::feverCoolTime).Inspected(),
+    // The stage's own state, inspectable while it lives.
+    engine::Inspected("virusAddCount", &textFunc::virusAddCount),
+    engine::Inspected("virusPer", &textFunc::virusPer),
+    engine::Inspected("loaded", &textFunc::loaded),
+    engine::Inspected("tempScore", &textFunc::tempScore),
+    engine::Inspected("scoreText", &textFunc::scoreText),
+    engine::Inspected("DebugBtnCount", &textFunc::DebugBtnCount),
+    engine::Inspected("feverCheck", &textFunc::feverCheck),
+    engine::Inspected("defaultColor", &textFunc::defaultColor),
+    engine::Inspected("onFeverTime", &textFunc::onFeverTime),
+    engine::Inspected("totalClick", &textFunc::totalClick),
+    engine::Inspected("playTime", &textFunc::playTime),
+    engine::Inspected("gamePaused", &textFunc::gamePaused),
+    engine::Inspected("currentFairy", &textFunc::currentFairy),
+    engine::Inspected("OnAds", &textFunc::OnAds),
+    engine::Inspected("achIdx", &textFunc::achIdx),
+    // Handlers: buttons, the pause, death and ad panels, and the hidden debug panel.
+    engine::Bind("ButtonClicked", &textFunc::ButtonClicked),
+    engine::Bind("SaveData", &textFunc::SaveData),
+    engine::Bind("LoadData", &textFunc::LoadData),
+    engine::Bind("DeleteSaveData", &textFunc::DeleteSaveData),
+    engine::Bind("DestroyEnemy", &textFunc::DestroyEnemy),
+    engine::Bind("PauseGame", &textFunc::PauseGame),
+    engine::Bind("ResumeGame", &textFunc::ResumeGame),
+    engine::Bind("ShowAd", &textFunc::ShowAd),
+    engine::Bind("Resume", &textFunc::Resume),
+    engine::Bind("ReStart", &textFunc::ReStart),
+    engine::Bind("ShowSwimAds", &textFunc::ShowSwimAds),
+    engine::Bind("DeleteAllVirus", &textFunc::DeleteAllVirus),
+    engine::Bind("TestButton", &textFunc::TestButton),
+    engine::Bind("TestButton2", &textFunc::TestButton2),
+    engine::Bind("TestButton3", &textFunc::TestButton3),
+    engine::Bind("TestButton4", &textFunc::TestButton4),
+    engine::Bind("TestButton5", &textFunc::TestButton5),
+}};
 
 }  // namespace game

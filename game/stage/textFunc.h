@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 #include "platform/core/Math.h"
 
@@ -28,8 +27,9 @@ class AskForReview;
 class textFunc : public engine::Component {
   ENGINE_COMPONENT(textFunc)
  public:
-  void VisitFields(engine::FieldVisitor& v) override;
   // ---- Class-level race state ----
+  // The description in textFunc.cpp lists these with the keys and valid values of the saved
+  // ones; the initializers are the new-game values.
   static inline float mySpeed = 0;
   static inline float myAutoSpeed = 0;
   static inline float myMaxSpeed = 0;
@@ -67,43 +67,6 @@ class textFunc : public engine::Component {
   static inline float basicSpeed = 1;  // base of the maximum speed; only start-up sets it
 
  public:
-  // The fields above by name, with the preference keys of those that are saved. Their
-  // initializers are the new-game values (a new race starts at a fresh start position).
-  static inline const engine::ClassFields classFields{"textFunc", {
-      {"mySpeed", &mySpeed},
-      {"myAutoSpeed", &myAutoSpeed},
-      {"myMaxSpeed", &myMaxSpeed},
-      {"enemyBoxWidth", &enemyBoxWidth},
-      {"enemyBoxHeight", &enemyBoxHeight},
-      {"dropValue", &dropValue},
-      {"virusCount", &virusCount},
-      {"virusKill", &virusKill, "virusKill"},
-      {"deadCount", &deadCount, "deadCount"},
-      {"virusSpeed", &virusSpeed},
-      {"targetCamSize", &targetCamSize},
-      {"targetChaPosX", &targetChaPosX},
-      {"targetChaScale", &targetChaScale},
-      {"targetSwimLevel", &targetSwimLevel, "targetSwimLevel"},
-      {"currentSwimLevel", &currentSwimLevel},
-      {"targetEnemyCount", &targetEnemyCount},
-      {"currentEnemyCount", &currentEnemyCount},
-      {"autoSpeed", &autoSpeed, "autoSpeed"},
-      {"swimAvailabe", &swimAvailabe, "swimAvailable"},
-      {"feverBonus", &feverBonus, "feverBonus"},
-      {"feverDuration", &feverDuration, "feverDuration"},
-      {"tailPowerBonus", &tailPowerBonus, "tailPowerBonus"},
-      {"swimPowerBonus", &swimPowerBonus, "swimPowerBonus"},
-      {"tutorial", &tutorial, "tutorial"},
-      {"currentScore", &currentScore, "currentScore"},
-      {"pastScore", &pastScore},
-      {"myPoint", &myPoint, "myPoint"},
-      {"targetT", &targetT},
-      {"feverGoal", &feverGoal},
-      {"feverPoint", &feverPoint},
-      {"onFever", &onFever},
-      {"dead", &dead},
-      {"basicSpeed", &basicSpeed},
-  }};
 
   // ---- Named constants ----
   static constexpr float camSizeMin = 6.0f, camSizeMax = 20.0f;
@@ -113,11 +76,19 @@ class textFunc : public engine::Component {
   static constexpr float enemyBoxHeightMin = 7.0f, enemyBoxHeightMax = 20.0f;
   static constexpr int enemyCountMin = 300, enemyCountMax = 1200;
   static constexpr int maxSwimLevel = 12;
+  // The lowest position the game itself saves: the move to the final stage is seen at a check
+  // (every 30 frames), and until then each competitor can be overtaken once a frame at the top
+  // swim multiplier (under topSwimMultiplier), carrying the position well past 0.
+  static constexpr int topSwimMultiplier = 1600;
+  static constexpr int lowestSavedPosition = 20000 - 30 * enemyCountMax * topSwimMultiplier;
+  // Seconds after a fever in which fever points do not count yet (a new game's value).
+  static constexpr float kFeverCoolTime = 1;
   static constexpr int virusAddCountMin = 1, virusAddCountMax = 10;
   static constexpr int virusPerMin = 60, virusPerMax = 30;
   static constexpr float virusSpeedMin = 1.0f, virusSpeedMax = 10.0f;
 
-  // Highlight yellow of tutorial buttons; blue and red of the overtaking rate.
+  // Highlight yellow of tutorial buttons and new entries (scene files name it
+  // "highlightYellow"); blue and red of the overtaking rate.
   static constexpr engine::Color highlightYellow{1, 0.92156863f, 0.015686275f, 1};
   static constexpr engine::Color rateBlue{0, 0, 1, 1};
   static constexpr engine::Color rateRed{1, 0, 0, 1};
@@ -159,7 +130,7 @@ class textFunc : public engine::Component {
   bool feverCheck = false;
   engine::Color defaultColor{0, 0, 0, 0};
   float onFeverTime = 0;
-  float feverCoolTime = 1;
+  float feverCoolTime = kFeverCoolTime;
   int totalClick = 0;
   int playTime = 0;
   bool gamePaused = false;
@@ -190,13 +161,10 @@ class textFunc : public engine::Component {
   void TestButton4();
   void TestButton5();
 
-  void OnCreate() override;
   void OnFirstFrame() override;
   void OnFrame() override;
-  void OnDestroy() override;
   void OnAppPause(bool paused) override;
   void OnAppQuit() override;
-  const engine::HandlerTable* Handlers() const override;
 
   // Exposed for tests of the formulas.
   void updateScoreText();

@@ -1,23 +1,18 @@
 #include "game/state/GameState.h"
 
-#include "game/intro/Music.h"
 #include "game/services/AchievementsManager.h"
 #include "game/services/RewardedAdsManager.h"
-#include "platform/engine/ClassFields.h"
+#include "platform/engine/Description.h"
 
 namespace game {
 
-// Every game class lists its class-level fields itself (a ClassFields member beside them).
+// Every game class lists its class-level fields in its description.
 void ResetClassFields() {
-  engine::ClassFields::ResetAll();
-  ResetMusicFlags();
+  engine::Description::ResetAll();
   AchievementsManager::Instance = nullptr;
   RewardedAdsManager::Instance = nullptr;
 }
 
-void RegisterClassFields(engine::StateRegistry& r) {
-  engine::ClassFields::RegisterAll(r);
-  RegisterMusicFlags(r);
-}
+void RegisterClassFields(engine::StateRegistry& r) { engine::Description::RegisterAll(r); }
 
 }  // namespace game

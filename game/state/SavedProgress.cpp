@@ -2,17 +2,19 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "game/stage/textFunc.h"
+#include "game/state/SaveCheck.h"
 #include "game/services/AchievementsManager.h"
 #include "game/stores/Dictionary.h"
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
-#include "platform/engine/ClassFields.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/core/NumberText.h"
 #include "platform/core/Utf8.h"
@@ -21,23 +23,17 @@ namespace game {
 
 namespace {
 
-// The saved class-level fields, their keys and new-game values (also what damaged entries are
-// repaired to) come from the classes' own field lists.
-using engine::ClassFields;
-constexpr size_t kStoreLines = 5;
-constexpr int kLastSwimState = 4;
+// The saved class-level fields, their keys, valid values and new-game values (also what
+// damaged entries are repaired to) come from the classes' own descriptions.
+using engine::Description;
+using engine::DescriptionRow;
+using engine::SavedKey;
 
-template <class T>
-const std::string& KeyOf(const T* field) {
-  return ClassFields::Find(const_cast<T*>(field)).savedKey;
-}
-
-// Every saved field of every class, with what to do for each type it holds.
+// Every saved class-level field of every class.
 template <class Fn>
 void ForEachSaved(Fn&& fn) {
-  for (const ClassFields* list : ClassFields::All())
-    for (const ClassFields::Field& f : list->fields())
-      if (!f.savedKey.empty()) fn(f);
+  for (const DescriptionRow* row : Description::SavedRows())
+    if (row->kind() == DescriptionRow::Kind::ClassField) fn(*row);
 }
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -94,85 +90,124 @@ void ReportRepair(std::string_view key, const std::string& was, const std::strin
   engine::Log::Error("saved " + std::string(key) + " is damaged (" + was + "); repaired to " + now);
 }
 
-// A float key; NaN or infinity would poison every speed and timer computed from it.
-float LoadFloat(std::string_view key, float newGame) {
-  const float v = engine::Prefs().GetFloat(key);
-  if (std::isfinite(v)) return v;
-  ReportRepair(key, engine::DecimalText(v), engine::DecimalText(newGame));
-  return newGame;
+// An int key. One saved as another type is damage (it would read as 0 without a word): it takes
+// its new-game value, with a line; one outside the key's range is clamped into it, with a line.
+// A missing one reads as 0.
+int LoadInt(const SavedKey& key, int newGame) {
+  const std::optional<engine::PrefValue> v = engine::Prefs().GetValue(key.key);
+  if (!v) return 0;
+  const int* i = std::get_if<int>(&*v);
+  if (!i) {
+    ReportRepair(key.key, std::holds_alternative<float>(*v) ? "a decimal number" : "a text", engine::IntText(newGame));
+    return newGame;
+  }
+  if (key.range.Contains(*i)) return *i;
+  const int clamped = static_cast<int>(key.range.Clamp(*i));
+  ReportRepair(key.key, engine::IntText(*i), engine::IntText(clamped));
+  return clamped;
 }
 
-// A float key that must lie in [lo, hi]: a value outside is damage like NaN is.
-float LoadFloatIn(std::string_view key, float newGame, float lo, float hi) {
-  const float v = engine::Prefs().GetFloat(key);
-  if (std::isfinite(v) && v >= lo && v <= hi) return v;
-  ReportRepair(key, engine::DecimalText(v), engine::DecimalText(newGame));
+// A float key; NaN or infinity would poison every speed and timer computed from it, and a
+// value outside the key's range is damage like NaN is.
+float LoadFloat(const SavedKey& key, float newGame) {
+  const float v = engine::Prefs().GetFloat(key.key);
+  if (std::isfinite(v) && key.range.Contains(v)) return v;
+  ReportRepair(key.key, engine::DecimalText(v), engine::DecimalText(newGame));
   return newGame;
 }
 
 // A list key decoded into a table of fixed size: entries come from the start of the saved
-// list, missing ones from `newGame`; a piece that is not an integer, or that `valid` refuses,
-// reads as 0. A key that was never written is the new-game list without a complaint.
-void LoadFixedList(std::string_view key, std::vector<int>& table, const std::vector<int>& newGame,
-                   bool (*valid)(int)) {
+// list, missing ones from the new-game list; a piece that is not an integer, or outside the
+// key's entry bounds, takes its new-game value. A key that was never written is the new-game
+// list without a complaint.
+void LoadFixedList(std::vector<int>& table) {
+  const SavedKey& key = Description::SavedOf(&table);
+  const std::vector<int>& newGame = std::get<std::vector<int>>(key.newGame);
   table = newGame;
-  if (!engine::Prefs().HasKey(key)) return;
-  const std::string text = engine::Prefs().GetString(key);
+  if (!engine::Prefs().HasKey(key.key)) return;
+  const std::string text = engine::Prefs().GetString(key.key);
   const std::vector<Piece> saved = Decode(text);
   // Surplus entries past the table are dropped, not repaired.
   bool damaged = saved.size() < table.size();
   for (size_t i = 0; i < table.size() && i < saved.size(); ++i) {
-    const bool ok = saved[i].ok && (!valid || valid(saved[i].value));
+    const bool ok = saved[i].ok && key.EntryRange(i).Contains(saved[i].value);
     if (!ok) damaged = true;
-    table[i] = ok ? saved[i].value : 0;
+    table[i] = ok ? saved[i].value : newGame[i];
   }
-  if (damaged) ReportRepair(key, Quoted(text), textFunc::SetString(table));
+  if (damaged) ReportRepair(key.key, Quoted(text), textFunc::SetString(table));
 }
 
-bool ValidSwimState(int v) { return v >= 0 && v <= kLastSwimState; }
-
-int LastStoreLevel(size_t line) {
-  switch (line) {
-    case 0: return static_cast<int>(store::autoClickValue.size()) - 1;
-    case 1: return static_cast<int>(store::feverBonusValue.size()) - 1;
-    case 2: return static_cast<int>(store::feverGoalValue.size()) - 1;
-    case 3: return static_cast<int>(store::tailPowerValue.size()) - 1;
-    default: return static_cast<int>(store::healthValue.size()) - 1;
-  }
-}
-
-// The store levels take the saved list's length; entries past the five lines are kept as they
-// are so that they are saved back unchanged.
+// The store levels take the saved list's length (at least one entry a line, a missing one
+// from the new-game list); a level outside its line's bounds is clamped into them. Entries
+// past the lines are kept as they are so that they are saved back unchanged.
 void LoadStoreStatue() {
-  const std::string& key = KeyOf(&store::storeStatue);
-  std::vector<int> levels = ClassFields::NewGame(&store::storeStatue);
-  if (!engine::Prefs().HasKey(key)) {
+  const SavedKey& key = Description::SavedOf(&store::storeStatue);
+  const std::vector<int>& levels = std::get<std::vector<int>>(key.newGame);
+  if (!engine::Prefs().HasKey(key.key)) {
     store::storeStatue = levels;
     return;
   }
-  const std::string text = engine::Prefs().GetString(key);
+  const std::string text = engine::Prefs().GetString(key.key);
   bool damaged = false;
   std::vector<int> saved;
   for (const Piece& piece : Decode(text)) {
     saved.push_back(piece.value);
     if (!piece.ok) damaged = true;
   }
-  if (saved.size() < kStoreLines) {
+  if (saved.size() < key.minLength) {
     damaged = true;
-    for (size_t i = saved.size(); i < kStoreLines; ++i) saved.push_back(levels[i]);
+    for (size_t i = saved.size(); i < key.minLength; ++i) saved.push_back(levels[i]);
   }
-  for (size_t i = 0; i < kStoreLines; ++i) {
-    const int last = LastStoreLevel(i);
-    if (saved[i] < 0 || saved[i] > last) {
-      saved[i] = saved[i] < 0 ? 0 : last;
+  for (size_t i = 0; i < saved.size(); ++i) {
+    const engine::Bounds b = key.EntryRange(i);
+    if (!b.Contains(saved[i])) {
+      saved[i] = static_cast<int>(b.Clamp(saved[i]));
       damaged = true;
     }
   }
-  if (damaged) ReportRepair(key, Quoted(text), textFunc::SetString(saved));
+  if (damaged) ReportRepair(key.key, Quoted(text), textFunc::SetString(saved));
   store::storeStatue = std::move(saved);
 }
 
 }  // namespace
+
+engine::StoreReport CheckSavedGame(const engine::PrefMap& values) {
+  using engine::StoreVerdict;
+  engine::StoreReport report;
+  auto damaged = [&](std::string why) {
+    report.verdict = StoreVerdict::Damaged;
+    report.why = std::move(why);
+    return report;
+  };
+  auto intOf = [&](std::string_view key) -> const int* {
+    auto it = values.find(key);
+    return it == values.end() ? nullptr : std::get_if<int>(&it->second);
+  };
+  // Every key the game saves is described (with the keys that no field holds).
+  for (const DescriptionRow* row : Description::SavedRows())
+    if (values.count(row->saved()->key)) report.known = true;
+
+  auto scene = values.find("Scene");
+  const int* sceneValue = intOf("Scene");
+  if (scene != values.end() && (!sceneValue || !Description::FindSaved("Scene")->range.Contains(*sceneValue)))
+    return damaged("its Scene is " + (sceneValue ? engine::IntText(*sceneValue) : std::string("not a number")));
+  if (!sceneValue || *sceneValue != 1) {
+    report.summary = sceneValue && *sceneValue == 2 ? "the game just finished" : "no race";
+    return report;
+  }
+  // A race: it needs a position the game could have reached and points to spend.
+  const std::string& positionKey = Description::KeyOf(&textFunc::currentScore);
+  const std::string& pointsKey = Description::KeyOf(&textFunc::myPoint);
+  const int* position = intOf(positionKey);
+  const int* points = intOf(pointsKey);
+  if (!position) return damaged("a race without a whole number " + positionKey);
+  if (!Description::SavedOf(&textFunc::currentScore).range.Contains(*position))
+    return damaged("a race at " + positionKey + " " + engine::IntText(*position));
+  if (!points) return damaged("a race without a whole number " + pointsKey);
+  report.verdict = StoreVerdict::Race;
+  report.summary = "race at " + engine::IntText(*position) + " ahead, " + engine::IntText(*points) + " points";
+  return report;
+}
 
 std::string textFunc::SetString(const std::vector<int>& array) {
   std::string out;
@@ -197,10 +232,12 @@ void textFunc::SaveData() {
   engine::Preferences& p = engine::Prefs();
   p.SetInt("Scene", 1);
   // Saved fields are ints, floats and integer lists.
-  ForEachSaved([&](const ClassFields::Field& f) {
-    if (int* const* i = std::get_if<int*>(&f.field)) p.SetInt(f.savedKey, **i);
-    else if (float* const* v = std::get_if<float*>(&f.field)) p.SetFloat(f.savedKey, **v);
-    else p.SetString(f.savedKey, SetString(*std::get<std::vector<int>*>(f.field)));
+  ForEachSaved([&](const DescriptionRow& f) {
+    const engine::FieldPtr field = f.classField();
+    const std::string& key = f.saved()->key;
+    if (int* const* i = std::get_if<int*>(&field)) p.SetInt(key, **i);
+    else if (float* const* v = std::get_if<float*>(&field)) p.SetFloat(key, **v);
+    else p.SetString(key, SetString(*std::get<std::vector<int>*>(field)));
   });
 
   // Time played before this launch plus the game time of this one.
@@ -221,35 +258,27 @@ void textFunc::SaveData() {
 void textFunc::SaveSwimStyles() {
   if (!loaded) return;
   engine::Preferences& p = engine::Prefs();
-  p.SetString(KeyOf(&swimStore::storeStatue), SetString(swimStore::storeStatue));
-  p.SetFloat(KeyOf(&targetSwimLevel), targetSwimLevel);
+  p.SetString(Description::KeyOf(&swimStore::storeStatue), SetString(swimStore::storeStatue));
+  p.SetFloat(Description::KeyOf(&targetSwimLevel), targetSwimLevel);
   p.Save();
 }
 
 void textFunc::LoadData() {
   engine::Preferences& p = engine::Prefs();
-  // Numbers: an int reads as saved (0 when missing); a float that is not finite, or a swim level
-  // outside 0..12, is repaired to its new-game value.
-  for (const ClassFields::Field& f : classFields.fields()) {
-    if (f.savedKey.empty()) continue;
-    if (int* const* i = std::get_if<int*>(&f.field)) {
-      **i = p.GetInt(f.savedKey);
-    } else if (float* const* v = std::get_if<float*>(&f.field)) {
-      const float newGame = std::get<float>(f.newGame);
-      // A save during a fever keeps the fever's extra level; past the top level it is damage
-      // (each kill during a fever would otherwise add a level for good).
-      **v = *v == &targetSwimLevel ? LoadFloatIn(f.savedKey, newGame, 0, static_cast<float>(maxSwimLevel))
-                                   : LoadFloat(f.savedKey, newGame);
-    }
+  // Numbers: an int reads as saved (0 when missing); a float that is not finite or outside its
+  // key's range is repaired to its new-game value.
+  for (const DescriptionRow& f : description.rows()) {
+    if (f.kind() != DescriptionRow::Kind::ClassField || !f.saved()) continue;
+    const engine::FieldPtr field = f.classField();
+    if (int* const* i = std::get_if<int*>(&field)) **i = LoadInt(*f.saved(), std::get<int>(f.newGame()));
+    else if (float* const* v = std::get_if<float*>(&field)) **v = LoadFloat(*f.saved(), std::get<float>(f.newGame()));
   }
 
   LoadStoreStatue();
   playTime = p.GetInt("playTime");
 
-  LoadFixedList(KeyOf(&swimStore::storeStatue), swimStore::storeStatue, ClassFields::NewGame(&swimStore::storeStatue),
-                ValidSwimState);
-  LoadFixedList(KeyOf(&Dictionary::dicStatue), Dictionary::dicStatue, ClassFields::NewGame(&Dictionary::dicStatue),
-                nullptr);
+  LoadFixedList(swimStore::storeStatue);
+  LoadFixedList(Dictionary::dicStatue);
 
   currentSwimLevel = targetSwimLevel + 1;
   updateCamera();
@@ -262,21 +291,22 @@ void textFunc::LoadData() {
 }
 
 void textFunc::DeleteSaveData() {
-  for (int* f : {&virusKill, &deadCount, &currentEnemyCount, &feverPoint}) *f = ClassFields::NewGame(f);
-  for (float* f : {&mySpeed, &myAutoSpeed, &myMaxSpeed, &dropValue, &currentSwimLevel}) *f = ClassFields::NewGame(f);
-  feverCoolTime = 1;
+  for (int* f : {&virusKill, &deadCount, &currentEnemyCount, &feverPoint}) *f = Description::NewGame(f);
+  for (float* f : {&mySpeed, &myAutoSpeed, &myMaxSpeed, &dropValue, &currentSwimLevel}) *f = Description::NewGame(f);
+  feverCoolTime = kFeverCoolTime;
 
   // The next SaveData flushes these: every saved field's new-game value but the collection's,
   // a fresh start position, and no time or taps.
   engine::Preferences& p = engine::Prefs();
   p.SetInt("Scene", 0);
-  ForEachSaved([&](const ClassFields::Field& f) {
-    if (f.keptByNewGame) return;
-    if (const int* i = std::get_if<int>(&f.newGame)) p.SetInt(f.savedKey, *i);
-    else if (const float* v = std::get_if<float>(&f.newGame)) p.SetFloat(f.savedKey, *v);
-    else p.SetString(f.savedKey, SetString(std::get<std::vector<int>>(f.newGame)));
+  ForEachSaved([&](const DescriptionRow& f) {
+    const SavedKey& k = *f.saved();
+    if (k.keptByNewGame) return;
+    if (const int* i = std::get_if<int>(&k.newGame)) p.SetInt(k.key, *i);
+    else if (const float* v = std::get_if<float>(&k.newGame)) p.SetFloat(k.key, *v);
+    else p.SetString(k.key, SetString(std::get<std::vector<int>>(k.newGame)));
   });
-  p.SetInt(KeyOf(&currentScore), NewStartPosition());
+  p.SetInt(Description::KeyOf(&currentScore), NewStartPosition());
   p.SetInt("playTime", 0);
   p.SetInt("totalClick", 0);
 

@@ -1,7 +1,9 @@
 #include "game/stores/AdsLearnNewSwim.h"
 
+#include "game/stage/RaceText.h"
 #include "game/stage/textFunc.h"
 #include "game/stores/swimStore.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/Log.h"
@@ -32,7 +34,7 @@ void AdsLearnNewSwim::LoadInfo(int i) {
     SetText(Description, swim->GetStoreInfo(i));
   }
   // What the video gives: the multiplier the store's header shows right after it.
-  SetText(Speed, SwimSpeed() + " X " + engine::DecimalText(swimStore::MultiplierAfterVideo(i)));
+  SetText(Speed, FormatText("SwimSpeedFormat", {SwimSpeed(), engine::DecimalText(swimStore::MultiplierAfterVideo(i))}));
 }
 
 void AdsLearnNewSwim::WatchAds() {
@@ -59,23 +61,17 @@ void AdsLearnNewSwim::AdsWatched() {
 
 void AdsLearnNewSwim::OnFirstFrame() { object().SetActive(false); }
 
-void AdsLearnNewSwim::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("swim", swim);
-  v.Ref("textFunc", textFunc);
-  v.Ref("Img", Img);
-  v.Ref("Title", Title);
-  v.Ref("Description", Description);
-  v.Ref("Speed", Speed);
-}
-
-const engine::HandlerTable* AdsLearnNewSwim::Handlers() const {
-  static const engine::HandlerTable table{
-      engine::Bind("LoadInfo", &AdsLearnNewSwim::LoadInfo),
-      engine::Bind("WatchAds", &AdsLearnNewSwim::WatchAds),
-      engine::Bind("ExitAdsPanel", &AdsLearnNewSwim::ExitAdsPanel),
-      engine::Bind("AdsWatched", &AdsLearnNewSwim::AdsWatched),
-  };
-  return &table;
-}
+const engine::Description AdsLearnNewSwim::description{kTypeName, {
+    engine::Field("swim", &AdsLearnNewSwim::swim),
+    engine::Field("textFunc", &AdsLearnNewSwim::textFunc),
+    engine::Field("Img", &AdsLearnNewSwim::Img),
+    engine::Field("Title", &AdsLearnNewSwim::Title),
+    engine::Field("Description", &AdsLearnNewSwim::Description),
+    engine::Field("Speed", &AdsLearnNewSwim::Speed),
+    engine::Bind("LoadInfo", &AdsLearnNewSwim::LoadInfo),
+    engine::Bind("WatchAds", &AdsLearnNewSwim::WatchAds),
+    engine::Bind("ExitAdsPanel", &AdsLearnNewSwim::ExitAdsPanel),
+    engine::Bind("AdsWatched", &AdsLearnNewSwim::AdsWatched),
+}};
 
 }  // namespace game

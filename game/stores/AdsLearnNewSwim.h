@@ -32,9 +32,7 @@ class AdsLearnNewSwim : public engine::Component {
   void AdsWatched();
   std::string SwimSpeed() const;
 
-  void VisitFields(engine::FieldVisitor& v) override;
   void OnFirstFrame() override;
-  const engine::HandlerTable* Handlers() const override;
 };
 
 }  // namespace game

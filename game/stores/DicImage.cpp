@@ -1,5 +1,6 @@
 #include "game/stores/DicImage.h"
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Image.h"
@@ -14,6 +15,8 @@ void DicImage::UpdateImg(int i) {
   if (imgComponent && i >= 0 && i < static_cast<int>(dicImg.size())) imgComponent->sprite = dicImg[i];
 }
 
-void DicImage::VisitFields(engine::FieldVisitor& v) { v.Field("dicImg", dicImg); }
+const engine::Description DicImage::description{kTypeName, {
+    engine::AssetField("dicImg", &DicImage::dicImg, engine::AssetKind::Sprite),
+}};
 
 }  // namespace game

@@ -19,7 +19,6 @@ class DicImage : public engine::Component {
 
   void UpdateImg(int i);
   void OnFirstFrame() override;
-  void VisitFields(engine::FieldVisitor& v) override;
 };
 
 }  // namespace game

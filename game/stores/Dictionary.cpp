@@ -1,10 +1,11 @@
 #include "game/stores/Dictionary.h"
 
+#include "game/stage/textFunc.h"
 #include "game/stores/DicImage.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/NumberText.h"
-#include "platform/engine/StateRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollView.h"
@@ -13,7 +14,6 @@
 namespace game {
 
 namespace {
-constexpr engine::Color kNewYellow{1, 0.92156863f, 0.015686275f, 1};
 const char* const kLocked = "?????";
 
 template <class T>
@@ -30,14 +30,6 @@ bool Valid(int i) { return i >= 0 && i < Dictionary::kEntries && i < static_cast
 std::string Localized(const std::string& key) { return engine::Locale().GetLocalizedString(key); }
 }  // namespace
 
-void Dictionary::OnCreate() {
-  auto& r = engine::State();
-  r.Add("Dictionary.DicOpen", &DicOpen, this);
-  r.Add("Dictionary.pageOpned", &pageOpned, this);
-}
-
-void Dictionary::OnDestroy() { engine::State().RemoveOwner(this); }
-
 std::string Dictionary::GetDicName(int idx) const { return Localized("dicName_" + engine::IntText(idx)); }
 std::string Dictionary::GetDicInfo(int idx) const { return Localized("dicInfo_" + engine::IntText(idx)); }
 std::string Dictionary::GetDicFullInfo(int idx) const { return Localized("dicFullInfo_" + engine::IntText(idx)); }
@@ -52,7 +44,6 @@ void Dictionary::OnFirstFrame() {
     if (auto* img = b0->GetComponent<engine::Image>()) defaultColor = img->color;
   UpdateText();
   Buyable();
-  if (auto* o = scene().Find("dicPageIMG", true)) myDicImg = o->GetComponent<DicImage>();
   Show(page, false);
   pageOpned = false;
   // Start with the window closed and time running.
@@ -77,7 +68,7 @@ void Dictionary::UpdateText() {
     if (state == 1) {
       if (title) title->text = GetDicName(k);
       if (label) label->text = Localized("DicNew");
-      if (btnImg) btnImg->color = kNewYellow;
+      if (btnImg) btnImg->color = textFunc::highlightYellow;  // new: lit like the tutorial's buttons
       if (btnBtn) btnBtn->interactable = true;
       // The real thumbnail waits until the entry has been read.
     } else if (state == 2) {
@@ -153,33 +144,32 @@ void Dictionary::OpenPage(int i) {
   Show(page, true);
 }
 
-void Dictionary::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("buyableIcon", buyableIcon);
-  v.Ref("dicTitleText", dicTitleText);
-  v.Ref("dicSubitleText", dicSubitleText);
-  v.Ref("dicButtonText", dicButtonText);
-  v.Ref("dicButton", dicButton);
-  v.Ref("dicImages", dicImages);
-  v.Field("buttonImages", buttonImages);
-  v.Ref("storeBox", storeBox);
-  v.Ref("navigator", navigator);
-  v.Ref("buttonOption", buttonOption);
-  v.Ref("button", button);
-  v.Ref("page", page);
-  v.Ref("pageTitle", pageTitle);
-  v.Ref("pageContents", pageContents);
-}
-
-const engine::HandlerTable* Dictionary::Handlers() const {
-  static const engine::HandlerTable table{
-      engine::Bind("OpenStore", &Dictionary::OpenStore),
-      engine::Bind("CloseStore", &Dictionary::CloseStore),
-      engine::Bind("BuyButtonClicked", &Dictionary::BuyButtonClicked),
-      engine::Bind("OpenPage", &Dictionary::OpenPage),
-      engine::Bind("UpdateText", &Dictionary::UpdateText),
-      engine::Bind("Buyable", &Dictionary::Buyable),
-  };
-  return &table;
-}
+const engine::Description Dictionary::description{kTypeName, {
+    engine::ClassField("dicStatue", &dicStatue).Saved("dicStatue").KeptByNewGame(),
+    engine::ClassField("buyable", &buyable),
+    engine::Field("buyableIcon", &Dictionary::buyableIcon),
+    engine::Field("dicTitleText", &Dictionary::dicTitleText),
+    engine::Field("dicSubitleText", &Dictionary::dicSubitleText),
+    engine::Field("dicButtonText", &Dictionary::dicButtonText),
+    engine::Field("dicButton", &Dictionary::dicButton),
+    engine::Field("dicImages", &Dictionary::dicImages),
+    engine::AssetField("buttonImages", &Dictionary::buttonImages, engine::AssetKind::Sprite),
+    engine::Field("storeBox", &Dictionary::storeBox),
+    engine::Field("navigator", &Dictionary::navigator),
+    engine::Field("buttonOption", &Dictionary::buttonOption),
+    engine::Field("button", &Dictionary::button),
+    engine::Field("myDicImg", &Dictionary::myDicImg),
+    engine::Field("page", &Dictionary::page),
+    engine::Field("pageTitle", &Dictionary::pageTitle),
+    engine::Field("pageContents", &Dictionary::pageContents),
+    engine::Inspected("DicOpen", &Dictionary::DicOpen),
+    engine::Inspected("pageOpned", &Dictionary::pageOpned),
+    engine::Bind("OpenStore", &Dictionary::OpenStore),
+    engine::Bind("CloseStore", &Dictionary::CloseStore),
+    engine::Bind("BuyButtonClicked", &Dictionary::BuyButtonClicked),
+    engine::Bind("OpenPage", &Dictionary::OpenPage),
+    engine::Bind("UpdateText", &Dictionary::UpdateText),
+    engine::Bind("Buyable", &Dictionary::Buyable),
+}};
 
 }  // namespace game

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 #include "platform/core/Math.h"
 
@@ -26,16 +25,10 @@ class Dictionary : public engine::Component {
   // Per entry: 0 locked, 1 unlocked and unread ("NEW"), 2 read.
   static inline std::vector<int> dicStatue = std::vector<int>(kEntries, 0);
   static inline bool buyable = false;  // some entry is unread
-  // The fields above by name; their initializers are the first launch's values. A new race
-  // keeps the collection.
-  static inline const engine::ClassFields classFields{"Dictionary", {
-      {"dicStatue", &dicStatue, "dicStatue", engine::ClassFields::kKeptByNewGame},
-      {"buyable", &buyable},
-  }};
 
   // ---- Scene references ----
   engine::SceneObject* buyableIcon = nullptr;
-  DicImage* myDicImg = nullptr;  // found on the first frame ("dicPageIMG")
+  DicImage* myDicImg = nullptr;  // the page's picture
   std::vector<engine::TextLabel*> dicTitleText;
   std::vector<engine::TextLabel*> dicSubitleText;
   std::vector<engine::TextLabel*> dicButtonText;
@@ -68,12 +61,8 @@ class Dictionary : public engine::Component {
   // The thumbnail of entry i as the list and the notification show it once read.
   std::string Thumbnail(int i) const;
 
-  void OnCreate() override;
-  void OnDestroy() override;
   void OnFirstFrame() override;
   void OnFrame() override;
-  void VisitFields(engine::FieldVisitor& v) override;
-  const engine::HandlerTable* Handlers() const override;
 
  private:
   std::array<bool, 3> controlsShown_{true, true, true};  // navigator, buttonOption, button before opening

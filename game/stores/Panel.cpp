@@ -1,6 +1,7 @@
 #include "game/stores/Panel.h"
 
 #include "game/stores/Dictionary.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneObject.h"
@@ -51,7 +52,7 @@ void Panel::SetAnim(int i) {
   SetSpeed(1);
   SetShown(true);
   idx = i;
-  if (auto* e = engine::Engine::Current()) e->PlayOneShot("unlock", 0.8f);
+  engine::PlayOneShot("unlock", 0.8f);
 }
 
 void Panel::StopAnim() {
@@ -69,20 +70,14 @@ void Panel::PanelClicked() {
   if (auto* a = object().GetComponent<engine::Animator>(); a && a->speed > 0) a->speed = kLeaveSpeed;
 }
 
-void Panel::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("title", title);
-  v.Ref("obj", obj);
-  v.Ref("objImg", objImg);
-  v.Ref("dicObj", dicObj);
-}
-
-const engine::HandlerTable* Panel::Handlers() const {
-  static const engine::HandlerTable table{
-      engine::Bind("SetAnim", &Panel::SetAnim),
-      engine::Bind("StopAnim", &Panel::StopAnim),
-      engine::Bind("PanelClicked", &Panel::PanelClicked),
-  };
-  return &table;
-}
+const engine::Description Panel::description{kTypeName, {
+    engine::Field("title", &Panel::title),
+    engine::Field("obj", &Panel::obj),
+    engine::Field("objImg", &Panel::objImg),
+    engine::Field("dicObj", &Panel::dicObj),
+    engine::Bind("SetAnim", &Panel::SetAnim),
+    engine::Bind("StopAnim", &Panel::StopAnim),
+    engine::Bind("PanelClicked", &Panel::PanelClicked),
+}};
 
 }  // namespace game

@@ -26,6 +26,8 @@ class Panel : public engine::Component {
   static constexpr std::string_view kTypeName = "game.Panel";
   std::string_view TypeName() const override { return kTypeName; }
   std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<Panel>(*this); }
+  static const engine::Description description;
+  const engine::Description& Describe() const override { return description; }
 
   engine::TextLabel* title = nullptr;
   engine::TextLabel* obj = nullptr;
@@ -43,8 +45,6 @@ class Panel : public engine::Component {
   void OnCreate() override;
   void OnFirstFrame() override;
   void OnFrame() override;
-  void VisitFields(engine::FieldVisitor& v) override;
-  const engine::HandlerTable* Handlers() const override;
 
  private:
   void SetSpeed(float s);

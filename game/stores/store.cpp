@@ -6,6 +6,7 @@
 #include "game/actors/Health.h"
 #include "game/stage/RaceText.h"
 #include "game/stage/textFunc.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/NumberText.h"
@@ -218,7 +219,7 @@ void store::BuyButtonCliced(int i) {
       }
     }
     if (bought) {
-      if (auto* e = engine::Engine::Current()) e->PlayOneShot("buy", 0.8f);
+      engine::PlayOneShot("buy", 0.8f);
       flash_[static_cast<size_t>(i)] = kFlashFrames;
       storeStatue[static_cast<size_t>(i)] = s + 1;
       UpdateText();
@@ -274,42 +275,40 @@ void store::OnFrame() {
   if (buyableIcon && buyableIcon->activeSelf() != buyable) buyableIcon->SetActive(buyable);
 }
 
-const engine::HandlerTable* store::Handlers() const {
-  static const engine::HandlerTable table{
-      engine::Bind("BuyButtonCliced", &store::BuyButtonCliced),
-      engine::Bind("OpenStore", &store::OpenStore),
-      engine::Bind("CloseStore", &store::CloseStore),
-      engine::Bind("UpdateText", &store::UpdateText),
-      engine::Bind("Buyable", &store::Buyable),
-  };
-  return &table;
-}
-
 namespace {
-// A list of paths filling a fixed array of component references in order.
-template <class T, size_t N>
-void RefArray(engine::FieldVisitor& v, std::string_view name, std::array<T*, N>& a) {
-  v.ComponentRefList(name, &a, T::kTypeName, [](engine::SceneObject& o, void* slot) {
-    auto& arr = *static_cast<std::array<T*, N>*>(slot);
-    T* c = o.GetComponent<T>();
-    for (auto& p : arr)
-      if (c && !p) return (p = c) != nullptr;
-    return false;  // no such component, or more paths than the store has lines
-  });
+// A line's level runs from 0 to its table's last row; entries past the five lines are kept as
+// they are.
+engine::Bounds LevelRange(size_t line) {
+  auto last = [](size_t rows) { return engine::Bounds{0, static_cast<double>(rows) - 1}; };
+  switch (line) {
+    case 0: return last(store::autoClickValue.size());
+    case 1: return last(store::feverBonusValue.size());
+    case 2: return last(store::feverGoalValue.size());
+    case 3: return last(store::tailPowerValue.size());
+    case 4: return last(store::healthValue.size());
+    default: return {};
+  }
 }
 }  // namespace
 
-void store::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("buyableIcon", buyableIcon);
-  RefArray(v, "storeTitleText", storeTitleText);
-  RefArray(v, "storeSubitleText", storeSubitleText);
-  RefArray(v, "storeButtonText", storeButtonText);
-  RefArray(v, "storeButton", storeButton);
-  v.Ref("storeBox", storeBox);
-  v.Ref("swimStoreBox", swimStoreBox);
-  v.Ref("navigator", navigator);
-  v.Ref("buttonOption", buttonOption);
-  v.Ref("pointText", pointText);
-}
+const engine::Description store::description{kTypeName, {
+    engine::ClassField("storeStatue", &storeStatue).Saved("storeStatue").Length(5).EntryRange(LevelRange),
+    engine::ClassField("buyable", &buyable),
+    engine::Field("buyableIcon", &store::buyableIcon),
+    engine::Field("storeTitleText", &store::storeTitleText),
+    engine::Field("storeSubitleText", &store::storeSubitleText),
+    engine::Field("storeButtonText", &store::storeButtonText),
+    engine::Field("storeButton", &store::storeButton),
+    engine::Field("storeBox", &store::storeBox),
+    engine::Field("swimStoreBox", &store::swimStoreBox),
+    engine::Field("navigator", &store::navigator),
+    engine::Field("buttonOption", &store::buttonOption),
+    engine::Field("pointText", &store::pointText),
+    engine::Bind("BuyButtonCliced", &store::BuyButtonCliced),
+    engine::Bind("OpenStore", &store::OpenStore),
+    engine::Bind("CloseStore", &store::CloseStore),
+    engine::Bind("UpdateText", &store::UpdateText),
+    engine::Bind("Buyable", &store::Buyable),
+}};
 
 }  // namespace game

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/ClassFields.h"
+#include "platform/core/Math.h"
 #include "platform/engine/Component.h"
 
 namespace engine {
@@ -19,15 +19,9 @@ namespace game {
 class store : public engine::Component {
   ENGINE_COMPONENT(store)
  public:
-  void VisitFields(engine::FieldVisitor& v) override;
   // Level of each line: 0 auto swim, 1 fever bonus, 2 fever time, 3 tail power, 4 health.
   static inline std::vector<int> storeStatue = {0, 0, 0, 0, 0};
   static inline bool buyable = false;
-  // The fields above by name; their initializers are the new-game values.
-  static inline const engine::ClassFields classFields{"store", {
-      {"storeStatue", &storeStatue, "storeStatue"},
-      {"buyable", &buyable},
-  }};
 
   // Constant tables, [level][column], the price in the last column.
   static const std::vector<std::array<int, 2>> autoClickValue;     // auto speed, price
@@ -63,7 +57,6 @@ class store : public engine::Component {
 
   void OnFirstFrame() override;
   void OnFrame() override;
-  const engine::HandlerTable* Handlers() const override;
 
  private:
   // The store's texts for the levels and the string table they were made from: the texts are

@@ -6,6 +6,7 @@
 #include "game/stage/RaceText.h"
 #include "game/stage/textFunc.h"
 #include "game/stores/AdsLearnNewSwim.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/NumberText.h"
@@ -80,7 +81,7 @@ float swimStore::MultiplierAfterVideo(int i) {
 
 void swimStore::MultiplierCalc() {
   multipleier = MultiplierFor(storeStatue);
-  SetText(multipleuer, "X " + engine::DecimalText(multipleier));
+  SetText(multipleuer, FormatText("SwimMultiplierFormat", {engine::DecimalText(multipleier)}));
 }
 
 void swimStore::Buyable() {
@@ -182,7 +183,6 @@ void swimStore::CloseStore() {
 }
 
 void swimStore::OnFirstFrame() {
-  if (auto* o = scene().Find("MainCharacter")) maincharacter = o->GetComponent<MAINCHARACTER>();
   CloseStore();
   ShowLoadedStates();
 }
@@ -204,31 +204,36 @@ void swimStore::OnFrame() {
   count = 0;
 }
 
-void swimStore::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("storeTitleText", storeTitleText);
-  v.Ref("storeSubitleText", storeSubitleText);
-  v.Ref("storeButtonText", storeButtonText);
-  v.Ref("storeButton", storeButton);
-  v.Ref("icon", icon);
-  v.Field("img", img);
-  v.Ref("multipleuer", multipleuer);
-  v.Ref("buyableIcon", buyableIcon);
-  v.Ref("AdsPanel", AdsPanel);
-  v.Ref("storeBox", storeBox);
-  v.Ref("navigator", navigator);
-  v.Ref("buttonOption", buttonOption);
-}
+namespace {
+// Style states 0 (hidden) to 4 (complete); the first style is revealed from the start, and a
+// damaged list must not hide it (with every row hidden nothing can be bought, and the tutorial
+// waits for a purchase for ever).
+engine::Bounds StyleStateRange(size_t index) { return {index == 0 ? 1.0 : 0.0, 4}; }
+}  // namespace
 
-const engine::HandlerTable* swimStore::Handlers() const {
-  static const engine::HandlerTable table{
-      engine::Bind("OpenStore", &swimStore::OpenStore),
-      engine::Bind("CloseStore", &swimStore::CloseStore),
-      engine::Bind("BuyButtonClicked", &swimStore::BuyButtonClicked),
-      engine::Bind("SwimPurchased", &swimStore::SwimPurchased),
-      engine::Bind("Buyable", &swimStore::Buyable),
-      engine::Bind("MultiplierCalc", &swimStore::MultiplierCalc),
-  };
-  return &table;
-}
+const engine::Description swimStore::description{kTypeName, {
+    engine::ClassField("storeStatue", &storeStatue).Saved("swimStoreStatue").EntryRange(StyleStateRange),
+    engine::ClassField("multipleier", &multipleier),
+    engine::ClassField("buyable", &buyable),
+    engine::Field("storeTitleText", &swimStore::storeTitleText),
+    engine::Field("storeSubitleText", &swimStore::storeSubitleText),
+    engine::Field("storeButtonText", &swimStore::storeButtonText),
+    engine::Field("storeButton", &swimStore::storeButton),
+    engine::Field("icon", &swimStore::icon),
+    engine::AssetField("img", &swimStore::img, engine::AssetKind::Sprite),
+    engine::Field("multipleuer", &swimStore::multipleuer),
+    engine::Field("buyableIcon", &swimStore::buyableIcon),
+    engine::Field("AdsPanel", &swimStore::AdsPanel),
+    engine::Field("storeBox", &swimStore::storeBox),
+    engine::Field("navigator", &swimStore::navigator),
+    engine::Field("buttonOption", &swimStore::buttonOption),
+    engine::Field("maincharacter", &swimStore::maincharacter),
+    engine::Bind("OpenStore", &swimStore::OpenStore),
+    engine::Bind("CloseStore", &swimStore::CloseStore),
+    engine::Bind("BuyButtonClicked", &swimStore::BuyButtonClicked),
+    engine::Bind("SwimPurchased", &swimStore::SwimPurchased),
+    engine::Bind("Buyable", &swimStore::Buyable),
+    engine::Bind("MultiplierCalc", &swimStore::MultiplierCalc),
+}};
 
 }  // namespace game

@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/ClassFields.h"
 #include "platform/engine/Component.h"
 #include "platform/core/Math.h"
 
@@ -29,12 +28,6 @@ class swimStore : public engine::Component {
   static inline std::vector<int> storeStatue = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   static inline float multipleier = 0;
   static inline bool buyable = false;
-  // The fields above by name; their initializers are the new-game values.
-  static inline const engine::ClassFields classFields{"swimStore", {
-      {"storeStatue", &storeStatue, "swimStoreStatue"},
-      {"multipleier", &multipleier},
-      {"buyable", &buyable},
-  }};
   // [style][level][value, price]
   static const float storeValue[10][3][2];
   // The face of a style offered for a video: a colour of its own, so that the tutorial's
@@ -83,10 +76,8 @@ class swimStore : public engine::Component {
   // State of style i; a missing entry (a short list set by a script) reads as hidden.
   static int State(int i);
 
-  void VisitFields(engine::FieldVisitor& v) override;
   void OnFirstFrame() override;
   void OnFrame() override;
-  const engine::HandlerTable* Handlers() const override;
 
 };
 

@@ -1,6 +1,7 @@
 #include "platform/audio/SoundPlayer.h"
 
 #include "platform/engine/ComponentTypes.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 
@@ -70,13 +71,13 @@ bool SoundPlayer::isPlaying() const {
 
 void SoundPlayer::OnDestroy() { Stop(); }
 
-void SoundPlayer::VisitFields(FieldVisitor& v) {
-  v.Field("clip", clip);
-  v.Field("volume", volume);
-  v.Field("loop", loop);
-  v.Field("playOnStart", playOnStart);
-  v.Field("music", music);
-}
+const Description SoundPlayer::description{kTypeName, {
+    AssetField("clip", &SoundPlayer::clip, AssetKind::Sound),
+    Field("volume", &SoundPlayer::volume),
+    Field("loop", &SoundPlayer::loop),
+    Field("playOnStart", &SoundPlayer::playOnStart),
+    Field("music", &SoundPlayer::music),
+}};
 
 void RegisterAudioComponents() { ComponentTypes::Register<SoundPlayer>(); }
 

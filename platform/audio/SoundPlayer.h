@@ -9,7 +9,6 @@ namespace engine {
 class SoundPlayer : public Component {
   ENGINE_COMPONENT(SoundPlayer)
  public:
-  void VisitFields(FieldVisitor& v) override;
   std::string clip;
   float volume = 1;
   bool loop = false;

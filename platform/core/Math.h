@@ -44,5 +44,11 @@ constexpr int WrapAdd(int a, int b) {
 constexpr int WrapSub(int a, int b) {
   return static_cast<int>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
+// Sum of two 32-bit ints that stops at the ends of the range (a count that must never turn
+// negative, like points earned).
+constexpr int SatAdd(int a, int b) {
+  const int64_t sum = static_cast<int64_t>(a) + b;
+  return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int>(sum);
+}
 
 }  // namespace engine

@@ -1,12 +1,17 @@
 #include "platform/engine/Component.h"
 
 #include "platform/core/Log.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 
 namespace engine {
 
 Scene& Component::scene() const { return object_->scene(); }
+
+const HandlerTable* Component::Handlers() const { return &Describe().handlers(); }
+
+void Component::VisitFields(FieldVisitor& v) { Describe().VisitFields(*this, v); }
 
 bool Component::ActiveAndEnabled() const {
   return object_ && enabled_ && object_->ActiveInHierarchy();
@@ -31,8 +36,7 @@ bool HandlerRef::Invoke() const {
     Log::Error("object '" + target->name() + "' has no component " + component);
     return false;
   }
-  const HandlerTable* table = c->Handlers();
-  const Handler* h = table ? table->Find(handler) : nullptr;
+  const Handler* h = c->Handlers()->Find(handler);
   if (!h) {
     Log::Error("component " + component + " has no handler " + handler);
     return false;

@@ -12,6 +12,7 @@ class SceneObject;
 class Scene;
 class FieldVisitor;
 class Component;
+class Description;
 
 // One entry of a scene's frame step list.
 struct FrameStep {
@@ -64,10 +65,12 @@ class Component {
   // Tap on this object's collider area.
   virtual void OnTap() {}
 
+  // The type's fields, class-level fields and handlers (see Description.h).
+  virtual const Description& Describe() const = 0;
   // Named public operations, for buttons, animation events and scripts.
-  virtual const HandlerTable* Handlers() const { return nullptr; }
+  const HandlerTable* Handlers() const;
   // The fields that scene files set (see Fields.h). Called before OnCreate.
-  virtual void VisitFields(FieldVisitor& /*v*/) {}
+  void VisitFields(FieldVisitor& v);
 
   SceneObject& object() const { return *object_; }
   Scene& scene() const;
@@ -96,13 +99,16 @@ class Component {
   bool destroyCalled_ = false;
 };
 
-// Declares TypeName and Clone for a component class copied with its copy constructor.
+// Declares TypeName and Clone for a component class copied with its copy constructor, and
+// its description, which the class's source file defines (see Description.h).
 #define ENGINE_COMPONENT(Type)                                                         \
  public:                                                                               \
   static constexpr std::string_view kTypeName = #Type;                                 \
   std::string_view TypeName() const override { return kTypeName; }                     \
   std::unique_ptr<::engine::Component> Clone() const override {                        \
     return std::make_unique<Type>(*this);                                              \
-  }
+  }                                                                                    \
+  static const ::engine::Description description;                                      \
+  const ::engine::Description& Describe() const override { return description; }
 
 }  // namespace engine

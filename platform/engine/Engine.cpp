@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/core/NumberText.h"
 #include "platform/engine/StateRegistry.h"
@@ -26,6 +27,7 @@ struct Fallbacks {
   LocalRewardedAds ads{[](std::function<void()>) {}};
   LocalGameServices games{[](std::function<void()>) {}, ""};
   LocalAppStore store{"", "", nullptr};
+  AppSettings settings;
 };
 Fallbacks& Fallback() {
   static Fallbacks f;
@@ -38,35 +40,89 @@ Random& Rand() { return current ? current->random : Fallback().random; }
 Input& Keys() { return current ? current->input : Fallback().input; }
 Localization& Locale() { return current ? current->locale : Fallback().locale; }
 Preferences& Prefs() { return current ? current->prefs() : Fallback().prefs; }
-RewardedAds& Ads() { return current ? *current->ads : Fallback().ads; }
-GameServices& Games() { return current ? *current->gameServices : Fallback().games; }
-AppStore& Store() { return current ? *current->appStore : Fallback().store; }
+RewardedAds& Ads() { return current ? current->ads() : Fallback().ads; }
+GameServices& Games() { return current ? current->gameServices() : Fallback().games; }
+AppStore& Store() { return current ? current->appStore() : Fallback().store; }
+
+int PlayOneShot(const std::string& clip, float volume) { return current ? current->PlayOneShot(clip, volume) : -1; }
+const AppSettings& Settings() { return current ? current->settings() : Fallback().settings; }
+void SetSettings(const AppSettings& s) {
+  if (current)
+    current->SetSettings(s);
+  else
+    Fallback().settings = s;
+}
+bool HasScene(const std::string& name) { return current && current->HasScene(name); }
+void LoadScene(const std::string& name) {
+  if (current)
+    current->LoadScene(name);
+  else
+    Log::Error("no scene named '" + name + "'");
+}
+bool SaveScreenshot(const std::string& path, int scale) {
+  return current && current->backend().SaveScreenshot(path, scale);
+}
 
 Scene& CurrentScene() {
   static Scene empty("");
   return current ? current->scene() : empty;
 }
 
+std::string ProgramDir() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.parent_path().string();
+}
+
+std::vector<std::string> AssetDirCandidates() {
+  if (const char* e = std::getenv("EGGRACE_ASSETS"); e && *e) return {e};
+  std::vector<std::string> out;
+  if (const std::string dir = ProgramDir(); !dir.empty()) {
+    out.push_back((std::filesystem::path(dir).parent_path() / "share" / "eggrace").string());
+    out.push_back(dir + "/assets");
+  }
+#ifdef EGGRACE_ASSET_DIR
+  out.push_back(EGGRACE_ASSET_DIR);  // a build whose files sit in fixed places (the browser's)
+#endif
+  return out;
+}
+
 std::string AssetDir() {
-  if (const char* e = std::getenv("EGGRACE_ASSETS"); e && *e) return e;
-  return EGGRACE_ASSET_DIR;
+  const std::vector<std::string> candidates = AssetDirCandidates();
+  std::error_code ec;
+  // A folder counts when it holds the scenes (a stray share/eggrace of something else does not).
+  for (const std::string& c : candidates)
+    if (std::filesystem::is_directory(c + "/scenes", ec)) return c;
+  return candidates.empty() ? std::string("assets") : candidates.front();
+}
+
+const char* SoundExtension() {
+#ifdef EGGRACE_SOUND_EXT
+  return EGGRACE_SOUND_EXT;
+#else
+  return ".wav";
+#endif
 }
 
 std::string SoundDir() {
   if (const char* e = std::getenv("EGGRACE_SOUNDS"); e && *e) return e;
+  const std::string beside = AssetDir() + "/sounds";
+  std::error_code ec;
+  if (std::filesystem::is_directory(beside, ec)) return beside;
 #ifdef EGGRACE_SOUND_DIR
-  return EGGRACE_SOUND_DIR;
+  return EGGRACE_SOUND_DIR;  // a build whose files sit in fixed places (the browser's)
 #else
-  return AssetDir() + "/sounds";
+  const std::string dir = ProgramDir();
+  return dir.empty() ? beside : dir + "/sounds";
 #endif
 }
 
 Engine::Engine(Backend& backend, std::unique_ptr<Preferences> prefs, uint64_t seed)
     : random(seed), backend_(backend), prefs_(std::move(prefs)), scene_(std::make_unique<Scene>("")) {
   auto post = [this](std::function<void()> fn) { Post(std::move(fn)); };
-  ads = std::make_unique<LocalRewardedAds>(post);
-  gameServices = std::make_unique<LocalGameServices>(post, "");
-  appStore = std::make_unique<LocalAppStore>("", "", [this](const std::string& url) { return backend_.OpenURL(url); });
+  ads_ = std::make_unique<LocalRewardedAds>(post);
+  gameServices_ = std::make_unique<LocalGameServices>(post, "");
+  appStore_ = std::make_unique<LocalAppStore>("", "", [this](const std::string& url) { return backend_.OpenURL(url); });
   for (int v = kVoiceCount - 1; v >= kOneShotVoices; --v) freeVoices_.push_back(v);
   previous_ = current;
   current = this;
@@ -86,14 +142,14 @@ Engine* Engine::Current() { return current; }
 
 void Engine::SetIdentity(GameIdentity identity) {
   identity_ = std::move(identity);
-  appStore = std::make_unique<LocalAppStore>(identity_.appId, identity_.webPage,
+  appStore_ = std::make_unique<LocalAppStore>(identity_.appId, identity_.webPage,
                                              [this](const std::string& url) { return backend_.OpenURL(url); });
 }
 
 std::string DefaultPrefsPath() { return DefaultPrefsPath(current ? current->identity().dataFolder : ""); }
 
 void Engine::SetAchievementsFile(const std::string& path) {
-  gameServices = std::make_unique<LocalGameServices>([this](std::function<void()> fn) { Post(std::move(fn)); }, path);
+  gameServices_ = std::make_unique<LocalGameServices>([this](std::function<void()> fn) { Post(std::move(fn)); }, path);
 }
 
 void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
@@ -174,8 +230,26 @@ void Engine::Step() {
   clock.Advance();
   scene_->RunFrame(clock.deltaTime);
   if (afterStep) afterStep();
-  noticeText_ = noticeKey.empty() ? std::string() : locale.GetLocalizedString(noticeKey);
+  noticeText_ = NoticeText();
   if (!pendingScene_.empty()) DoLoadScene(pendingScene_);
+}
+
+std::string Engine::NoticeText() {
+  switch (prefs_->saveProblem()) {
+    case SaveProblem::None: break;
+    case SaveProblem::ReadOnly: return locale.GetLocalizedString("SaveFailingReadOnly");
+    case SaveProblem::DiskFull: return locale.GetLocalizedString("SaveFailingDiskFull");
+    case SaveProblem::InUse: return locale.GetLocalizedString("SaveFailingInUse");
+    case SaveProblem::Other: return locale.GetLocalizedString("SaveFailingOther");
+  }
+  if (!noticeKey.empty()) return locale.GetLocalizedString(noticeKey);
+  const std::optional<RestoredBackup> restored = prefs_->storage().restored();
+  if (restored && clock.frameCount < kRestoredNoticeFrames) {
+    std::string text = locale.GetLocalizedString("SaveRestored");
+    if (size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, LocalTimeText(restored->savedAt));
+    return text;
+  }
+  return {};
 }
 
 int Engine::Frame(double now) {
@@ -212,7 +286,11 @@ int Engine::Frame(double now) {
     frameBase_ = now;
     stepsSinceBase_ = 0;
   }
-  if (presenter_ && !quit_ && backend_.ShowsFrames()) presenter_->Present();
+  if (presenter_ && !quit_) {
+    // Every backend gets a laid-out scene; drawing only reads it.
+    presenter_->LayOut();
+    if (backend_.ShowsFrames()) presenter_->Present();
+  }
   return steps;
 }
 
@@ -287,7 +365,7 @@ void Engine::AppPause(bool paused) {
     suspendedVoices_.clear();
   }
   background_ = paused;
-  ads->OnAppPause(paused);
+  ads_->OnAppPause(paused);
   scene_->BroadcastAppPause(paused);
   if (paused) prefs_->Save();
 }

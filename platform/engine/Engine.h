@@ -71,8 +71,8 @@ class Engine {
   }
   // One display frame, as the platform drives it (the desktop loop, the browser's animation
   // frame, the headless runner): reads the backend's input and lifecycle events, runs the
-  // fixed steps due by `now`, then draws the scene (where the backend shows frames). Never
-  // waits.
+  // fixed steps due by `now`, lays the scene out for the backend's output and draws it
+  // (where the backend shows frames). Never waits.
   // `now` is seconds on the caller's own steady clock; only differences count. The first
   // frame (and the first after a return from the background) runs one step; later ones run
   // the steps that came due since, at most kMaxStepsPerFrame: a longer gap (a hitch, a
@@ -94,7 +94,7 @@ class Engine {
   void AppPause(bool paused);
   void AppQuit();  // OnAppQuit to the scene, then saves the preferences
 
-  // Draws a frame of the loaded scene, once per Frame. The UI layer provides it
+  // Lays out and draws the loaded scene, once per Frame. The UI layer provides it
   // (platform/ui/ScenePass), so the engine knows no drawing types.
   void SetPresenter(std::unique_ptr<Presenter> presenter) { presenter_ = std::move(presenter); }
 
@@ -104,10 +104,13 @@ class Engine {
   Input input;
   Localization locale;
   Preferences& prefs() { return *prefs_; }
-  // Platform services; local providers unless replaced (SetAchievementsFile, or by tests).
-  std::unique_ptr<RewardedAds> ads;
-  std::unique_ptr<GameServices> gameServices;
-  std::unique_ptr<AppStore> appStore;
+  // Platform services; local providers unless replaced (SetAchievementsFile, the app, tests).
+  // They are replaced only between frames, through these setters.
+  RewardedAds& ads() { return *ads_; }
+  GameServices& gameServices() { return *gameServices_; }
+  AppStore& appStore() { return *appStore_; }
+  void SetAds(std::unique_ptr<RewardedAds> ads) { ads_ = std::move(ads); }
+  void SetGameServices(std::unique_ptr<GameServices> services) { gameServices_ = std::move(services); }
   // Keeps achievements in this file (outside the preferences).
   void SetAchievementsFile(const std::string& path);
   // Runs fn on the main thread before the next frame (services deliver events so).
@@ -140,19 +143,26 @@ class Engine {
   // Called once per frame after the scene's frame step (e.g. fullscreen keys in the app).
   std::function<void()> afterStep;
   // A UI text key shown as a line over every scene (e.g. that progress cannot be saved);
-  // empty: none. Resolved in the selected language each frame.
+  // empty: none. Resolved in the selected language each frame. Saves that fail show their
+  // reason instead, for as long as they fail; a save restored from a backup at launch says so
+  // for the first kRestoredNoticeFrames.
   std::string noticeKey;
   const std::string& noticeText() const { return noticeText_; }
+  static constexpr int64_t kRestoredNoticeFrames = 15 * 60;
 
  private:
   void ApplyInput();
   // Whether a router is installed; without one, input is logged once and dropped.
   bool HasRouter();
   void DoLoadScene(std::string name);
+  std::string NoticeText();
 
   Backend& backend_;
   GameIdentity identity_;
   std::unique_ptr<Preferences> prefs_;
+  std::unique_ptr<RewardedAds> ads_;
+  std::unique_ptr<GameServices> gameServices_;
+  std::unique_ptr<AppStore> appStore_;
   std::map<std::string, SceneBuilder> builders_;
   std::unique_ptr<Scene> scene_;
   std::string pendingScene_;
@@ -193,13 +203,32 @@ Localization& Locale();
 RewardedAds& Ads();
 GameServices& Games();
 AppStore& Store();
+// Facades over the current engine itself, for the game's components; with no engine nothing
+// plays, the settings are kept in memory, no scene loads (logged as a missing scene) and no
+// screenshot is taken.
+int PlayOneShot(const std::string& clip, float volume = 1);  // the voice, or -1
+const AppSettings& Settings();
+void SetSettings(const AppSettings& s);
+bool HasScene(const std::string& name);
+void LoadScene(const std::string& name);
+bool SaveScreenshot(const std::string& path, int scale);
 
 // The preferences file of the current engine's game (DefaultPrefsPath of its data folder).
 std::string DefaultPrefsPath();
 
-// Folder of the game's assets (sprites/, strings/); EGGRACE_ASSETS overrides the built-in one.
+// Where the game's files (scenes/, sprites/, strings/, ...) may be, in the order looked at:
+// EGGRACE_ASSETS alone when set; else ../share/eggrace from the program's folder (an installed
+// or moved copy), then assets/ beside the program (the build folder links it there). Nothing
+// of the source or build tree is compiled in, so an installed copy never reaches either.
+std::vector<std::string> AssetDirCandidates();
+// The first of those that holds scenes/; the first one when none does.
 std::string AssetDir();
-// Folder of the synthesised sounds.
+// Folder of the synthesised sounds: EGGRACE_SOUNDS when set, else sounds/ in AssetDir() when
+// it has one (installed), else sounds/ beside the program (the build folder).
 std::string SoundDir();
+// The sound files' extension there: ".wav" as synthesised; ".ogg" in the browser's build.
+const char* SoundExtension();
+// The folder of the running program ("" when the system does not say).
+std::string ProgramDir();
 
 }  // namespace engine

@@ -1,8 +1,11 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/AssetNames.h"
 #include "platform/engine/Handlers.h"
 #include "platform/core/Math.h"
 
@@ -12,8 +15,8 @@ class Component;
 class SceneObject;
 
 // Walks the fields of a component that scene files set, by name. A component lists them in
-// VisitFields; the scene loader is one visitor (it reads values from a file), and others can
-// read them (an inspector, a dump). Names are the names used in the files.
+// its description (Description.h); the scene loader is one visitor (it reads values from a
+// file), and others can read them (an inspector, a dump). Names are the names used in files.
 //
 // References to other scene objects are written as paths in files and resolved once the whole
 // scene is built; a component reference names an object and takes that object's component of
@@ -33,6 +36,16 @@ class FieldVisitor {
   virtual void Field(std::string_view name, std::vector<std::string>& v) = 0;
   virtual void Field(std::string_view name, std::vector<int>& v) = 0;
   virtual void Field(std::string_view name, std::vector<float>& v) = 0;
+  // A text, or a list of texts, naming an asset (AssetNames.h): the scene loader refuses a
+  // name that names nothing; to any other visitor it is the text it is.
+  virtual void Asset(std::string_view name, std::string& v, AssetKind kind) {
+    (void)kind;
+    Field(name, v);
+  }
+  virtual void Asset(std::string_view name, std::vector<std::string>& v, AssetKind kind) {
+    (void)kind;
+    Field(name, v);
+  }
   // An enum stored as an int, written in files by one of `names` (index = value).
   virtual void Enum(std::string_view name, int& v, const std::vector<std::string_view>& names) = 0;
   // Calls to bound handlers (buttons, events): target object, component type, handler, arg.
@@ -54,6 +67,9 @@ class FieldVisitor {
   void Ref(std::string_view name, T*& v);
   template <class T>
   void Ref(std::string_view name, std::vector<T*>& v);
+  // A fixed array of component references, filled in order; more paths than places fail.
+  template <class T, size_t N>
+  void Ref(std::string_view name, std::array<T*, N>& v);
 };
 
 }  // namespace engine
@@ -77,6 +93,16 @@ void FieldVisitor::Ref(std::string_view name, std::vector<T*>& v) {
     T* c = target.GetComponent<T>();
     if (c) static_cast<std::vector<T*>*>(slot)->push_back(c);
     return c != nullptr;
+  });
+}
+
+template <class T, size_t N>
+void FieldVisitor::Ref(std::string_view name, std::array<T*, N>& v) {
+  ComponentRefList(name, &v, T::kTypeName, [](SceneObject& target, void* slot) {
+    T* c = target.GetComponent<T>();
+    for (auto& p : *static_cast<std::array<T*, N>*>(slot))
+      if (c && !p) return (p = c) != nullptr;
+    return false;  // no such component, or more paths than places
   });
 }
 

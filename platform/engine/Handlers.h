@@ -17,7 +17,7 @@ using Handler = std::function<void(Component&, int)>;
 class HandlerTable {
  public:
   HandlerTable() = default;
-  HandlerTable(std::initializer_list<std::pair<std::string, Handler>> entries) : entries_(entries) {}
+  explicit HandlerTable(std::vector<std::pair<std::string, Handler>> entries) : entries_(std::move(entries)) {}
   const Handler* Find(std::string_view name) const {
     for (const auto& [n, h] : entries_)
       if (n == name) return &h;
@@ -28,16 +28,6 @@ class HandlerTable {
  private:
   std::vector<std::pair<std::string, Handler>> entries_;
 };
-
-// Adapters from member functions to handlers.
-template <class T>
-std::pair<std::string, Handler> Bind(std::string name, void (T::*fn)()) {
-  return {std::move(name), [fn](Component& c, int) { (static_cast<T&>(c).*fn)(); }};
-}
-template <class T>
-std::pair<std::string, Handler> Bind(std::string name, void (T::*fn)(int)) {
-  return {std::move(name), [fn](Component& c, int arg) { (static_cast<T&>(c).*fn)(arg); }};
-}
 
 // What a button or an animation event calls: a handler of a component on an object.
 struct HandlerRef {

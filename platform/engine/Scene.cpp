@@ -3,9 +3,18 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "platform/engine/Description.h"
 #include "platform/engine/StateRegistry.h"
 
 namespace engine {
+
+namespace {
+// A component's creation step: its inspected fields join the state registry first.
+void CreationStep(Component& c) {
+  c.Describe().Inspect(c, State());
+  c.OnCreate();
+}
+}  // namespace
 
 Scene::Scene(std::string name) : name_(std::move(name)) {}
 
@@ -59,6 +68,23 @@ SceneObject* Scene::Copy(const SceneObject& tmpl, SceneObject* parent) {
   }
   if (started_ && root->ActiveInHierarchy()) Activate(*root);
   return root;
+}
+
+void Scene::JoinNow(SceneObject* copy) {
+  if (inFrame_ || !copy) return;
+  auto inCopy = [copy](const std::unique_ptr<SceneObject>& o) {
+    for (const SceneObject* p = o.get(); p; p = p->parent_)
+      if (p == copy) return true;
+    return false;
+  };
+  auto joining = std::stable_partition(pending_.begin(), pending_.end(), [&](auto& o) { return !inCopy(o); });
+  if (joining == pending_.end()) return;
+  for (auto it = joining; it != pending_.end(); ++it) {
+    (*it)->live_ = true;
+    objects_.push_back(std::move(*it));
+  }
+  pending_.erase(joining, pending_.end());
+  Changed();
 }
 
 void Scene::Destroy(SceneObject* obj) {
@@ -165,7 +191,7 @@ void Scene::Activate(SceneObject& root) {
       Component& c = *o->components_[i];
       if (!c.created_) {
         c.created_ = true;
-        c.OnCreate();
+        CreationStep(c);
       }
       if (c.enabled_ && !c.enabledCalled_ && o->ActiveInHierarchy()) {
         c.enabledCalled_ = true;
@@ -196,7 +222,7 @@ void Scene::ComponentAttached(SceneObject& o, Component& c) {
   Changed();
   if (!started_ || unloading_ || !o.ActiveInHierarchy()) return;
   c.created_ = true;
-  c.OnCreate();
+  CreationStep(c);
   if (c.enabled_ && !c.enabledCalled_) {
     c.enabledCalled_ = true;
     c.OnEnable();
@@ -209,7 +235,7 @@ void Scene::ComponentEnabledChanged(Component& c) {
   if (c.enabled_) {
     if (!c.created_) {
       c.created_ = true;
-      c.OnCreate();
+      CreationStep(c);
     }
     if (!c.enabledCalled_) {
       c.enabledCalled_ = true;

@@ -38,6 +38,10 @@ class Scene {
   // the template's parent unless given); nullptr when there is no such template.
   SceneObject* FindTemplate(std::string_view name) const;
   SceneObject* CopyTemplate(std::string_view name, SceneObject* parent = nullptr);
+  // Between frames: a copy made since the last frame joins the object list at once, as an
+  // object made by Create does, and so gets its first frame and its frame step in the coming
+  // frame (a card a service puts up between frames). Inside a frame it waits as usual.
+  void JoinNow(SceneObject* copy);
   // Marks the object and its children; they are removed at the end of the frame.
   void Destroy(SceneObject* obj);
 

@@ -31,6 +31,11 @@ std::map<std::string, std::shared_ptr<const Json>, std::less<>>& PrefabCache() {
   return cache;
 }
 
+std::map<std::string, Color, std::less<>>& NamedColors() {
+  static std::map<std::string, Color, std::less<>> colors;
+  return colors;
+}
+
 std::string Describe(const Json& v) {
   std::string s = v.dump();
   return s.size() > 40 ? s.substr(0, 40) + "..." : s;
@@ -116,6 +121,12 @@ class ValueReader : public FieldVisitor {
   }
   void Field(std::string_view n, Color& v) override {
     if (auto* j = Take(n)) {
+      if (j->is_string()) {
+        auto it = NamedColors().find(j->get<std::string>());
+        if (it == NamedColors().end()) Fail(n, "no colour named " + Describe(*j));
+        v = it->second;
+        return;
+      }
       auto f = Numbers(n, *j, 3, 4);
       v = {f[0], f[1], f[2], f.size() > 3 ? f[3] : 1.0f};
     }
@@ -142,6 +153,17 @@ class ValueReader : public FieldVisitor {
   }
   void Field(std::string_view n, std::vector<float>& v) override {
     if (auto* j = Take(n)) v = Numbers(n, *j, 0, SIZE_MAX);
+  }
+  // Only the names the file gives are its to answer for.
+  void Asset(std::string_view n, std::string& v, AssetKind kind) override {
+    if (!fields_.contains(std::string(n))) return;
+    Field(n, v);
+    CheckAsset(n, v, kind);
+  }
+  void Asset(std::string_view n, std::vector<std::string>& v, AssetKind kind) override {
+    if (!fields_.contains(std::string(n))) return;
+    Field(n, v);
+    for (const std::string& name : v) CheckAsset(n, name, kind);
   }
   void Enum(std::string_view n, int& v, const std::vector<std::string_view>& names) override {
     auto* j = Take(n);
@@ -201,6 +223,9 @@ class ValueReader : public FieldVisitor {
   }
   [[noreturn]] void Fail(std::string_view n, const std::string& why) const {
     throw SceneFileError(where_ + "." + std::string(n) + ": " + why);
+  }
+  void CheckAsset(std::string_view n, const std::string& name, AssetKind kind) const {
+    if (std::string why; !AssetExists(kind, name, why)) Fail(n, why);
   }
   const Json& Expect(std::string_view n, const Json& j, bool ok, const char* what) const {
     if (!ok) Fail(n, std::string("expected ") + what + ", got " + Describe(j));
@@ -625,6 +650,8 @@ void SceneFiles::SetPrefabDir(std::string dir) {
   PrefabDirOverride() = std::move(dir);
   PrefabCache().clear();
 }
+
+void SceneFiles::DefineColor(std::string name, Color color) { NamedColors()[std::move(name)] = color; }
 
 void SceneFiles::Build(Scene& scene, const std::string& path) {
   std::string name = path;

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Math.h"
+
 namespace engine {
 
 class Scene;
@@ -20,7 +22,8 @@ class SceneFileError : public std::runtime_error {
 //
 // Everything is checked while building: an unknown component, field or key, a value of the
 // wrong type, a reference path that names no object (or more than one), a button call whose
-// target lacks the component or handler, a missing or circular include. The first fault
+// target lacks the component or handler, a name of a sprite, controller or sound that names
+// nothing (FieldVisitor::Asset), a missing or circular include. The first fault
 // stops the build with a SceneFileError; the scene is then incomplete and must not run.
 class SceneFiles {
  public:
@@ -29,6 +32,10 @@ class SceneFiles {
   static std::string PrefabDir();
   // Tests point the prefab folder elsewhere ("" = back to the default).
   static void SetPrefabDir(std::string dir);
+
+  // A colour that files may name instead of writing [r, g, b(, a)], so that a colour the code
+  // uses too is written once. A name no one defined is refused like a wrong path.
+  static void DefineColor(std::string name, Color color);
 
   // Builds the scene file `path` into an empty scene (before it starts).
   static void Build(Scene& scene, const std::string& path);

@@ -71,4 +71,5 @@ class Localization {
 // The plural category of the whole number n in a language (the common rules of each of the
 // game's languages): "zero", "one", "two", "few", "many" or "other".
 std::string_view PluralCategory(std::string_view code, int64_t n);
+
 }  // namespace engine

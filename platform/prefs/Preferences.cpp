@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <utility>
 
 #include "platform/core/Log.h"
@@ -127,11 +128,14 @@ bool Preferences::Save() {
     if (!ok) break;
     if (storage_->freshStarts() != fresh) continue;
     freshStartsSeen_ = fresh;
+    saveProblem_ = SaveProblem::None;
     changed_.clear();
     removed_.clear();
     deleteAll_ = false;
     return true;
   }
+  saveProblem_ = storage_->lastProblem();
+  if (saveProblem_ == SaveProblem::None) saveProblem_ = SaveProblem::Other;
   size_t count = changed_.size() + removed_.size() + (deleteAll_ ? 1 : 0);
   Log::Error("could not save preferences to " + storage_->Describe() + "; " +
              std::to_string(count) + (count == 1 ? " change stays" : " changes stay") +
@@ -151,23 +155,12 @@ MemoryPrefsStorage::MemoryPrefsStorage(
                   : std::make_shared<std::map<std::string, PrefValue, std::less<>>>()) {}
 
 bool MemoryPrefsStorage::Load(std::map<std::string, PrefValue, std::less<>>& out) {
-  if (failLoads > 0) {
-    --failLoads;
-    Log::Error("memory preferences: load failed (test)");
-    return false;
-  }
   out = *data;
   return true;
 }
 
 bool MemoryPrefsStorage::Commit(bool deleteAll, const std::vector<std::string>& removed,
                                 const std::map<std::string, PrefValue, std::less<>>& changed) {
-  if (failCommits) return false;
-  if (startFreshOnCommit) {
-    startFreshOnCommit = false;
-    data->clear();
-    ++freshStarts_;
-  }
   // Build the result aside, then swap it in: all or nothing.
   std::map<std::string, PrefValue, std::less<>> next;
   if (!deleteAll) next = *data;
@@ -178,6 +171,14 @@ bool MemoryPrefsStorage::Commit(bool deleteAll, const std::vector<std::string>& 
 }
 
 // ---------------------------------------------------------------------------------------------
+
+std::string LocalTimeText(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buf[32];
+  if (std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &local) == 0) return "?";
+  return buf;
+}
 
 std::string DefaultPrefsPath(const std::string& dataFolder) {
   // Without a data folder (no game identity) the file sits in the data directory itself.

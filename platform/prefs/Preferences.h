@@ -1,4 +1,6 @@
 #pragma once
+#include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +13,28 @@ namespace engine {
 
 // A stored value: 32-bit int, 32-bit float or text.
 using PrefValue = std::variant<int, float, std::string>;
+using PrefMap = std::map<std::string, PrefValue, std::less<>>;
+
+// What a whole store holds, as the game judges it: a game whose values cannot make sense
+// (damage to restore from a backup), nothing worth a backup, or a race in progress.
+enum class StoreVerdict { Damaged, Fresh, Race };
+struct StoreReport {
+  StoreVerdict verdict = StoreVerdict::Fresh;
+  std::string why;      // Damaged: the reason, one line
+  std::string summary;  // a few words on what it holds (for a list of backups)
+  bool known = false;   // it holds any key the game saves
+};
+// The game's judgement of a store's values. Without one every readable store is Fresh.
+using StoreCheck = std::function<StoreReport(const PrefMap&)>;
+
+// Why saving fails, in the few words a player is shown.
+enum class SaveProblem { None, ReadOnly, DiskFull, InUse, Other };
+
+// A backup put in place of a damaged store.
+struct RestoredBackup {
+  std::string backup;       // the backup's file
+  std::time_t savedAt = 0;  // when the progress it holds was saved
+};
 
 // Where a Preferences view keeps its values between runs.
 class PrefsStorage {
@@ -24,9 +48,13 @@ class PrefsStorage {
   virtual bool Commit(bool deleteAll, const std::vector<std::string>& removed,
                       const std::map<std::string, PrefValue, std::less<>>& changed) = 0;
   virtual std::string Describe() const = 0;  // e.g. the file path, for log lines
-  // How often the storage has given up a damaged store and started an empty one. A view that
-  // sees this change writes all it holds, not only its changes.
+  // How often the storage has given up a damaged store and started another one (empty, or a
+  // backup). A view that sees this change writes all it holds, not only its changes.
   virtual int freshStarts() const { return 0; }
+  // Why the last Commit failed (None after one that succeeded).
+  virtual SaveProblem lastProblem() const { return SaveProblem::None; }
+  // The backup that replaced a damaged store at the last load, if one did.
+  virtual std::optional<RestoredBackup> restored() const { return std::nullopt; }
 };
 
 // The game's key-value store. Reads and writes act on the in-memory view; Save() writes every
@@ -53,6 +81,8 @@ class Preferences {
   // file) the changes stay pending, an error line is logged, and the next Save() retries.
   bool Save();
   bool HasPendingChanges() const;
+  // Why the last Save() that had something to write failed; None once one succeeds.
+  SaveProblem saveProblem() const { return saveProblem_; }
   // The stored values could not be read at start (a locked or unreadable file): nothing is
   // written this session, so that what the file holds is not replaced by a fresh game.
   bool readOnly() const { return readOnly_; }
@@ -60,6 +90,7 @@ class Preferences {
   // Every key with its value, sorted by key (the in-memory view).
   const std::map<std::string, PrefValue, std::less<>>& All() const { return values_; }
   PrefsStorage& storage() { return *storage_; }
+  const PrefsStorage& storage() const { return *storage_; }
 
  private:
   std::unique_ptr<PrefsStorage> storage_;
@@ -68,6 +99,7 @@ class Preferences {
   std::vector<std::string> removed_;
   bool deleteAll_ = false;
   bool readOnly_ = false;
+  SaveProblem saveProblem_ = SaveProblem::None;
   int freshStartsSeen_ = 0;  // the storage's count when it last held everything we hold
 };
 
@@ -82,16 +114,10 @@ class MemoryPrefsStorage : public PrefsStorage {
               const std::map<std::string, PrefValue, std::less<>>& changed) override;
   std::string Describe() const override { return "(memory)"; }
   std::shared_ptr<std::map<std::string, PrefValue, std::less<>>> data;
-  int freshStarts() const override { return freshStarts_; }
-  bool failCommits = false;  // test hook: every Commit fails
-  int failLoads = 0;         // test hook: the next N Loads fail
-  // Test hook: the next Commit finds the store damaged, empties it and starts fresh (as a
-  // damaged file does), then writes what it was given.
-  bool startFreshOnCommit = false;
-
- private:
-  int freshStarts_ = 0;
 };
+
+// A moment as the player reads it in any language: local time, "2026-12-31 14:05".
+std::string LocalTimeText(std::time_t t);
 
 // Default file: $XDG_DATA_HOME/FOLDER/prefs.sqlite3, or ~/.local/share/FOLDER/prefs.sqlite3
 // (FOLDER: the game's data folder, GameIdentity::dataFolder).

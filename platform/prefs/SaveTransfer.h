@@ -11,8 +11,6 @@ namespace engine {
 //    "keys": {"myPoint": {"int": 5}, "autoSpeed": {"float": 1.5}, "language": {"text": "en"}}}
 // A float that is not finite (a damaged value, repaired when the game loads it) is kept as its
 // bit pattern: {"floatBits": 2143289344}. Every float round-trips exactly.
-using PrefMap = std::map<std::string, PrefValue, std::less<>>;
-
 constexpr int kSaveFileVersion = 1;
 constexpr size_t kMaxSaveFileBytes = 1 << 20;
 

@@ -4,12 +4,17 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -57,6 +62,10 @@ constexpr const char* kCreateTable =
 
 // Companion files SQLite may keep next to the database.
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+// Beside the file while a checkpoint copies the log into it.
+constexpr const char* kCheckpointMark = "-checkpointing";
+// The log is copied into the file once it grows past this (saves add a few pages each).
+constexpr std::uintmax_t kCheckpointBytes = 1 << 20;
 
 bool IsDamageCode(int rc) {
   int primary = rc & 0xff;
@@ -142,12 +151,6 @@ SqlitePrefsStorage::SqlitePrefsStorage(std::string path) : path_(std::move(path)
 
 SqlitePrefsStorage::~SqlitePrefsStorage() { Close(); }
 
-void SqlitePrefsStorage::Close() {
-  if (!db_) return;
-  sqlite3_close_v2(db_);
-  db_ = nullptr;
-}
-
 namespace {
 
 // Runs one statement that returns at most one interesting first row, keeping its first column.
@@ -228,7 +231,7 @@ void FreeStray(std::vector<StrayRow>& stray) {
 // Checks that the open file is an intact store with a well-formed prefs table (creating the
 // table in an empty database). Read-only until the file is known to be good, so a damaged
 // file keeps its bytes. `why` gets the reason when the result is not Ok.
-Check Inspect(sqlite3* db, std::string& why) {
+Check Inspect(sqlite3* db, std::string& why, bool mayCreate) {
   auto fail = [&](int rc) {
     why = sqlite3_errmsg(db);
     // A file from a future format (or with a damaged schema format number) cannot be read by
@@ -269,7 +272,8 @@ Check Inspect(sqlite3* db, std::string& why) {
     if (rc != SQLITE_DONE) return fail(rc);
   }
   if (!hasTable) {
-    if (objects > 0) {
+    // A file with content but no table lost it (a new file is empty until the table is made).
+    if (objects > 0 || !mayCreate) {
       why = "it has no prefs table";
       return Check::Damaged;
     }
@@ -315,6 +319,100 @@ Check Inspect(sqlite3* db, std::string& why) {
   return ReadRows(db, rows, why, nullptr);
 }
 
+std::uintmax_t SizeOf(const std::string& file) {
+  std::error_code ec;
+  std::uintmax_t n = fs::file_size(file, ec);
+  return ec ? 0 : n;
+}
+
+// The last time a file's content changed (seconds), 0 when it does not exist.
+std::time_t ChangedAt(const std::string& file) {
+  struct stat st {};
+  if (stat(file.c_str(), &st) != 0) return 0;
+  return st.st_mtime;
+}
+
+// Flushes a file (or a folder, for the renames in it) to disk.
+bool SyncPath(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+void SyncFolderOf(const std::string& path) {
+  const fs::path folder = fs::path(path).parent_path();
+  SyncPath(folder.empty() ? std::string(".") : folder.string());
+}
+
+void RemoveWithCompanions(const std::string& file) {
+  std::error_code ec;
+  fs::remove(file, ec);
+  for (const char* suffix : kCompanions) fs::remove(file + suffix, ec);
+}
+
+// Copies a file's bytes to `to` (replaced), flushed to disk.
+bool CopyBytes(const std::string& from, const std::string& to, std::string& why) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) {
+    why = "cannot read " + from;
+    return false;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    why = "cannot read " + from;
+    return false;
+  }
+  RemoveWithCompanions(to);
+  int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    why = "cannot create " + to + ": " + std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      why = "cannot write " + to + ": " + std::strerror(n < 0 ? errno : EIO);
+      close(fd);
+      fs::remove(to);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  const bool ok = fsync(fd) == 0;
+  close(fd);
+  if (!ok) {
+    why = "cannot flush " + to;
+    fs::remove(to);
+  }
+  return ok;
+}
+
+// Gives a file the time its progress was saved.
+void SetChangedAt(const std::string& file, std::time_t t) {
+  struct timespec times[2] = {{t, 0}, {t, 0}};
+  utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
+// Why a write failed, in the few words a player is shown.
+SaveProblem ProblemOf(sqlite3* db, int rc) {
+  const int primary = rc & 0xff;
+  const int err = db ? sqlite3_system_errno(db) : 0;
+  if (primary == SQLITE_FULL || err == ENOSPC || err == EDQUOT) return SaveProblem::DiskFull;
+  if (primary == SQLITE_READONLY || err == EROFS || err == EACCES || err == EPERM) return SaveProblem::ReadOnly;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return SaveProblem::InUse;
+  return SaveProblem::Other;
+}
+
+SaveProblem ProblemOfErrno(int err) {
+  if (err == ENOSPC || err == EDQUOT) return SaveProblem::DiskFull;
+  if (err == EROFS || err == EACCES || err == EPERM) return SaveProblem::ReadOnly;
+  return SaveProblem::Other;
+}
+
 // A file SQLite would call "not a database": non-empty and without the SQLite header. Checked
 // before SQLite opens it, so that not even a stray -shm next to it is touched.
 bool LacksSqliteHeader(const std::string& path) {
@@ -332,6 +430,50 @@ bool LacksSqliteHeader(const std::string& path) {
 
 }  // namespace
 
+void SqlitePrefsStorage::Close() {
+  if (!db_) return;
+  if (walReady_) Checkpoint();
+  walReady_ = false;
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+// The main file changes only in a checkpoint, which this storage runs itself (SQLite's own are
+// off): first a mark beside the file, flushed, then the log copied in and emptied, then the
+// mark goes. So a -wal with frames next to a main file that is newer than it, and no mark, was
+// left by another file: one copied over this one while its log stayed (a checkpoint cut short
+// leaves the mark, and its log is needed to finish it).
+bool SqlitePrefsStorage::Checkpoint() {
+  const std::string mark = path_ + kCheckpointMark;
+  int fd = open(mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  fsync(fd);
+  close(fd);
+  SyncFolderOf(path_);
+  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc != SQLITE_OK || SizeOf(path_ + "-wal") != 0) return false;  // the mark stays: the log is still needed
+  unlink(mark.c_str());
+  return true;
+}
+
+void SqlitePrefsStorage::SetAsideForeignLog() {
+  const std::string wal = path_ + "-wal";
+  if (SizeOf(wal) <= 32 || Exists(path_ + kCheckpointMark)) return;  // no frames, or a checkpoint to finish
+  struct stat m {}, w {};
+  if (stat(path_.c_str(), &m) != 0 || stat(wal.c_str(), &w) != 0) return;
+  const bool mainNewer = m.st_mtim.tv_sec > w.st_mtim.tv_sec ||
+                         (m.st_mtim.tv_sec == w.st_mtim.tv_sec && m.st_mtim.tv_nsec > w.st_mtim.tv_nsec);
+  if (!mainNewer) return;
+  std::string target = wal + ".stale-" + Timestamp();
+  for (int n = 1; Exists(target) && n < 10000; ++n) target = wal + ".stale-" + Timestamp() + "-" + std::to_string(n);
+  std::error_code ec;
+  fs::rename(wal, target, ec);
+  if (ec) return;  // left as it is: SQLite reads it, as before
+  fs::remove(path_ + "-shm", ec);
+  Log::Error("preferences file " + path_ + " had a -wal that does not belong to it (the file is newer than the log); " +
+             "set it aside as " + target);
+}
+
 bool SqlitePrefsStorage::Open() {
   if (db_) return true;
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -340,16 +482,36 @@ bool SqlitePrefsStorage::Open() {
       std::error_code ec;
       fs::create_directories(file.parent_path(), ec);
       if (ec) {
+        problem_ = ProblemOfErrno(ec.value());
         Log::Error("cannot create the folder for the preferences file " + path_ + ": " +
                    ec.message());
         return false;
       }
     }
 
+    {
+      std::error_code sec;
+      const fs::file_status st = fs::status(path_, sec);
+      if (fs::exists(st) && !fs::is_regular_file(st)) {
+        problem_ = SaveProblem::Other;
+        Log::Error("cannot open the preferences file " + path_ + ": it is not a file");
+        return false;
+      }
+    }
+    if (attempt == 0) SetAsideForeignLog();
     if (attempt == 0 && LacksSqliteHeader(path_)) {
       if (!MoveAside("file is not a database")) return false;
       continue;
     }
+    // An empty file is a new store only when it was just made so; otherwise it lost its bytes
+    // (a full disk, a copy that failed).
+    const bool exists = Exists(path_);
+    const bool emptyFile = exists && SizeOf(path_) == 0 && SizeOf(path_ + "-wal") == 0;
+    if (attempt == 0 && emptyFile && !emptyFileIsNew && !expectEmpty_) {
+      if (!MoveAside("the file is empty")) return false;
+      continue;
+    }
+    const bool mayCreate = !exists || emptyFile;
 
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
@@ -360,6 +522,7 @@ bool SqlitePrefsStorage::Open() {
         if (!MoveAside(why)) return false;
         continue;
       }
+      problem_ = ProblemOfErrno(errno);
       Log::Error("cannot open the preferences file " + path_ + ": " + why);
       return false;
     }
@@ -367,7 +530,7 @@ bool SqlitePrefsStorage::Open() {
     sqlite3_busy_timeout(db_, busyTimeoutMs);
 
     std::string why;
-    Check check = Inspect(db_, why);
+    Check check = Inspect(db_, why, mayCreate);
     if (check == Check::Damaged && attempt == 0) {
       if (!MoveAside(why)) return false;
       continue;
@@ -404,6 +567,9 @@ bool SqlitePrefsStorage::Open() {
       Close();
       return false;
     }
+    emptyFileIsNew = expectEmpty_ = false;  // it holds the table now
+    sqlite3_wal_autocheckpoint(db_, 0);    // checkpoints are this storage's own (see Checkpoint)
+    walReady_ = mode == "wal";
     return true;
   }
   Close();
@@ -415,6 +581,7 @@ bool SqlitePrefsStorage::MoveAside(const std::string& reason) {
   if (db_) {
     // Closing the last connection would checkpoint a WAL into the damaged file; keep its bytes.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    walReady_ = false;
     Close();
   }
 
@@ -469,10 +636,143 @@ bool SqlitePrefsStorage::MoveAside(const std::string& reason) {
     }
   }
   ++freshStarts_;
+  const std::string next = restoreOnDamage ? RestoreNewest() : "left the place empty";
   Log::Error("preferences file " + path_ + " is unreadable (" + why + "); moved it to " +
-             target + (companions.empty() ? "" : " (" + companions + ")") +
-             " and started fresh");
+             target + (companions.empty() ? "" : " (" + companions + ")") + " and " + next);
   return true;
+}
+
+namespace {
+
+// A store file checked as a loaded store is, through a copy at `scratch` (left in place when
+// `keep`, for the caller to use), so that the file itself is never changed.
+StoreReport CheckCopy(const std::string& file, const std::string& scratch, const StoreCheck& check,
+                      bool keep, bool* empty) {
+  StoreReport damaged{StoreVerdict::Damaged, {}, {}};
+  *empty = false;
+  std::string why;
+  if (SizeOf(file) == 0) {
+    damaged.why = "it is empty";
+    return damaged;
+  }
+  if (LacksSqliteHeader(file)) {
+    damaged.why = "it is not a database";
+    return damaged;
+  }
+  if (!CopyBytes(file, scratch, why)) {
+    damaged.why = why;
+    return damaged;
+  }
+  PrefMap values;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(scratch.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  Check result = Check::Failed;
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(db, 1);
+    result = Inspect(db, why, /*mayCreate=*/false);
+    if (result == Check::Ok) result = ReadRows(db, values, why, nullptr);
+    // A copy in WAL mode leaves nothing beside it once closed.
+    if (result == Check::Ok) QueryFirst(db, "PRAGMA journal_mode = DELETE", nullptr);
+  } else {
+    why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  }
+  sqlite3_close_v2(db);
+  if (!keep || result != Check::Ok) RemoveWithCompanions(scratch);
+  if (result != Check::Ok) {
+    damaged.why = OneLine(why);
+    if (!keep) return damaged;
+    return damaged;
+  }
+  *empty = values.empty();
+  if (!check) return {};
+  return check(values);
+}
+
+}  // namespace
+
+std::vector<SqlitePrefsStorage::BackupInfo> SqlitePrefsStorage::ListBackups(const std::string& path,
+                                                                           const StoreCheck& check) {
+  std::vector<BackupInfo> out;
+  for (int n = 1; n <= kBackups; ++n) {
+    BackupInfo info;
+    info.number = n;
+    info.path = BackupPath(path, n);
+    if (!Exists(info.path)) continue;
+    info.savedAt = ChangedAt(info.path);
+    info.report = CheckCopy(info.path, path + ".backup-check", check, false, &info.empty);
+    out.push_back(std::move(info));
+  }
+  return out;
+}
+
+bool SqlitePrefsStorage::PutInPlace(const std::string& copy, std::string& why) {
+  if (beforeReplace && !beforeReplace(copy)) {
+    why = "the store's lock could not follow " + copy;
+    RemoveWithCompanions(copy);
+    return false;
+  }
+  // Whatever -wal or -shm is left belongs to the file being replaced, never to this one.
+  std::error_code ec;
+  for (const char* suffix : kCompanions) fs::remove(path_ + suffix, ec);
+  fs::rename(copy, path_, ec);
+  if (ec) {
+    why = "cannot rename " + copy + " to " + path_ + ": " + ec.message();
+    RemoveWithCompanions(copy);
+    return false;
+  }
+  SyncFolderOf(path_);
+  return true;
+}
+
+std::string SqlitePrefsStorage::RestoreNewest() {
+  restored_.reset();
+  struct Candidate {
+    int n;
+    std::string copy;
+    std::time_t savedAt;
+    bool race;
+  };
+  std::vector<Candidate> good;
+  std::string refused;
+  for (int n = 1; n <= kBackups; ++n) {
+    const std::string backup = BackupPath(path_, n);
+    if (!Exists(backup)) continue;
+    const std::string copy = path_ + ".restore-" + std::to_string(n);
+    bool empty = false;
+    StoreReport r = CheckCopy(backup, copy, check, true, &empty);
+    if (r.verdict == StoreVerdict::Damaged || empty) {
+      RemoveWithCompanions(copy);
+      refused += (refused.empty() ? "" : ", ") + fs::path(backup).filename().string() + " " +
+                 (empty ? std::string("holds nothing") : "is damaged too (" + r.why + ")");
+      continue;
+    }
+    good.push_back({n, copy, ChangedAt(backup), r.verdict == StoreVerdict::Race});
+  }
+  // The newest copy with a race; without one, the newest that holds anything.
+  const Candidate* best = nullptr;
+  for (const Candidate& c : good)
+    if (!best || (c.race && !best->race) || (c.race == best->race && c.savedAt > best->savedAt)) best = &c;
+  for (const Candidate& c : good)
+    if (&c != best) RemoveWithCompanions(c.copy);
+  const std::string skipped = refused.empty() ? "" : " (" + refused + ")";
+  std::string why;
+  if (best) {
+    const std::string backup = BackupPath(path_, best->n);
+    if (PutInPlace(best->copy, why)) {
+      restored_ = RestoredBackup{backup, best->savedAt};
+      return "restored " + backup + ", saved " + LocalTimeText(best->savedAt) + skipped;
+    }
+    return "could not restore " + backup + " (" + why + "); started fresh" + skipped;
+  }
+  // A new empty store in its place, under the same lock.
+  const std::string fresh = path_ + ".restore-new";
+  RemoveWithCompanions(fresh);
+  int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    close(fd);
+    if (PutInPlace(fresh, why)) expectEmpty_ = true;
+  }
+  return "started fresh" + skipped;
 }
 
 bool SqlitePrefsStorage::Load(std::map<std::string, PrefValue, std::less<>>& out) {
@@ -482,6 +782,14 @@ bool SqlitePrefsStorage::Load(std::map<std::string, PrefValue, std::less<>>& out
     std::string why;
     std::vector<StrayRow> stray;
     Check check = ReadRows(db_, loaded, why, &stray);
+    if (check == Check::Ok && this->check) {
+      // Values that cannot make a game are damage like a broken page.
+      StoreReport report = this->check(loaded);
+      if (report.verdict == StoreVerdict::Damaged) {
+        check = Check::Damaged;
+        why = report.why;
+      }
+    }
     if (check == Check::Ok) {
       DropStrayRows(stray);
       out = std::move(loaded);
@@ -523,42 +831,91 @@ void SqlitePrefsStorage::DropStrayRows(std::vector<StrayRow>& stray) {
   FreeStray(stray);
 }
 
-namespace {
-// Flushes a file (or a folder, for the renames in it) to disk.
-bool SyncPath(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = fsync(fd) == 0;
-  close(fd);
-  return ok;
+bool SqlitePrefsStorage::SnapshotTo(const std::string& file, std::string& why) {
+  RemoveWithCompanions(file);  // a copy left by a crash is incomplete
+  Stmt stmt;
+  int rc = stmt.Prepare(db_, "VACUUM INTO ?1");
+  if (rc == SQLITE_OK) rc = BindText(stmt.get(), 1, file);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
+  std::error_code ec;
+  if (rc != SQLITE_DONE) {
+    why = "cannot copy " + path_ + " to " + file + ": " + sqlite3_errmsg(db_);
+    fs::remove(file, ec);
+    return false;
+  }
+  if (!SyncPath(file)) {
+    why = "cannot flush " + file;
+    fs::remove(file, ec);
+    return false;
+  }
+  return true;
 }
-}  // namespace
 
-bool SqlitePrefsStorage::BackUp(std::string* why) {
+std::string SqlitePrefsStorage::KeepCopy(std::string* why) {
+  std::string reason = "cannot open " + path_;
+  const std::string file = path_ + ".replaced-" + Timestamp();
+  if (Open() && SnapshotTo(file, reason)) {
+    SetChangedAt(file, std::max(ChangedAt(path_), ChangedAt(path_ + "-wal")));
+    SyncFolderOf(path_);
+    return file;
+  }
+  if (why) *why = reason;
+  return {};
+}
+
+SqlitePrefsStorage::BackupResult SqlitePrefsStorage::BackUp(std::string* why) {
   auto fail = [&](const std::string& reason) {
     if (why) *why = reason;
-    return false;
+    return BackupResult::Failed;
   };
   if (!Open()) return fail("cannot open " + path_);
+  {
+    PrefMap rows;
+    std::string reason;
+    if (ReadRows(db_, rows, reason, nullptr) != Check::Ok) return fail("cannot read " + path_ + ": " + reason);
+    const StoreReport report = check ? check(rows) : StoreReport{};
+    if (report.verdict != StoreVerdict::Race) return BackupResult::Skipped;
+  }
+  const std::time_t savedAt = std::max(ChangedAt(path_), ChangedAt(path_ + "-wal"));
   const std::string tmp = path_ + ".backup-new";
   std::error_code ec;
-  fs::remove(tmp, ec);  // a copy left by a crash is incomplete
-  {
-    Stmt stmt;
-    int rc = stmt.Prepare(db_, "VACUUM INTO ?1");
-    if (rc == SQLITE_OK) rc = BindText(stmt.get(), 1, tmp);
-    if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
-    if (rc != SQLITE_DONE) {
-      std::string reason = sqlite3_errmsg(db_);
-      fs::remove(tmp, ec);
-      return fail("cannot copy " + path_ + " to " + tmp + ": " + reason);
+  std::string reason;
+  if (!SnapshotTo(tmp, reason)) return fail(reason);
+  SetChangedAt(tmp, savedAt);
+
+  // Which copy makes room: a free place, else the first that is worth least.
+  const std::vector<BackupInfo> old = ListBackups(path_, check);
+  int victim = 0;
+  for (int n = 1; n <= kBackups && victim == 0; ++n)
+    if (std::none_of(old.begin(), old.end(), [&](const BackupInfo& b) { return b.number == n; })) victim = n;
+  if (victim == 0) {
+    auto day = [](std::time_t t) {
+      std::tm local{};
+      localtime_r(&t, &local);
+      return (local.tm_year + 1900) * 1000 + local.tm_yday;
+    };
+    // The newest race from an earlier day stays.
+    const BackupInfo* earlier = nullptr;
+    for (const BackupInfo& b : old)
+      if (b.report.verdict == StoreVerdict::Race && !b.empty && day(b.savedAt) < day(savedAt) &&
+          (!earlier || b.savedAt > earlier->savedAt))
+        earlier = &b;
+    auto worth = [&](const BackupInfo& b) {
+      if (b.report.verdict == StoreVerdict::Damaged || b.empty) return 0;
+      return b.report.verdict == StoreVerdict::Race ? 2 : 1;
+    };
+    const BackupInfo* drop = nullptr;
+    for (const BackupInfo& b : old) {
+      if (&b == earlier) continue;
+      // Ties in time (copies made within a second) go by place: the higher number is older.
+      if (!drop || worth(b) < worth(*drop) ||
+          (worth(b) == worth(*drop) && (b.savedAt < drop->savedAt || (b.savedAt == drop->savedAt && b.number > drop->number))))
+        drop = &b;
     }
+    victim = drop->number;
   }
-  if (!SyncPath(tmp)) {
-    fs::remove(tmp, ec);
-    return fail("cannot flush " + tmp);
-  }
-  for (int n = kBackups - 1; n >= 1; --n) {
+  // Each rename replaces one whole file by another: the copy at `victim` is the one that goes.
+  for (int n = victim - 1; n >= 1; --n) {
     const std::string from = BackupPath(path_, n);
     if (!Exists(from)) continue;
     fs::rename(from, BackupPath(path_, n + 1), ec);
@@ -566,14 +923,70 @@ bool SqlitePrefsStorage::BackUp(std::string* why) {
   }
   fs::rename(tmp, BackupPath(path_, 1), ec);
   if (ec) return fail("cannot rename " + tmp + ": " + ec.message());
-  const fs::path folder = fs::path(path_).parent_path();
-  SyncPath(folder.empty() ? std::string(".") : folder.string());
+  SyncFolderOf(path_);
+  return BackupResult::Made;
+}
+
+bool SqlitePrefsStorage::RestoreBackup(int n, std::string* why) {
+  auto fail = [&](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  const std::string backup = BackupPath(path_, n);
+  if (n < 1 || n > kBackups || !Exists(backup)) return fail("there is no backup " + std::to_string(n));
+  const std::string copy = path_ + ".restore-new";
+  bool empty = false;
+  const StoreReport r = CheckCopy(backup, copy, check, true, &empty);
+  if (r.verdict == StoreVerdict::Damaged) return fail(backup + " is damaged (" + r.why + ")");
+  if (empty) {
+    RemoveWithCompanions(copy);
+    return fail(backup + " holds nothing");
+  }
+  const std::time_t savedAt = ChangedAt(backup);
+  // The store being replaced: a race becomes the newest backup, anything else is kept beside.
+  if (Exists(path_)) {
+    restoreOnDamage = false;
+    const int before = freshStarts_;
+    bool opened = Open();
+    restoreOnDamage = true;
+    PrefMap rows;
+    std::string reason;
+    if (opened && freshStarts_ == before && ReadRows(db_, rows, reason, nullptr) != Check::Ok) opened = false;
+    if (opened && freshStarts_ == before) {
+      BackupResult made = BackUp(&reason);
+      if (made == BackupResult::Failed) {
+        RemoveWithCompanions(copy);
+        return fail("the current save cannot be backed up (" + reason + ")");
+      }
+      Close();
+      if (made == BackupResult::Skipped && !rows.empty()) {
+        std::string target = path_ + ".replaced-" + Timestamp();
+        std::error_code ec;
+        fs::rename(path_, target, ec);
+        if (ec) {
+          RemoveWithCompanions(copy);
+          return fail("cannot move " + path_ + " aside: " + ec.message());
+        }
+      }
+    } else if (!opened && freshStarts_ == before) {
+      RemoveWithCompanions(copy);
+      return fail("the current save cannot be read");
+    }
+    Close();  // a damaged one was moved aside
+  }
+  std::string reason;
+  if (!PutInPlace(copy, reason)) return fail(reason);
+  ++freshStarts_;
+  restored_ = RestoredBackup{backup, savedAt};
   return true;
 }
 
 bool SqlitePrefsStorage::Commit(bool deleteAll, const std::vector<std::string>& removed,
                                 const std::map<std::string, PrefValue, std::less<>>& changed) {
-  if (!Open()) return false;
+  if (!Open()) {
+    if (problem_ == SaveProblem::None) problem_ = SaveProblem::Other;
+    return false;
+  }
 
   int rc = SQLITE_OK;
   auto step = [&](Stmt& stmt) {
@@ -629,13 +1042,21 @@ bool SqlitePrefsStorage::Commit(bool deleteAll, const std::vector<std::string>& 
     return rc == SQLITE_OK;
   };
 
-  if (run()) return true;
+  if (run()) {
+    problem_ = SaveProblem::None;
+    if (SizeOf(path_ + "-wal") > kCheckpointBytes) Checkpoint();
+    return true;
+  }
 
+  problem_ = ProblemOf(db_, rc);
   std::string why = sqlite3_errmsg(db_);
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   Log::Error("cannot write the preferences file " + path_ + ": " + why);
   // A file that went bad under us: reopen next time, which checks it and moves it aside.
-  if (IsDamageCode(rc)) Close();
+  if (IsDamageCode(rc)) {
+    walReady_ = false;  // nothing is copied into a damaged file
+    Close();
+  }
   return false;
 }
 

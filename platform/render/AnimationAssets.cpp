@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/engine/AssetNames.h"
 #include "platform/engine/Engine.h"
 
 namespace engine {
@@ -514,20 +515,38 @@ std::shared_ptr<const T> LoadCached(std::map<std::string, std::shared_ptr<const 
   return loaded;
 }
 
+// Every sprite a clip of the game's files shows exists (a misspelt frame would draw nothing).
+bool SpritesExist(const AnimationClip& clip, const std::string& where, std::string* error) {
+  std::string why;
+  for (const AnimationTrack& track : clip.tracks)
+    for (const AnimationTrack::Key& k : track.keys)
+      if (!AssetExists(AssetKind::Sprite, k.sprite, why)) {
+        if (error) *error = where + ": " + why;
+        return false;
+      }
+  return true;
+}
+
 }  // namespace
 
 std::shared_ptr<const AnimationClip> LoadAnimationClip(std::string_view name, std::string* error) {
   return LoadCached(Loaded().clips, name, "clip", "clips/", error, [&](std::string_view text, const std::string& label) {
-    return std::shared_ptr<const AnimationClip>(ParseClip(text, label, std::string(name), error));
+    std::shared_ptr<const AnimationClip> clip(ParseClip(text, label, std::string(name), error));
+    return clip && SpritesExist(*clip, label, error) ? clip : nullptr;
   });
 }
 
 std::shared_ptr<const AnimatorController> LoadAnimatorController(std::string_view name, std::string* error) {
   return LoadCached(Loaded().controllers, name, "controller", "", error,
-                    [&](std::string_view text, const std::string& label) {
+                    [&](std::string_view text, const std::string& label) -> std::shared_ptr<const AnimatorController> {
                       auto c = ParseAnimatorController(text, label, error);
-                      if (c) c->name = std::string(name);
-                      return std::shared_ptr<const AnimatorController>(std::move(c));
+                      if (!c) return nullptr;
+                      for (size_t i = 0; i < c->states.size(); ++i)
+                        if (c->states[i].clip &&
+                            !SpritesExist(*c->states[i].clip, label + ": states[" + std::to_string(i) + "].clip", error))
+                          return nullptr;
+                      c->name = std::string(name);
+                      return c;
                     });
 }
 

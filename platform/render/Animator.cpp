@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/FrameClock.h"
 #include "platform/engine/Handlers.h"
@@ -131,10 +132,10 @@ const std::string& Animator::currentState() const {
 
 // ---- Lifecycle ----
 
-void Animator::VisitFields(FieldVisitor& v) {
-  v.Field("controller", controllerName);
-  v.Field("speed", speed);
-}
+const Description Animator::description{kTypeName, {
+    AssetField("controller", &Animator::controllerName, AssetKind::Controller),
+    Field("speed", &Animator::speed),
+}};
 
 void Animator::OnCreate() { ResolveName(); }
 

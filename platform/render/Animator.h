@@ -161,7 +161,6 @@ class Animator : public Component {
   const std::string& currentState() const;
   float stateTime() const { return time_; }
 
-  void VisitFields(FieldVisitor& v) override;
   void OnCreate() override;
   void OnFirstFrame() override;
   void OnFrame() override;

@@ -24,7 +24,6 @@ struct CameraMapping {
 class Camera : public Component {
   ENGINE_COMPONENT(Camera)
  public:
-  void VisitFields(FieldVisitor& v) override;
   float orthographicSize = 5;
   Color background{0, 0, 0, 1};
 

@@ -9,7 +9,6 @@ namespace engine {
 class Collider : public Component {
   ENGINE_COMPONENT(Collider)
  public:
-  void VisitFields(FieldVisitor& v) override;
   float radius = 0.5f;
   Vec2 offset{};
   bool Hit(float wx, float wy) const;

@@ -36,6 +36,7 @@ struct DrawItem {
   VAlign valign = VAlign::Top;
   bool wrap = true;
   float minFontSize = 0;  // > 0: shrink down to this size until the text fits its box
+  int maxLines = 0;       // not wrapped: lines it may still take at full size before shrinking
   // Text: the UI reads right to left, so a text without letters of its own ("?????", a
   // number) starts at the right like the texts around it.
   bool uiRtl = false;

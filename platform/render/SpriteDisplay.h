@@ -14,7 +14,6 @@ class SpriteDisplay : public Component, public Paintable {
   Color* PaintColor() override { return &color; }
   std::string* PaintSprite() override { return &sprite; }
   int paintRank() const override { return 0; }
-  void VisitFields(FieldVisitor& v) override;
   std::string sprite;        // asset name (assets/sprites/<sprite>.svg)
   Color color{};             // tint and opacity
   int sortingOrder = 0;      // higher is drawn in front

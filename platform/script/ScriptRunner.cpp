@@ -56,30 +56,24 @@ nlohmann::json PrefJson(const PrefValue& v) {
 
 }  // namespace
 
-bool ScriptRunner::Parse(const std::string& text, std::vector<Line>& out, std::string& why, int& badLine) {
-  std::istringstream in(text);
+bool ScriptRunner::NextLine(std::istream& in, int& number, Line& l) {
   std::string raw;
-  int n = 0;
   while (std::getline(in, raw)) {
-    ++n;
+    ++number;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     size_t first = raw.find_first_not_of(" \t");
     if (first == std::string::npos || raw[first] == '#') continue;
-    Line l{n, {}, raw, {}};
+    l = Line{number, {}, std::move(raw), {}};
     // Words and where each starts, so that a text value can be the rest of the line.
-    for (size_t pos = first; pos != std::string::npos && pos < raw.size();) {
-      size_t end = raw.find_first_of(" \t", pos);
+    for (size_t pos = first; pos != std::string::npos && pos < l.raw.size();) {
+      size_t end = l.raw.find_first_of(" \t", pos);
       l.starts.push_back(pos);
-      l.words.push_back(raw.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
-      pos = end == std::string::npos ? end : raw.find_first_not_of(" \t", end);
+      l.words.push_back(l.raw.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+      pos = end == std::string::npos ? end : l.raw.find_first_not_of(" \t", end);
     }
-    if (!Check(l, why)) {
-      badLine = n;
-      return false;
-    }
-    out.push_back(std::move(l));
+    return true;
   }
-  return true;
+  return false;
 }
 
 bool ScriptRunner::Check(const Line& l, std::string& why) const {
@@ -294,22 +288,35 @@ int ScriptRunner::RunFile(const std::string& path) {
     err_ << path << ": cannot read the script file\n";
     return 2;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return RunText(ss.str(), path);
+  return RunStream(in, path);
 }
 
 int ScriptRunner::RunText(const std::string& text, const std::string& name) {
+  std::istringstream in(text);
+  return RunStream(in, name);
+}
+
+int ScriptRunner::RunStream(std::istream& in, const std::string& name) {
   name_ = name;
-  std::vector<Line> lines;
+  // Read twice, a line at a time (a script may be millions of lines): first every line is
+  // checked, so that a malformed line anywhere stops the run before anything happens; then
+  // each is run as it is read again.
+  Line l;
   std::string why;
-  int bad = 0;
-  // Malformed lines anywhere stop the run before anything happens.
-  if (!Parse(text, lines, why, bad)) {
-    err_ << name_ << ":" << bad << ": " << why << '\n';
+  int number = 0;
+  while (NextLine(in, number, l))
+    if (!Check(l, why)) {
+      err_ << name_ << ":" << number << ": " << why << '\n';
+      return 2;
+    }
+  if (in.bad()) {
+    err_ << name_ << ": cannot read the script file\n";
     return 2;
   }
-  for (auto& l : lines) {
+  in.clear();
+  in.seekg(0);
+  number = 0;
+  while (NextLine(in, number, l)) {
     if (Engine::signalQuit) break;
     if (!Execute(l, why)) {
       err_ << name_ << ":" << l.number << ": " << why << '\n';

@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <iosfwd>
+#include <istream>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,7 +57,9 @@ class ScriptRunner {
     // The line from word k on, inner spaces kept.
     std::string RestFrom(size_t k) const { return k < starts.size() ? raw.substr(starts[k]) : std::string(); }
   };
-  bool Parse(const std::string& text, std::vector<Line>& out, std::string& why, int& badLine);
+  // The next line with a command (blank lines and comments skipped); false at the end.
+  static bool NextLine(std::istream& in, int& number, Line& l);
+  int RunStream(std::istream& in, const std::string& name);
   bool Check(const Line& l, std::string& why) const;
   bool Execute(const Line& l, std::string& why);
 

@@ -37,7 +37,10 @@ void BreakCardAds::ShowRewardedVideo() {
     case Ending::Reward:
     case Ending::Close:
       showing_ = true;
-      Card card{countdownFrames, ending == Ending::Close ? closeAfterFrames : 0};
+      Card card{countdownFrames, ending == Ending::Close ? closeAfterFrames : 0,
+                [this, alive = std::weak_ptr<int>(alive_)](bool rewarded) {
+                  if (!alive.expired()) CardEnded(rewarded);
+                }};
       // The card comes up between frames, like every other outcome of the service.
       post_([this, card] {
         if (open) open(card);

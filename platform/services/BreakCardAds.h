@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,12 @@ class BreakCardAds : public RewardedAds {
   // How the next show ends. After each show it is Reward again.
   enum class Ending { Reward, Unavailable, Fail, Close };
   // What the card is asked to do: count `countdownFrames` frames of real time (unscaled),
-  // or close by itself after `closeAfterFrames` (> 0) without reward.
+  // or close by itself after `closeAfterFrames` (> 0) without reward. The card reports its
+  // end through `ended`, exactly once; a provider that is gone by then hears nothing.
   struct Card {
     int countdownFrames = 0;
     int closeAfterFrames = 0;
+    std::function<void(bool rewarded)> ended;
   };
 
   BreakCardAds(PostToMainThread post, int countdownFrames);
@@ -31,9 +34,8 @@ class BreakCardAds : public RewardedAds {
   void ShowRewardedVideo() override;
   void OnAppPause(bool paused) override { this->paused = paused; }
 
-  // Shows the card (between frames); the card then calls CardEnded exactly once.
+  // Shows the card (between frames); the card then calls its `ended` exactly once.
   std::function<void(const Card&)> open;
-  void CardEnded(bool rewarded);
 
   // false: no video is ever available (--ads none).
   bool enabled = true;
@@ -45,6 +47,7 @@ class BreakCardAds : public RewardedAds {
   std::string appKey;
   int shows = 0;
   bool showing() const { return showing_; }
+  void CardEnded(bool rewarded);
 
   static bool ParseEnding(const std::string& word, Ending& out);
 
@@ -52,6 +55,7 @@ class BreakCardAds : public RewardedAds {
   PostToMainThread post_;
   Handlers handlers_;
   bool showing_ = false;
+  std::shared_ptr<int> alive_ = std::make_shared<int>();  // its cards' link to it
 };
 
 }  // namespace engine

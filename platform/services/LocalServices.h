@@ -49,11 +49,10 @@ class LocalGameServices : public GameServices {
   void ShowAchievements(std::function<void()> closed) override;
 
   bool available = true;
-  const std::map<std::string, double>& progress() const { return progress_; }
-  // The desktop has no system achievements view: the game can show its own. It receives the
-  // callback to run when its view closes. Unset: the list goes to the log.
-  using View = std::function<void(std::function<void()> closed)>;
-  void SetView(View view) { view_ = std::move(view); }
+  const std::map<std::string, double>& progress() const override { return progress_; }
+  // The desktop has no system achievements view: the game can show its own. Unset: the list
+  // goes to the log.
+  void SetView(View view) override { view_ = std::move(view); }
   bool HasView() const { return static_cast<bool>(view_); }
   int reports = 0;
 

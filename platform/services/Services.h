@@ -52,6 +52,18 @@ class GameServices {
   virtual void Unsubscribe(int id) = 0;
   virtual void ReportProgress(const std::string& achievementId, double percent, Completion done) = 0;
   virtual void ShowAchievements(std::function<void()> closed) = 0;
+
+  // Where the platform has no achievements view of its own (the desktop), ShowAchievements
+  // opens the game's: `view` receives the callback to run when it closes (unset: none). A
+  // platform with a view of its own ignores it.
+  using View = std::function<void(std::function<void()> closed)>;
+  virtual void SetView(View /*view*/) {}
+  // The progress reported so far, by achievement id (what the game's own view shows); empty
+  // where the platform keeps it to itself.
+  virtual const std::map<std::string, double>& progress() const {
+    static const std::map<std::string, double> none;
+    return none;
+  }
 };
 
 // The platform's app store page and links.

@@ -10,11 +10,11 @@ bool Button::Click() {
   if (!ActiveAndEnabled()) return false;
   if (!interactable) {
     if (!deniedSound.empty())
-      if (Engine* e = Engine::Current()) e->PlayOneShot(deniedSound, 0.6f);
+      PlayOneShot(deniedSound, 0.6f);
     return false;
   }
   if (!clickSound.empty())
-    if (Engine* e = Engine::Current()) e->PlayOneShot(clickSound, 0.6f);
+    PlayOneShot(clickSound, 0.6f);
   // Copy: a handler may change this button's bindings.
   auto handlers = onClick;
   for (auto& h : handlers) h.Invoke();

@@ -14,7 +14,6 @@ class Image;
 class Button : public Component {
   ENGINE_COMPONENT(Button)
  public:
-  void VisitFields(FieldVisitor& v) override;
   bool interactable = true;
   Color disabledTint{0.78f, 0.78f, 0.78f, 0.5f};
   Color pressedTint{0.85f, 0.85f, 0.85f, 1.0f};

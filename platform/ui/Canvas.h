@@ -8,7 +8,6 @@ namespace engine {
 class Canvas : public Component {
   ENGINE_COMPONENT(Canvas)
  public:
-  void VisitFields(FieldVisitor& v) override;
   int sortingOrder = 0;  // canvases are drawn in this order, lowest first
   bool behindWorld = false;  // drawn before the world sprites (backdrops)
 };

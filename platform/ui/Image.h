@@ -14,7 +14,6 @@ class Image : public Component, public Paintable {
   Color* PaintColor() override { return &color; }
   std::string* PaintSprite() override { return &sprite; }
   int paintRank() const override { return 1; }
-  void VisitFields(FieldVisitor& v) override;
   std::string sprite;
   Color color{};
   bool preserveAspect = false;

@@ -2,20 +2,21 @@
 
 #include <algorithm>
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneObject.h"
 
 namespace engine {
 
-void VerticalLayout::VisitFields(FieldVisitor& v) {
-  v.Field("paddingLeft", paddingLeft);
-  v.Field("paddingRight", paddingRight);
-  v.Field("paddingTop", paddingTop);
-  v.Field("paddingBottom", paddingBottom);
-  v.Field("spacing", spacing);
-  v.Field("childHeight", childHeight);
-  v.Field("fitContent", fitContent);
-}
+const Description VerticalLayout::description{kTypeName, {
+    Field("paddingLeft", &VerticalLayout::paddingLeft),
+    Field("paddingRight", &VerticalLayout::paddingRight),
+    Field("paddingTop", &VerticalLayout::paddingTop),
+    Field("paddingBottom", &VerticalLayout::paddingBottom),
+    Field("spacing", &VerticalLayout::spacing),
+    Field("childHeight", &VerticalLayout::childHeight),
+    Field("fitContent", &VerticalLayout::fitContent),
+}};
 
 void VerticalLayout::Arrange() {
   SceneObject& o = object();
@@ -32,15 +33,15 @@ void VerticalLayout::Arrange() {
   if (fitContent) o.rect.h = y + paddingBottom;
 }
 
-void GridLayout::VisitFields(FieldVisitor& v) {
-  v.Field("cellSize", cellSize);
-  v.Field("spacing", spacing);
-  v.Field("paddingLeft", paddingLeft);
-  v.Field("paddingTop", paddingTop);
-  v.Field("paddingBottom", paddingBottom);
-  v.Field("columns", columns);
-  v.Field("fitContent", fitContent);
-}
+const Description GridLayout::description{kTypeName, {
+    Field("cellSize", &GridLayout::cellSize),
+    Field("spacing", &GridLayout::spacing),
+    Field("paddingLeft", &GridLayout::paddingLeft),
+    Field("paddingTop", &GridLayout::paddingTop),
+    Field("paddingBottom", &GridLayout::paddingBottom),
+    Field("columns", &GridLayout::columns),
+    Field("fitContent", &GridLayout::fitContent),
+}};
 
 void GridLayout::Arrange() {
   SceneObject& o = object();

@@ -10,7 +10,6 @@ namespace engine {
 class VerticalLayout : public Component {
   ENGINE_COMPONENT(VerticalLayout)
  public:
-  void VisitFields(FieldVisitor& v) override;
   float paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0;
   float spacing = 0;
   float childHeight = 0;  // 0 = each child's own height
@@ -27,7 +26,6 @@ class VerticalLayout : public Component {
 class GridLayout : public Component {
   ENGINE_COMPONENT(GridLayout)
  public:
-  void VisitFields(FieldVisitor& v) override;
   Vec2 cellSize{100, 100};
   Vec2 spacing{};
   float paddingLeft = 0, paddingTop = 0, paddingBottom = 0;

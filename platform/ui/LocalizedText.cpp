@@ -1,5 +1,6 @@
 #include "platform/ui/LocalizedText.h"
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"  // Locale(): the localization of the running engine
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneObject.h"
@@ -7,11 +8,11 @@
 
 namespace engine {
 
-void LocalizedText::VisitFields(FieldVisitor& v) {
-  v.Field("key", key);
-  v.Field("prefix", prefix);
-  v.Field("suffix", suffix);
-}
+const Description LocalizedText::description{kTypeName, {
+    Field("key", &LocalizedText::key),
+    Field("prefix", &LocalizedText::prefix),
+    Field("suffix", &LocalizedText::suffix),
+}};
 
 void LocalizedText::Refresh() {
   Localization& loc = Locale();

@@ -14,7 +14,6 @@ class TextLabel;
 class LocalizedText : public Component {
   ENGINE_COMPONENT(LocalizedText)
  public:
-  void VisitFields(FieldVisitor& v) override;
   std::string key;
   std::string prefix, suffix;
 

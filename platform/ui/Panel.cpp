@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/FrameClock.h"
 #include "platform/engine/SceneObject.h"
@@ -65,20 +66,16 @@ void Panel::Close() {
   for (auto& h : handlers) h.Invoke();
 }
 
-void Panel::VisitFields(FieldVisitor& v) {
-  v.Field("modal", modal);
-  v.Field("dimColor", dimColor);
-  v.Field("closeHandler", closeHandler);
-  v.Field("backCloses", backCloses);
-  v.Field("stopsTime", stopsTime);
-  v.Field("staysOnTop", staysOnTop);
-  v.Field("notice", notice);
-}
-
-const HandlerTable* Panel::Handlers() const {
-  static const HandlerTable table{Bind("Close", &Panel::Close)};
-  return &table;
-}
+const Description Panel::description{kTypeName, {
+    Field("modal", &Panel::modal),
+    Field("dimColor", &Panel::dimColor),
+    Field("closeHandler", &Panel::closeHandler),
+    Field("backCloses", &Panel::backCloses),
+    Field("stopsTime", &Panel::stopsTime),
+    Field("staysOnTop", &Panel::staysOnTop),
+    Field("notice", &Panel::notice),
+    Bind("Close", &Panel::Close),
+}};
 
 std::vector<Panel*> PanelStack::Open(const Scene& scene) {
   std::vector<Panel*> out;

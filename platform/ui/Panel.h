@@ -43,9 +43,7 @@ class Panel : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
-  void VisitFields(FieldVisitor& v) override;
   // "Close": what the back key does.
-  const HandlerTable* Handlers() const override;
 
   // Closes the panel as the back key does (the close handler, or hiding its object).
   void Close();

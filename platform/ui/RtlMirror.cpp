@@ -1,5 +1,6 @@
 #include "platform/ui/RtlMirror.h"
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"  // Locale(): the localization of the running engine
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Slider.h"
@@ -38,5 +39,7 @@ void RtlMirror::Follow() {
   mirrored_ = rtl;
   MirrorChildren(object());
 }
+
+const Description RtlMirror::description{kTypeName, {}};
 
 }  // namespace engine

@@ -20,7 +20,6 @@ bool UiRightToLeft();
 class RtlMirror : public Component {
   ENGINE_COMPONENT(RtlMirror)
  public:
-  void VisitFields(FieldVisitor&) override {}
   // Lays the children out for the selected language now.
   void Follow();
   bool mirrored() const { return mirrored_; }

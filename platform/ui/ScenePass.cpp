@@ -5,13 +5,11 @@
 #include "platform/render/Camera.h"
 #include "platform/render/WorldPass.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/CanvasFit.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
-#include "platform/ui/UiInput.h"
 #include "platform/ui/UiWalk.h"
 
 namespace engine {
@@ -99,6 +97,7 @@ void EmitUi(SceneObject& canvasObj, bool uiRtl, DrawList& out) {
       d.valign = t->valign;
       d.wrap = t->wrap;
       d.minFontSize = t->minFontSize;
+      d.maxLines = t->maxLines;
       d.uiRtl = uiRtl;
       d.owner = o.id();
       out.items.push_back(std::move(d));
@@ -144,31 +143,6 @@ void BuildDrawList(const Engine& engine, DrawList& out) {
     text.wrap = false;
     out.items.push_back(std::move(text));
   }
-}
-
-void DrawFrame(Engine& engine, DrawList& list) {
-  const Rect area = engine.backend().CanvasArea();
-  FitCanvases(engine.scene(), area);
-  list.area = area;
-  BuildDrawList(engine, list);
-  engine.backend().Render(list);
-}
-
-namespace {
-class ScenePresenter : public Presenter {
- public:
-  explicit ScenePresenter(Engine& engine) : engine_(engine) {}
-  void Present() override { DrawFrame(engine_, list_); }
-
- private:
-  Engine& engine_;
-  DrawList list_;
-};
-}  // namespace
-
-void InstallUiLayer(Engine& engine) {
-  UiInput::Install(engine);
-  engine.SetPresenter(std::make_unique<ScenePresenter>(engine));
 }
 
 }  // namespace engine

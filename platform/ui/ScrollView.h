@@ -9,7 +9,6 @@ class SceneObject;
 class ScrollView : public Component {
   ENGINE_COMPONENT(ScrollView)
  public:
-  void VisitFields(FieldVisitor& v) override;
   SceneObject* content = nullptr;
   float offset = 0;  // canvas units scrolled down, 0..MaxOffset()
   float MaxOffset() const;

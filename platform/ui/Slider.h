@@ -10,7 +10,6 @@ namespace engine {
 class Slider : public Component {
   ENGINE_COMPONENT(Slider)
  public:
-  void VisitFields(FieldVisitor& v) override;
   float value = 0;
   float minValue = 0;
   float maxValue = 1;

@@ -14,7 +14,6 @@ class TextLabel : public Component, public Paintable {
  public:
   Color* PaintColor() override { return &color; }
   int paintRank() const override { return 2; }
-  void VisitFields(FieldVisitor& v) override;
   std::string text;
   Color color{0, 0, 0, 1};
   std::string font = "zh_ch";  // font asset
@@ -24,6 +23,9 @@ class TextLabel : public Component, public Paintable {
   VAlign valign = VAlign::Middle;
   bool wrap = true;
   float minFontSize = 0;       // > 0: shrink to fit the rect, down to this size
+  // A label that does not wrap (a title) may still take up to this many lines at its full
+  // size before it shrinks; 0 or 1: one line.
+  int maxLines = 0;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "platform/ui/UiComponents.h"
 
 #include "platform/engine/ComponentTypes.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Fields.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -15,58 +16,56 @@
 
 namespace engine {
 
-void TextLabel::VisitFields(FieldVisitor& v) {
-  v.Field("text", text);
-  v.Field("color", color);
-  v.Field("font", font);
-  v.Field("bold", bold);
-  v.Field("fontSize", fontSize);
-  int h = static_cast<int>(halign), va = static_cast<int>(valign);
-  v.Enum("halign", h, {"left", "center", "right"});
-  v.Enum("valign", va, {"top", "middle", "bottom"});
-  halign = static_cast<HAlign>(h);
-  valign = static_cast<VAlign>(va);
-  v.Field("wrap", wrap);
-  v.Field("minFontSize", minFontSize);
-}
+const Description TextLabel::description{kTypeName, {
+    Field("text", &TextLabel::text),
+    Field("color", &TextLabel::color),
+    Field("font", &TextLabel::font),
+    Field("bold", &TextLabel::bold),
+    Field("fontSize", &TextLabel::fontSize),
+    Enum("halign", &TextLabel::halign, {"left", "center", "right"}),
+    Enum("valign", &TextLabel::valign, {"top", "middle", "bottom"}),
+    Field("wrap", &TextLabel::wrap),
+    Field("minFontSize", &TextLabel::minFontSize),
+    Field("maxLines", &TextLabel::maxLines),
+}};
 
-void Image::VisitFields(FieldVisitor& v) {
-  v.Field("sprite", sprite);
-  v.Field("color", color);
-  v.Field("preserveAspect", preserveAspect);
-  v.Field("blocksRaycasts", blocksRaycasts);
-}
+const Description Image::description{kTypeName, {
+    AssetField("sprite", &Image::sprite, AssetKind::Sprite),
+    Field("color", &Image::color),
+    Field("preserveAspect", &Image::preserveAspect),
+    Field("blocksRaycasts", &Image::blocksRaycasts),
+}};
 
-void Button::VisitFields(FieldVisitor& v) {
-  v.Field("interactable", interactable);
-  v.Field("disabledTint", disabledTint);
-  v.Field("pressedTint", pressedTint);
-  v.Field("onClick", onClick);
-  v.Field("clickSound", clickSound);
-  v.Field("deniedSound", deniedSound);
-}
+const Description Button::description{kTypeName, {
+    Field("interactable", &Button::interactable),
+    Field("disabledTint", &Button::disabledTint),
+    Field("pressedTint", &Button::pressedTint),
+    Field("onClick", &Button::onClick),
+    AssetField("clickSound", &Button::clickSound, AssetKind::Sound),
+    AssetField("deniedSound", &Button::deniedSound, AssetKind::Sound),
+}};
 
-void Slider::VisitFields(FieldVisitor& v) {
-  v.Field("value", value);
-  v.Field("minValue", minValue);
-  v.Field("maxValue", maxValue);
-  v.Field("backgroundColor", backgroundColor);
-  v.Field("fillColor", fillColor);
-  v.Field("backgroundSprite", backgroundSprite);
-  v.Field("fillSprite", fillSprite);
-  v.Field("padding", padding);
-  v.Field("fromRight", fromRight);
-}
+const Description Slider::description{kTypeName, {
+    Field("value", &Slider::value),
+    Field("minValue", &Slider::minValue),
+    Field("maxValue", &Slider::maxValue),
+    Field("backgroundColor", &Slider::backgroundColor),
+    Field("fillColor", &Slider::fillColor),
+    AssetField("backgroundSprite", &Slider::backgroundSprite, AssetKind::Sprite),
+    AssetField("fillSprite", &Slider::fillSprite, AssetKind::Sprite),
+    Field("padding", &Slider::padding),
+    Field("fromRight", &Slider::fromRight),
+}};
 
-void ScrollView::VisitFields(FieldVisitor& v) {
-  v.Ref("content", content);
-  v.Field("offset", offset);
-}
+const Description ScrollView::description{kTypeName, {
+    Field("content", &ScrollView::content),
+    Field("offset", &ScrollView::offset),
+}};
 
-void Canvas::VisitFields(FieldVisitor& v) {
-  v.Field("sortingOrder", sortingOrder);
-  v.Field("behindWorld", behindWorld);
-}
+const Description Canvas::description{kTypeName, {
+    Field("sortingOrder", &Canvas::sortingOrder),
+    Field("behindWorld", &Canvas::behindWorld),
+}};
 
 void RegisterUiComponents() {
   ComponentTypes::Register<Canvas>();

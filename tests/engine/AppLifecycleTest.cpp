@@ -7,7 +7,7 @@
 #include "platform/audio/SoundPlayer.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/engine/Engine.h"
-#include "platform/ui/ScenePass.h"
+#include "platform/ui/UiLayer.h"
 
 using namespace engine;
 

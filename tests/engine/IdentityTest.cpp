@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/ui/Button.h"
@@ -20,11 +21,10 @@ class TapCounter : public Component {
  public:
   int taps = 0;
   void Tap(int) { ++taps; }
-  const HandlerTable* Handlers() const override {
-    static const HandlerTable t{Bind("Tap", &TapCounter::Tap)};
-    return &t;
-  }
 };
+const Description TapCounter::description{kTypeName, {
+    Bind("Tap", &TapCounter::Tap),
+}};
 
 TEST(IdentityTest, TapKeysStoreIdAndDataFolderFollowTheIdentity) {
   std::optional<std::string> xdg;

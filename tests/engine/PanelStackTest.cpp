@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Description.h"
 #include "platform/ui/ScenePass.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/engine/Engine.h"
@@ -33,11 +34,11 @@ class Probe : public Component {
     object().SetActive(false);
   }
   void OnTap() override { ++taps; }
-  const HandlerTable* Handlers() const override {
-    static const HandlerTable t{Bind("Clicked", &Probe::Clicked), Bind("Close", &Probe::Close)};
-    return &t;
-  }
 };
+const Description Probe::description{kTypeName, {
+    Bind("Clicked", &Probe::Clicked),
+    Bind("Close", &Probe::Close),
+}};
 
 // A canvas with the full-screen race field (click 1), a menu button (click 2), a virus under
 // the middle of the screen, and hidden panels built on demand.

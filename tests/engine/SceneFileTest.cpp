@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "platform/engine/ComponentTypes.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneFile.h"
+#include "platform/audio/SoundPlayer.h"
+#include "platform/render/AnimationAssets.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/LocalizedText.h"
 #include "platform/ui/ScrollView.h"
@@ -32,6 +36,7 @@ class Probe : public Component {
   Color tint{};
   int mode = 0;
   std::vector<int> levels;
+  std::vector<std::string> pictures;  // sprite names
   std::vector<HandlerRef> calls;
   SceneObject* target = nullptr;
   std::vector<SceneObject*> others;
@@ -40,27 +45,25 @@ class Probe : public Component {
   std::string targetAtCreate;
   int hits = 0;
 
-  void VisitFields(FieldVisitor& v) override {
-    v.Field("flag", flag);
-    v.Field("count", count);
-    v.Field("speed", speed);
-    v.Field("word", word);
-    v.Field("size", size);
-    v.Field("tint", tint);
-    v.Enum("mode", mode, {"calm", "busy"});
-    v.Field("levels", levels);
-    v.Field("calls", calls);
-    v.Ref("target", target);
-    v.Ref("others", others);
-    v.Ref("buddy", buddy);
-  }
   void Hit(int arg) { hits += arg; }
-  const HandlerTable* Handlers() const override {
-    static const HandlerTable table{Bind("Hit", &Probe::Hit)};
-    return &table;
-  }
   void OnCreate() override { targetAtCreate = target ? target->Path() + "#" + std::to_string(target->id()) : ""; }
 };
+const Description Probe::description{kTypeName, {
+    Field("flag", &Probe::flag),
+    Field("count", &Probe::count),
+    Field("speed", &Probe::speed),
+    Field("word", &Probe::word),
+    Field("size", &Probe::size),
+    Field("tint", &Probe::tint),
+    Enum("mode", &Probe::mode, {"calm", "busy"}),
+    Field("levels", &Probe::levels),
+    AssetField("pictures", &Probe::pictures, AssetKind::Sprite),
+    Field("calls", &Probe::calls),
+    Field("target", &Probe::target),
+    Field("others", &Probe::others),
+    Field("buddy", &Probe::buddy),
+    Bind("Hit", &Probe::Hit),
+}};
 
 // Makes a copy of a prefab from inside a frame step, as game code does.
 class Spawner : public Component {
@@ -72,11 +75,13 @@ class Spawner : public Component {
     if (!made) made = SceneFiles::CopyPrefab(scene(), prefab, &object());
   }
 };
+const Description Spawner::description{kTypeName, {}};
 
 struct SceneFileTest : ::testing::Test {
   SceneFileTest() {
     RegisterUiComponents();
     ComponentTypes::Register<Probe>();
+    SceneFiles::DefineColor("signal", Color{1, 0.25f, 0, 0.5f});
     dir = std::filesystem::temp_directory_path() /
           ("eggrace-prefabs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -132,6 +137,8 @@ TEST_F(SceneFileTest, FaultsAreRefusedNamingFileNodeAndField) {
        "t.json: A: Probe.flag: expected true or false"},
       {"short colour", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "tint": [1, 0]}]}]})",
        "t.json: A: Probe.tint: expected a list of 3 to 4 numbers"},
+      {"unknown colour name", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "tint": "signl"}]}]})",
+       "t.json: A: Probe.tint: no colour named \"signl\""},
       {"unknown enum name", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "mode": "sideways"}]}]})",
        "t.json: A: Probe.mode: expected one of calm, busy"},
       {"bad path", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "A/Missing"}]}]})",
@@ -166,6 +173,58 @@ TEST_F(SceneFileTest, FaultsAreRefusedNamingFileNodeAndField) {
   }
 }
 
+// A name of a sprite, an animator controller (with the clips it names, and their frames) or a
+// sound that names nothing stops the build like a wrong path, naming file, node and field;
+// spelt right, the same file builds.
+TEST_F(SceneFileTest, MisspeltAssetNamesAreRefusedLikeAMisspeltPath) {
+  RegisterRenderComponents();
+  RegisterAudioComponents();
+  std::filesystem::create_directories(dir / "anim" / "clips");
+  auto write = [&](const std::string& file, const std::string& text) { std::ofstream(dir / "anim" / file) << text; };
+  write("swim.json", R"({"states": [{"name": "swim", "clip": "swim"}]})");
+  write("clips/swim.json", R"({"frames": ["hero_swim_0", "hero_swim_1"], "fps": 8})");
+  write("kick.json", R"({"states": [{"name": "kick", "clip": "kik"}]})");
+  write("clips/kick.json", R"({"frames": ["hero_swim_0"], "fps": 8})");
+  write("blink.json", R"({"states": [{"name": "blink", "clip": "blink"}]})");
+  write("clips/blink.json", R"({"frames": ["hero_swim_0", "hero_swim_9"], "fps": 8})");
+  SetAnimationAssetDir((dir / "anim").string());
+  struct Case {
+    const char* what;
+    const char* component;  // with %s where the name goes
+    const char* right;
+    const char* wrong;
+    const char* message;
+  } cases[] = {
+      {"sprite", R"({"type": "Image", "sprite": "%s"})", "ui_plate", "ui_plat",
+       "t.json: A/B: Image.sprite: no sprite 'ui_plat' (sprites/ui_plat.svg)"},
+      {"slider sprite", R"({"type": "Slider", "fillSprite": "%s"})", "ui_health_fill", "ui_health_fil",
+       "t.json: A/B: Slider.fillSprite: no sprite 'ui_health_fil'"},
+      {"sprite in a list", R"({"type": "Probe", "pictures": ["balloon", "%s"]})", "bg_fluid", "bg_fluit",
+       "t.json: A/B: Probe.pictures: no sprite 'bg_fluit'"},
+      {"controller", R"({"type": "Animator", "controller": "%s"})", "swim", "swimm",
+       "t.json: A/B: Animator.controller: anim/swimm.json: no such controller file"},
+      {"clip", R"({"type": "Animator", "controller": "%s"})", "swim", "kick",
+       "t.json: A/B: Animator.controller: anim/kick.json: states[0].clip: anim/clips/kik.json: no such clip file"},
+      {"frame of a clip", R"({"type": "Animator", "controller": "%s"})", "swim", "blink",
+       "t.json: A/B: Animator.controller: anim/blink.json: states[0].clip: anim/clips/blink.json: no sprite 'hero_swim_9'"},
+      {"sound", R"({"type": "SoundPlayer", "clip": "%s"})", "tap", "tapp",
+       "t.json: A/B: SoundPlayer.clip: no sound 'tapp' (sounds/tapp.wav)"},
+      {"button sound", R"({"type": "Button", "clickSound": "%s"})", "button", "buton",
+       "t.json: A/B: Button.clickSound: no sound 'buton'"},
+  };
+  auto scene = [](const char* component, const char* name) {
+    std::string c = component;
+    c.replace(c.find("%s"), 2, name);
+    return R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [)" + c + "]}]}]}";
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Refusal(scene(c.component, c.right)), "") << c.what;
+    std::string m = Refusal(scene(c.component, c.wrong));
+    EXPECT_NE(m.find(c.message), std::string::npos) << c.what << ": got \"" << m << "\"";
+  }
+  SetAnimationAssetDir("");
+}
+
 TEST_F(SceneFileTest, BuildsValuesReferencesCallsAndAnchoredRects) {
   Load(R"({
     "primaryButton": "Panel/Body",
@@ -173,7 +232,7 @@ TEST_F(SceneFileTest, BuildsValuesReferencesCallsAndAnchoredRects) {
       {"name": "Panel", "tag": "ui", "rect": [100, 200, 400, 600], "children": [
         {"name": "Fill", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "offsetMin": [10, 20], "offsetMax": [-10, -20]}},
         {"name": "Badge", "rect": {"anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0], "position": [-5, 5], "size": [50, 40]}},
-        {"name": "Body", "active": false, "components": [{"type": "Probe"}]}
+        {"name": "Body", "active": false, "components": [{"type": "Probe", "tint": "signal"}]}
       ]},
       {"name": "World", "position": [1, 2, 3], "scale": [2, 2, 1], "rotation": 45, "components": [{"type": "Probe",
         "flag": true, "count": 7, "speed": 1.5, "word": "hi", "size": [3, 4], "tint": [1, 0.5, 0], "mode": "busy",
@@ -189,6 +248,7 @@ TEST_F(SceneFileTest, BuildsValuesReferencesCallsAndAnchoredRects) {
   EXPECT_EQ(w->word, "hi");
   EXPECT_EQ(w->size, (Vec2{3, 4}));
   EXPECT_EQ(w->tint, (Color{1, 0.5f, 0, 1}));
+  EXPECT_EQ(body->GetComponent<Probe>()->tint, (Color{1, 0.25f, 0, 0.5f})) << "a colour by name";
   EXPECT_EQ(w->mode, 1);
   EXPECT_EQ(w->levels, (std::vector<int>{1, 2}));
   EXPECT_EQ(w->target, body);

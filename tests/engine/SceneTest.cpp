@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "tests/support/TestEngine.h"
 
@@ -30,6 +31,7 @@ class Recorder : public Component {
   void OnFrame() override { Note("frame"); }
   void OnDestroy() override { Note("destroy"); }
 };
+const Description Recorder::description{kTypeName, {}};
 
 // Destroys its own object in its frame step and keeps working afterwards.
 class SelfDestroyer : public Component {
@@ -41,6 +43,7 @@ class SelfDestroyer : public Component {
     ++*after;  // the rest of the step still runs
   }
 };
+const Description SelfDestroyer::description{kTypeName, {}};
 
 // Copies a template during its frame step.
 class Spawner : public Component {
@@ -52,6 +55,7 @@ class Spawner : public Component {
     if (!made) made = scene().Copy(*tmpl);
   }
 };
+const Description Spawner::description{kTypeName, {}};
 
 // Asks for structural changes while it is torn down: copies a template several times (enough
 // to move the object lists in memory) and destroys another object; records which scene was
@@ -72,6 +76,7 @@ class Meddler : public Component {
   void OnDisable() override { Meddle(); }
   void OnDestroy() override { Meddle(); }
 };
+const Description Meddler::description{kTypeName, {}};
 
 // Changes the scene from its frame step.
 class Loader : public Component {
@@ -79,6 +84,7 @@ class Loader : public Component {
  public:
   void OnFrame() override { Engine::Current()->LoadScene("two"); }
 };
+const Description Loader::description{kTypeName, {}};
 
 struct SceneFixture : ::testing::Test {
   Journal journal;  // outlives the engine, whose teardown still reports steps
@@ -167,6 +173,28 @@ TEST_F(SceneFixture, CopyMadeDuringAFrameCreatesAtOnceAndStartsNextFrame) {
   t.engine.Step();
   // Next frame: the copy has its first frame before its first frame step.
   EXPECT_EQ(journal.lines, (std::vector<std::string>{"t:first", "t:frame", "t:frame"}));
+}
+
+// A copy made between frames waits for the end of the coming frame, unless it joins now: then
+// it steps in the coming frame, as an object made by Create does.
+TEST_F(SceneFixture, ACopyJoinedBetweenFramesStepsInTheComingFrame) {
+  Scene& s = t.scene();
+  auto* tmpl = s.Create("card");
+  tmpl->SetActive(false);
+  Add(s.Create("face", tmpl), "t");
+  t.engine.Step();
+  for (bool join : {false, true}) {
+    journal.lines.clear();
+    SceneObject* copy = s.Copy(*tmpl);
+    copy->SetActive(true);
+    if (join) s.JoinNow(copy);
+    t.engine.Step();
+    const std::vector<std::string> joined{"t:create", "t:enable", "t:first", "t:frame"};
+    const std::vector<std::string> waiting{"t:create", "t:enable"};
+    EXPECT_EQ(journal.lines, join ? joined : waiting) << (join ? "joined" : "waiting");
+    s.Destroy(copy);
+    t.engine.Step();
+  }
 }
 
 TEST_F(SceneFixture, CopyIsDeepAndComponentsAreIndependent) {
@@ -380,6 +408,7 @@ class Swimmer : public Component {
   }
   void OnFrame() override { Step(); }
 };
+const Description Swimmer::description{kTypeName, {}};
 class RunSwimmer : public Swimmer {
   ENGINE_COMPONENT(RunSwimmer)
  public:
@@ -387,6 +416,7 @@ class RunSwimmer : public Swimmer {
     return [](const FrameRun& run) { return Scene::StepRun<RunSwimmer>(run, [](RunSwimmer& r, SceneObject&) { r.Step(); }); };
   }
 };
+const Description RunSwimmer::description{kTypeName, {}};
 
 // Runs a scenario on a crowd of six made of one type and returns what stepped in which frame.
 // `between` runs before each frame from outside the frame step (input, scripts).
@@ -426,6 +456,7 @@ class Enabler : public Component {
     if (++frames == 2) target->SetEnabled(true);
   }
 };
+const Description Enabler::description{kTypeName, {}};
 
 // A component switched on mid-frame that never had its first frame gets it, and its steps,
 // from the next frame on (the frame loop must not go on skipping it as one that cannot step).

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/engine/Description.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/engine/StateRegistry.h"
 #include "platform/core/Utf8.h"
@@ -18,11 +19,10 @@ class Counter : public Component {
  public:
   static inline int hits = 0;
   void Hit(int n) { hits += n; }
-  const HandlerTable* Handlers() const override {
-    static const HandlerTable t{Bind("Hit", &Counter::Hit)};
-    return &t;
-  }
 };
+const Description Counter::description{kTypeName, {
+    Bind("Hit", &Counter::Hit),
+}};
 
 struct Runner : ::testing::Test {
   TestEngine t;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "platform/engine/ClassFields.h"
 #include "platform/engine/StateRegistry.h"
 
 using engine::StateRegistry;
@@ -73,38 +72,4 @@ TEST(StateRegistryTest, OwnedFieldsLeaveWithTheirOwner) {
   r.RemoveOwner(&owner);
   EXPECT_TRUE(r.Has("c.a"));
   EXPECT_FALSE(r.Has("c.b"));
-}
-
-// A class's field list: its fields' values when it is made are the values Reset restores, it
-// registers the fields under the class's name, and it takes part in ResetAll while it lives.
-TEST(ClassFieldsTest, ResetRestoresTheInitialValuesAndRegisterNamesThem) {
-  static int count = 3;
-  static std::vector<int> levels = {1, 2};
-  static float speed = 0.5f;
-  const engine::ClassFields list{"Listed", {
-      {"count", &count, "countKey"},
-      {"levels", &levels},
-      {"speed", &speed},
-  }};
-  count = 9;
-  levels = {};
-  speed = 7;
-  list.Reset();
-  EXPECT_EQ(count, 3);
-  EXPECT_EQ(levels, (std::vector<int>{1, 2}));
-  EXPECT_EQ(speed, 0.5f);
-  EXPECT_EQ(engine::ClassFields::NewGame(&levels), (std::vector<int>{1, 2}));
-  EXPECT_EQ(engine::ClassFields::Find(&count).savedKey, "countKey");
-  engine::StateRegistry r;
-  list.Register(r);
-  EXPECT_EQ(r.Names(), (std::vector<std::string>{"Listed.count", "Listed.levels", "Listed.speed"}));
-  count = 4;
-  engine::ClassFields::ResetAll();
-  EXPECT_EQ(count, 3) << "every list is reset by ResetAll";
-  const size_t lists = engine::ClassFields::All().size();
-  {
-    const engine::ClassFields gone{"Gone", {}};
-    EXPECT_EQ(engine::ClassFields::All().size(), lists + 1);
-  }
-  EXPECT_EQ(engine::ClassFields::All().size(), lists) << "a list leaves All() with its life";
 }

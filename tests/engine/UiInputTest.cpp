@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/engine/Description.h"
 #include "platform/ui/ScenePass.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
@@ -22,11 +23,10 @@ class Tally : public Component {
   static inline int taps = 0;
   void Clicked(int which) { clicks.push_back(which); }
   void OnTap() override { ++taps; }
-  const HandlerTable* Handlers() const override {
-    static const HandlerTable t{Bind("Clicked", &Tally::Clicked)};
-    return &t;
-  }
 };
+const Description Tally::description{kTypeName, {
+    Bind("Clicked", &Tally::Clicked),
+}};
 
 // A canvas with the full-screen field button (1), a smaller button on top (2) and a world
 // collider under the middle of the screen.

@@ -17,6 +17,7 @@
 #include "platform/render/SpriteDisplay.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
+#include "tests/support/DescribedKeys.h"
 #include "tests/support/GameFixture.h"
 
 using game::textfunc_s3;
@@ -65,6 +66,7 @@ struct FinalStage : GameFixture {
     ctl->killText = Label(s, "killText");
     ctl->rebornText = Label(s, "rebornText");
     ctl->mainCha = cell;
+    ctl->maincharacter = cell->GetComponent<game::maincha_s3>();
     ctl->myCam = cam;
     ctl->enemy = tmpl;
     ctl->egg = egg;
@@ -119,7 +121,6 @@ TEST_F(FinalStage, FirstFrameFillsTheStatisticsAndHidesTheEnding) {
   EXPECT_FALSE(creditBG->activeSelf());
   EXPECT_EQ(black->GetComponent<engine::Image>()->color, (engine::Color{0, 0, 0, 0}));
   EXPECT_FLOAT_EQ(bgm->volume, 0.6f);
-  EXPECT_EQ(ctl->maincharacter, cell->GetComponent<game::maincha_s3>());
   EXPECT_FLOAT_EQ(cellAnim->speed, 0.4f);
   EXPECT_TRUE(game::balloon::showMsg);
   EXPECT_FLOAT_EQ(game::balloon::timer, 61);  // frame 1 + 60
@@ -313,6 +314,7 @@ TEST_F(FinalStage, TheResetKeepsExactlyFiveKeys) {
         {"Scene", 2},
         {"endingJustFinished", std::string("true")}};
     EXPECT_EQ(*t.data, want) << c.dic << c.language;  // what the store holds, not only the view
+    ExpectEveryKeyDescribed(*t.data);
     EXPECT_TRUE(game::TranstitionScript::sceneChange);
     EXPECT_FALSE(game::balloon::showMsg);
     EXPECT_EQ(game::balloon::msg, textfunc_s3::kCongratulation);

@@ -133,7 +133,8 @@ TEST_F(EnemyField, CreationPlacesInsideTheBoxOrAtTheRightEdgeDuringFever) {
 }
 
 // The race counters are 32-bit: at their edges they wrap, as defined arithmetic (a damaged
-// save or a script can put them there; the sanitizer build catches undefined overflow).
+// save or a script can put them there; the sanitizer build catches undefined overflow). The
+// points stop at the top: a player at the most points does not wake up poor.
 TEST_F(EnemyField, CountersAtTheir32BitEdgesWrap) {
   struct Case {
     const char* name;
@@ -142,7 +143,7 @@ TEST_F(EnemyField, CountersAtTheir32BitEdgesWrap) {
     bool leftEdge;
     int scoreAfter, pointsAfter, feverAfter;
   } cases[] = {
-      {"points at the top", 1000, INT_MAX, INT_MAX, 1, true, 999, INT_MIN, INT_MIN},
+      {"points at the top", 1000, INT_MAX, INT_MAX, 1, true, 999, INT_MAX, INT_MIN},
       {"score at the bottom", INT_MIN, 0, 0, 2, true, INT_MAX - 1, 1, 1},
       {"huge multiplier", 0, 0, 0, -3e9f, true, INT_MIN, 1, 1},
       {"score at the top", INT_MAX, 5, 0, 1, false, INT_MIN, 5, 0},

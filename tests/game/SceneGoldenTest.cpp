@@ -1,10 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 
+#include "game/actors/Health.h"
+#include "game/actors/MAINCHARACTER.h"
+#include "game/actors/maincha_s3.h"
+#include "game/final/textfunc_s3.h"
+#include "game/stage/textFunc.h"
+#include "game/stores/DicImage.h"
+#include "game/stores/Dictionary.h"
+#include "game/stores/Panel.h"
+#include "game/stores/swimStore.h"
 #include "platform/engine/ComponentTypes.h"
+#include "platform/engine/Description.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/script/ScriptRunner.h"
@@ -73,12 +84,12 @@ class GalleryCounter : public engine::Component {
   ENGINE_COMPONENT(GalleryCounter)
  public:
   engine::TextLabel* label = nullptr;
-  void VisitFields(engine::FieldVisitor& v) override { v.Ref("label", label); }
-  const engine::HandlerTable* Handlers() const override {
-    static const engine::HandlerTable table{{"Clicked", [](engine::Component&, int) {}}};
-    return &table;
-  }
+  void Clicked() {}
 };
+const engine::Description GalleryCounter::description{kTypeName, {
+    engine::Field("label", &GalleryCounter::label),
+    engine::Bind("Clicked", &GalleryCounter::Clicked),
+}};
 
 // The file arranges the gallery's lists with layout components where the hand-built gallery
 // computed the same rects.
@@ -126,6 +137,35 @@ TEST_F(MainSceneGolden, EveryShippedSceneAndPrefabBuilds) {
     }
   }
   EXPECT_GE(files, 4);
+}
+
+// The objects the stage controllers work with come from their scene files, not from a search
+// by name while the game runs.
+TEST_F(MainSceneGolden, ControllersGetTheirObjectsFromTheSceneFiles) {
+  struct Case {
+    const char* scene;
+    const char* what;
+    std::function<const engine::Component*(engine::Scene&)> wired;
+    const char* path;  // the object it must be
+  } cases[] = {
+      {"main", "textFunc.myHealth", [](engine::Scene& s) -> const engine::Component* { return s.FindComponent<game::textFunc>()->myHealth; },
+       "Canvas/HealthSlider"},
+      {"main", "textFunc.myPanel", [](engine::Scene& s) -> const engine::Component* { return s.FindComponent<game::textFunc>()->myPanel; },
+       "Canvas/PANEL"},
+      {"main", "swimStore.maincharacter",
+       [](engine::Scene& s) -> const engine::Component* { return s.FindComponent<game::swimStore>()->maincharacter; }, "MainCharacter"},
+      {"main", "Dictionary.myDicImg",
+       [](engine::Scene& s) -> const engine::Component* { return s.FindComponent<game::Dictionary>(true)->myDicImg; },
+       "Canvas/dictionary/dicBox/dicPanel/page/pageScroll/pageContent/dicPageIMG"},
+      {"final", "textfunc_s3.maincharacter",
+       [](engine::Scene& s) -> const engine::Component* { return s.FindComponent<game::textfunc_s3>()->maincharacter; }, "MainCharacter"},
+  };
+  for (const Case& c : cases) {
+    t.engine.LoadScene(c.scene);  // built, not yet stepped: nothing has looked anything up
+    const engine::Component* got = c.wired(t.scene());
+    ASSERT_NE(got, nullptr) << c.what;
+    EXPECT_EQ(got->object().Path(), c.path) << c.what;
+  }
 }
 
 }  // namespace

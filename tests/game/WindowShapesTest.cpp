@@ -5,6 +5,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/render/Animator.h"
 #include "platform/ui/CanvasFit.h"
+#include "platform/ui/ScenePass.h"
+#include "tests/support/SceneSnapshot.h"
 #include "tests/support/GameFixture.h"
 
 using engine::Rect;
@@ -91,6 +93,32 @@ TEST_F(WindowShapes, TheInterfaceFollowsTheWindowsEdges) {
     EXPECT_NEAR(r.w, before[i].w, 0.01f) << paths[i];
     EXPECT_NEAR(r.h, before[i].h, 0.01f) << paths[i];
   }
+}
+
+// A frame lays the scene out for whatever its backend shows, headless too, before anything is
+// drawn (a headless backend draws nothing unless asked); drawing then only reads: the scene
+// after a drawn frame is the scene as laid out, and the draw list covers the laid-out area.
+TEST_F(WindowShapes, AFrameLaysOutBeforeDrawingAndDrawingOnlyReads) {
+  LoadMain();
+  const Rect wide{-1166.67f, 0, 3413.33f, 1920};
+  t.backend.outputArea = wide;
+  t.engine.Frame(1.0 / 60);
+  Rect field = Abs("tapButton");
+  EXPECT_NEAR(field.x, wide.x, 0.01f);
+  EXPECT_NEAR(field.w, wide.w, 0.01f);
+  EXPECT_EQ(t.backend.framesRendered(), 0);
+
+  t.backend.keepFrames = true;
+  t.engine.Frame(2.0 / 60);
+  ASSERT_EQ(t.backend.framesRendered(), 1);
+  const engine::DrawList& drawn = t.backend.lastFrame();
+  EXPECT_EQ(drawn.area, wide);
+  const nlohmann::json laidOut = snapshot::Scene(t.scene());
+  engine::DrawList list;
+  list.area = wide;
+  engine::BuildDrawList(t.engine, list);
+  EXPECT_EQ(snapshot::Scene(t.scene()), laidOut);
+  EXPECT_EQ(list.items.size(), drawn.items.size());
 }
 
 }  // namespace

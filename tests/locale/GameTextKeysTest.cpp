@@ -32,6 +32,10 @@ std::set<std::string> KeysTheCodeLooksUp() {
   AddNumbered(keys, "dicInfo_", 0, 14);
   AddNumbered(keys, "dicFullInfo_", 0, 14);
   keys.insert("GetDicButtonText");
+  // The words and units around the numbers, and first place.
+  keys.insert({"PointsFormat", "PriceFormat", "SpeedFormat", "RateFormat", "PlayTimeFormat", "FirstPlace",
+               "StoreLevelFormat", "StoreLevelMax", "StoreMax", "SwimLevelFormat", "SwimLevelMax", "SwimMax",
+               "DicNew", "SwimMultiplierFormat", "SwimSpeedFormat", "PercentFormat"});
   return keys;
 }
 

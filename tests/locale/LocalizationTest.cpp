@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
 
 namespace engine {
 namespace {
@@ -198,6 +199,35 @@ TEST_F(LocalizationTest, LoadTablesWithoutEnglishUiFails) {
   EXPECT_FALSE(loc_.LoadTables(Dir().string()));
 }
 
+// Counted texts take the language's plural form where its table has one, else the plain entry.
+TEST_F(LocalizationTest, CountedTextsTakeTheLanguagesPluralForm) {
+  struct Case {
+    const char* code;
+    int64_t n;
+    const char* category;
+  } cases[] = {
+      {"ru", 1, "one"},   {"ru", 21, "one"},   {"ru", 11, "many"},  {"ru", 2, "few"},    {"ru", 24, "few"},
+      {"ru", 12, "many"}, {"ru", 5, "many"},   {"ru", 0, "many"},   {"ru", 1210, "many"}, {"ar", 0, "zero"},
+      {"ar", 1, "one"},   {"ar", 2, "two"},    {"ar", 3, "few"},    {"ar", 1210, "few"},  {"ar", 11, "many"},
+      {"ar", 1130, "many"}, {"ar", 100, "other"}, {"ar", 102, "other"}, {"fr", 0, "one"}, {"fr", 1, "one"},
+      {"fr", 2, "other"}, {"pt", 1, "one"},    {"en", 1, "one"},    {"en", 0, "other"},  {"de", -1, "one"},
+      {"ja", 1, "other"}, {"zh-TW", 1, "other"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PluralCategory(c.code, c.n), c.category) << c.code << " " << c.n;
+
+  loc_.SetEntry("en", "UI", "Pts", "{0} point");
+  loc_.SetEntry("ru", "UI", "Pts", "{0} очков");
+  loc_.SetEntry("ru", "UI", "Pts_one", "{0} очко");
+  loc_.SetEntry("ru", "UI", "Pts_few", "{0} очка");
+  loc_.SetSelectedLocale(LocaleId::FromCode("ru"));
+  EXPECT_EQ(loc_.GetCounted("UI", "Pts", 21), "{0} очко");
+  EXPECT_EQ(loc_.GetCounted("UI", "Pts", 3), "{0} очка");
+  EXPECT_EQ(loc_.GetCounted("UI", "Pts", 7), "{0} очков");  // no "_many": the plain entry
+  loc_.SetSelectedLocale(LocaleId::FromCode("de"));
+  EXPECT_EQ(loc_.GetCounted("UI", "Pts", 1), "{0} point");  // nothing in German: English
+  EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(LocalizationTest, LoadedTextsReplaceEarlierOnesAndMissingIsReportedAgain) {
   loc_.SetEntry("en", "UI", "A", "old");
   EXPECT_EQ(loc_.Get("UI", "B"), "B");
@@ -228,7 +258,7 @@ bool IsPluralFormOfEnglishKey(const Localization& loc, const std::string& k) {
 }
 
 TEST_F(LocalizationTest, ShippedTablesAreCompleteInEveryLocale) {
-  const std::string dir = EGGRACE_ASSET_DIR "/strings";
+  const std::string dir = engine::AssetDir() + "/strings";
   ASSERT_TRUE(loc_.LoadTables(dir));
   EXPECT_TRUE(Errors().empty()) << Errors().front();
 
@@ -257,7 +287,7 @@ TEST_F(LocalizationTest, ShippedTablesAreCompleteInEveryLocale) {
 // The texts the game shows are laid out in their labels by the window tests
 // (tests/sdl/ShippedTextsFitTest.cpp). The hint has no label yet: it stays short enough for one.
 TEST_F(LocalizationTest, TheHintTextStaysShort) {
-  ASSERT_TRUE(loc_.LoadTables(EGGRACE_ASSET_DIR "/strings"));
+  ASSERT_TRUE(loc_.LoadTables(engine::AssetDir() + "/strings"));
   for (const std::string& code : Localization::Codes()) {
     loc_.SetSelectedLocale(LocaleId::FromCode(code));
     EXPECT_LE(CodePoints(loc_.GetLocalizedString("GetShowHintText")), 60u) << code;

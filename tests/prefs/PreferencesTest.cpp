@@ -12,6 +12,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/prefs/Preferences.h"
+#include "tests/support/FaultyPrefsStorage.h"
 
 namespace engine {
 namespace {
@@ -249,8 +250,8 @@ TEST_F(PrefsTest, DeleteAllThenSetKeepsOnlyTheNewKeys) {
 TEST_F(PrefsTest, FailedSaveKeepsChangesPendingAndRetries) {
   data_->emplace("keep", PrefValue{1});
   data_->emplace("drop", PrefValue{2});
-  auto storage = std::make_unique<MemoryPrefsStorage>(data_);
-  MemoryPrefsStorage* raw = storage.get();
+  auto storage = std::make_unique<FaultyPrefsStorage>(data_);
+  FaultyPrefsStorage* raw = storage.get();
   Preferences prefs(std::move(storage));
   prefs.SetInt("new", 3);
   prefs.DeleteKey("drop");
@@ -278,8 +279,8 @@ TEST_F(PrefsTest, FailedSaveKeepsChangesPendingAndRetries) {
 // after a later fresh start, write everything the game holds.
 TEST_F(PrefsTest, AfterTheStorageStartsFreshTheWholeViewIsWritten) {
   for (int i = 0; i < 10; ++i) (*data_)["k" + std::to_string(i)] = PrefValue{i};
-  auto storage = std::make_unique<MemoryPrefsStorage>(data_);
-  MemoryPrefsStorage* raw = storage.get();
+  auto storage = std::make_unique<FaultyPrefsStorage>(data_);
+  FaultyPrefsStorage* raw = storage.get();
   Preferences prefs(std::move(storage));
   prefs.SetInt("coins", 5);
   prefs.DeleteKey("k0");
@@ -302,8 +303,8 @@ TEST_F(PrefsTest, AfterTheStorageStartsFreshTheWholeViewIsWritten) {
 
 TEST_F(PrefsTest, FailedDeleteAllIsRetried) {
   data_->emplace("a", PrefValue{1});
-  auto storage = std::make_unique<MemoryPrefsStorage>(data_);
-  MemoryPrefsStorage* raw = storage.get();
+  auto storage = std::make_unique<FaultyPrefsStorage>(data_);
+  FaultyPrefsStorage* raw = storage.get();
   Preferences prefs(std::move(storage));
   prefs.DeleteAll();
   raw->failCommits = true;
@@ -332,7 +333,7 @@ TEST_F(PrefsTest, FailedLoadStartsEmptyAndNeverWritesOverTheUnreadFile) {
 
 TEST_F(PrefsTest, ALoadThatFailsBrieflyIsRetried) {
   (*data_)["Scene"] = PrefValue{1};
-  auto storage = std::make_unique<MemoryPrefsStorage>(data_);
+  auto storage = std::make_unique<FaultyPrefsStorage>(data_);
   storage->failLoads = 2;  // e.g. another program held the file locked for a moment
   Preferences prefs(std::move(storage));
   EXPECT_FALSE(prefs.readOnly());
@@ -348,7 +349,8 @@ TEST_F(PrefsTest, MemoryStorageDefaultsAndSharing) {
   MemoryPrefsStorage fromNull(nullptr);
   ASSERT_NE(fromNull.data, nullptr);
 
-  MemoryPrefsStorage a(data_), b(data_);
+  MemoryPrefsStorage a(data_);
+  FaultyPrefsStorage b(data_);
   ASSERT_TRUE(a.Commit(false, {}, {{"x", PrefValue{1}}}));
   ValueMap loaded;
   ASSERT_TRUE(b.Load(loaded));

@@ -1,5 +1,6 @@
 // SqlitePrefsStorage: files in a fresh temp dir per test (mkdtemp under /tmp).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -24,6 +25,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/prefs/PrefsLock.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
 
 namespace engine {
@@ -800,6 +802,152 @@ TEST_F(SqlitePrefsTest, UnusablePathLogsAndKeepsChangesPending) {
   EXPECT_TRUE(prefs->HasPendingChanges());
   for (const std::string& e : Errors()) EXPECT_NE(e.find(path_), std::string::npos) << e;
   EXPECT_TRUE(HasBytes(dir_ + "/afile", "x"));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Backups: which copies the rotation keeps and which one a damaged store gets back. The game's
+// judgement is replaced by a small one: "race" 1 is a race, "bad" is a store it calls damaged.
+class BackupTest : public SqlitePrefsTest {
+ protected:
+  static StoreReport Judge(const PrefMap& v) {
+    StoreReport r;
+    if (v.count("bad")) r.verdict = StoreVerdict::Damaged, r.why = "bad values";
+    else if (auto it = v.find("race"); it != v.end() && std::get<int>(it->second) == 1) r.verdict = StoreVerdict::Race;
+    return r;
+  }
+  std::unique_ptr<SqlitePrefsStorage> Storage() {
+    auto s = std::make_unique<SqlitePrefsStorage>(path_);
+    s->check = Judge;
+    return s;
+  }
+  // Saves a store with `mark` (a race or not) and backs it up as a launch does.
+  SqlitePrefsStorage::BackupResult Launch(int mark, bool race) {
+    {
+      Preferences p(Storage());
+      p.SetInt("mark", mark);
+      p.SetInt("race", race ? 1 : 0);
+      EXPECT_TRUE(p.Save());
+    }
+    auto s = Storage();
+    PrefMap loaded;
+    EXPECT_TRUE(s->Load(loaded));
+    std::string why;
+    auto r = s->BackUp(&why);
+    EXPECT_NE(r, SqlitePrefsStorage::BackupResult::Failed) << why;
+    return r;
+  }
+  int64_t Mark(int n) { return RawCount(SqlitePrefsStorage::BackupPath(path_, n), "SELECT ival FROM prefs WHERE key = 'mark'"); }
+  void Age(int n, int days) {
+    const std::string f = SqlitePrefsStorage::BackupPath(path_, n);
+    const std::time_t t = std::time(nullptr) - days * 86400;
+    struct timespec times[2] = {{t, 0}, {t, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
+  }
+};
+
+TEST_F(BackupTest, RotationNeverLosesTheLastRaceOrTheEarlierDay) {
+  using R = SqlitePrefsStorage::BackupResult;
+  EXPECT_EQ(Launch(1, true), R::Made);
+  Age(1, 2);  // from the day before yesterday
+  EXPECT_EQ(Launch(2, true), R::Made);
+  EXPECT_EQ(Launch(3, true), R::Made);
+  EXPECT_EQ((std::vector<int64_t>{Mark(1), Mark(2), Mark(3)}), (std::vector<int64_t>{3, 2, 1}));
+  // Full: today's older copy goes, the one from an earlier day stays.
+  EXPECT_EQ(Launch(4, true), R::Made);
+  EXPECT_EQ((std::vector<int64_t>{Mark(1), Mark(2), Mark(3)}), (std::vector<int64_t>{4, 3, 1}));
+  // Fresh games, however many launches, push nothing out.
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Launch(100 + i, false), R::Skipped);
+  EXPECT_EQ((std::vector<int64_t>{Mark(1), Mark(2), Mark(3)}), (std::vector<int64_t>{4, 3, 1}));
+  EXPECT_FALSE(fs::exists(SqlitePrefsStorage::BackupPath(path_, 4)));
+  // A damaged copy is the first to go, then one without a race.
+  WriteBytes(SqlitePrefsStorage::BackupPath(path_, 2), "scribbled");
+  EXPECT_EQ(Launch(5, true), R::Made);
+  EXPECT_EQ((std::vector<int64_t>{Mark(1), Mark(2), Mark(3)}), (std::vector<int64_t>{5, 4, 1}));
+  {
+    // An old copy of a fresh game (from before races alone were kept).
+    Preferences p(std::make_unique<SqlitePrefsStorage>(dir_ + "/fresh.sqlite3"));
+    p.SetInt("mark", 50);
+    ASSERT_TRUE(p.Save());
+  }
+  fs::copy_file(dir_ + "/fresh.sqlite3", SqlitePrefsStorage::BackupPath(path_, 2), fs::copy_options::overwrite_existing);
+  EXPECT_EQ(Launch(6, true), R::Made);
+  EXPECT_EQ((std::vector<int64_t>{Mark(1), Mark(2), Mark(3)}), (std::vector<int64_t>{6, 5, 1}));
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name.find("-new") == std::string::npos && name.find("-check") == std::string::npos &&
+                name.find("restore") == std::string::npos) << name << " left behind";
+  }
+}
+
+// A damaged store gets the newest race among the backups by the time it was saved, whatever
+// its number; damaged backups and ones without a race are passed over, and the line says so.
+TEST_F(BackupTest, ADamagedStoreGetsTheNewestGoodRace) {
+  auto make = [&](int n, int mark, bool race, int daysOld, bool bad = false) {
+    const std::string f = dir_ + "/make.sqlite3";
+    fs::remove(f);
+    {
+      Preferences p(std::make_unique<SqlitePrefsStorage>(f));
+      p.SetInt("mark", mark);
+      p.SetInt("race", race ? 1 : 0);
+      if (bad) p.SetInt("bad", 1);
+      ASSERT_TRUE(p.Save());
+    }
+    fs::rename(f, SqlitePrefsStorage::BackupPath(path_, n));
+    Age(n, daysOld);
+  };
+  make(1, 10, false, 0);  // newest, but no race
+  make(2, 20, true, 3);
+  make(3, 30, true, 1, /*bad=*/true);  // newer race, but its values are damaged
+  WriteBytes(path_, RandomBytes(5000, 3));
+  auto p = std::make_unique<Preferences>(Storage());
+  EXPECT_EQ(p->GetInt("mark"), 20);
+  ASSERT_TRUE(p->storage().restored().has_value());
+  EXPECT_EQ(p->storage().restored()->backup, SqlitePrefsStorage::BackupPath(path_, 2));
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_NE(Errors()[0].find("restored " + SqlitePrefsStorage::BackupPath(path_, 2)), std::string::npos) << Errors()[0];
+  EXPECT_NE(Errors()[0].find("prefs.sqlite3.backup3 is damaged too (bad values)"), std::string::npos) << Errors()[0];
+  EXPECT_EQ(CorruptFiles().size(), 1u);
+  // The backups themselves are untouched, and the restored store saves as usual.
+  EXPECT_EQ(Mark(1), 10);
+  EXPECT_EQ(Mark(2), 20);
+  p->SetInt("mark", 21);
+  EXPECT_TRUE(p->Save());
+  p.reset();
+  EXPECT_EQ(RawCount(path_, "SELECT ival FROM prefs WHERE key = 'mark'"), 21);
+
+  // Without any good backup: a fresh store, and no claim of a restore.
+  fs::remove(SqlitePrefsStorage::BackupPath(path_, 1));
+  fs::remove(SqlitePrefsStorage::BackupPath(path_, 2));
+  WriteBytes(path_, "");
+  Preferences q(Storage());
+  EXPECT_TRUE(q.All().empty());
+  EXPECT_FALSE(q.storage().restored().has_value());
+  EXPECT_NE(Errors().back().find("the file is empty"), std::string::npos) << Errors().back();
+  EXPECT_NE(Errors().back().find("started fresh"), std::string::npos) << Errors().back();
+}
+
+
+// The backup that replaces a damaged file is a new file at the same name: the lock follows it
+// before the rename, so no second copy gets in while the first plays on.
+TEST_F(BackupTest, TheLockFollowsARestoredFile) {
+  ASSERT_EQ(Launch(1, true), SqlitePrefsStorage::BackupResult::Made);
+  WriteBytes(path_, RandomBytes(3000, 9));
+  PrefsFileLock lock;
+  ASSERT_EQ(lock.Acquire(path_), PrefsFileLock::Result::Locked);
+  auto storage = Storage();
+  storage->beforeReplace = [&](const std::string& f) { return lock.Follow(f); };
+  Preferences p(std::move(storage));
+  ASSERT_TRUE(p.storage().restored().has_value());
+  EXPECT_EQ(p.GetInt("mark"), 1);
+  PrefsFileLock second;
+  EXPECT_EQ(second.Acquire(path_), PrefsFileLock::Result::HeldElsewhere);
+  lock.Release();
+  EXPECT_EQ(second.Acquire(path_), PrefsFileLock::Result::Locked);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Description.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/AnimationAssets.h"
@@ -33,11 +34,11 @@ class Listener : public Component {
     if (switchOnCall) switchOnCall->Play("other");
   }
   void Done() { calls.push_back(-1); }
-  const HandlerTable* Handlers() const override {
-    static const HandlerTable table{Bind("Hit", &Listener::Hit), Bind("Done", &Listener::Done)};
-    return &table;
-  }
 };
+const Description Listener::description{kTypeName, {
+    Bind("Hit", &Listener::Hit),
+    Bind("Done", &Listener::Done),
+}};
 
 // Sets fields by name as a scene file would, and notes every field it is shown.
 class FieldSetter : public FieldVisitor {
@@ -520,7 +521,7 @@ TEST_F(Animation, BadFilesAreRefusedWithFileAndPlace) {
 TEST(AnimationFiles, EveryShippedFileLoads) {
   SetAnimationAssetDir("");
   int controllers = 0;
-  for (const auto& e : fs::directory_iterator(fs::path(EGGRACE_ASSET_DIR) / "animations")) {
+  for (const auto& e : fs::directory_iterator(fs::path(engine::AssetDir()) / "animations")) {
     if (e.path().extension() != ".json") continue;
     std::string error;
     EXPECT_TRUE(LoadAnimatorController(e.path().stem().string(), &error)) << error;

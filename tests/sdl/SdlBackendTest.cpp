@@ -17,6 +17,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScenePass.h"
+#include "platform/ui/UiLayer.h"
 #include "tests/sdl/BackendTestSupport.h"
 
 using namespace testsdl;

@@ -44,14 +44,30 @@ const DrawItem* ItemOf(const DrawList& list, const SceneObject& o) {
 }
 
 // "" when the text fits, else why not. The renderer's rule: a wrapped text fits the box's
-// height, a single line its width, at the label's size or any size down to its minimum.
+// height, a single line its width, at the label's size or any size down to its minimum; a
+// title allowed more lines fits on one line or on that many within the box. Titles never
+// shrink below the readable floor of the stores.
 std::string Misfit(const DrawItem& d) {
   const int boxW = static_cast<int>(std::lround(d.w)), boxH = static_cast<int>(std::lround(d.h));
   const int px = static_cast<int>(std::lround(d.fontSize));
   const int minPx = d.minFontSize > 0 ? static_cast<int>(std::lround(d.minFontSize)) : px;
+  if (!d.wrap && d.maxLines > 1) {
+    if (minPx < 24) return "a title's smallest size " + std::to_string(minPx) + " is below 24";
+    TextLayout one = LayoutText(Fonts(), {d.text, d.font, d.bold, minPx, 0, false});
+    if (!one.lines.empty() && !one.missingGlyph && one.width <= boxW) return "";
+    TextLayout l = LayoutText(Fonts(), {d.text, d.font, d.bold, minPx, boxW, false});
+    if (l.lines.empty()) return "no font";
+    if (l.brokeWord) return "a word is broken inside at " + std::to_string(minPx) + " px";
+    if (static_cast<int>(l.lines.size()) <= d.maxLines && l.width <= boxW && l.BlockHeight() <= boxH && !l.missingGlyph)
+      return "";
+    return std::to_string(l.lines.size()) + " line(s) of " + std::to_string(l.width) + " x " +
+           std::to_string(l.BlockHeight()) + " at " + std::to_string(minPx) + " px in a box of " +
+           std::to_string(boxW) + " x " + std::to_string(boxH) + " (at most " + std::to_string(d.maxLines) + ")";
+  }
   TextLayout l = LayoutText(Fonts(), {d.text, d.font, d.bold, minPx, d.wrap ? boxW : 0, false});
   if (l.lines.empty()) return "no font";
   if (l.missingGlyph) return "a character has no installed font";
+  if (l.brokeWord) return "a word is broken inside at " + std::to_string(minPx) + " px";
   if (l.width > boxW || l.BlockHeight() > boxH)
     return std::to_string(l.lines.size()) + " line(s) of " + std::to_string(l.width) + " x " +
            std::to_string(l.BlockHeight()) + " at " + std::to_string(minPx) + " px in a box of " +
@@ -152,6 +168,36 @@ TEST_F(ShippedTextsFitTest, ShippedTextsFitTheirLabels) {
       ASSERT_NE(d, nullptr) << name << " is not drawn";
       EXPECT_EQ(Misfit(*d), "") << name << ": " << text;
     }
+  }
+}
+
+// The opening story's captions and the intro's other texts, in every language.
+TEST_F(ShippedTextsFitTest, IntroTextsFitTheirLabels) {
+  if (!Fonts().ready()) GTEST_SKIP() << "no font installed";
+  t.engine.LoadScene("intro");
+  t.engine.Step();
+  Scene& s = t.scene();
+  // Every label on screen at once, so that each is drawn and reads its text.
+  for (const auto& o : s.objects())
+    if (o->GetComponent<TextLabel>())
+      for (SceneObject* p = o.get(); p; p = p->parent()) p->SetActive(true);
+  for (const std::string& code : Localization::Codes()) {
+    SCOPED_TRACE(code);
+    t.engine.locale.SetSelectedLocale(LocaleId::FromCode(code));
+    if (auto* fonts = s.FindComponent<game::FontChanger>(true)) fonts->ChangeFonts();
+    t.engine.Step();  // localized labels read their texts again
+    int captions = 0;
+    for (const auto& o : s.objects()) {
+      TextLabel* l = o->GetComponent<TextLabel>();
+      if (!l || l->text.empty() || o->Path().find("/lang_") != std::string::npos) continue;
+      captions += o->name() == "caption";
+      DrawList list;
+      engine::BuildDrawList(t.engine, list);
+      const DrawItem* d = ItemOf(list, *o);
+      ASSERT_NE(d, nullptr) << o->Path() << " is not drawn";
+      EXPECT_EQ(Misfit(*d), "") << o->Path() << ": " << l->text;
+    }
+    EXPECT_EQ(captions, 4);
   }
 }
 
@@ -257,6 +303,38 @@ TEST_F(ShippedTextsFitTest, EndingPromptAndAchievementTextsFitTheirLabels) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The band over every scene that says a save was restored or is not being saved: one line, in
+// every language, with the longest time text the restore notice carries.
+TEST_F(ShippedTextsFitTest, SaveNoticesFitTheirBand) {
+  if (!Fonts().ready()) GTEST_SKIP() << "no font installed";
+  t.engine.LoadScene("main");
+  t.engine.Step();
+  ASSERT_EQ(t.engine.locale.AvailableLocales().size(), 11u);
+  for (const auto& id : t.engine.locale.AvailableLocales()) {
+    SCOPED_TRACE(id.code());
+    t.engine.locale.SetSelectedLocale(id);
+    for (const char* key : {"SaveUnavailable", "SaveRestored", "SaveFailingReadOnly", "SaveFailingDiskFull",
+                            "SaveFailingInUse", "SaveFailingOther"}) {
+      SCOPED_TRACE(key);
+      t.engine.noticeKey = key;
+      t.engine.Step();
+      DrawList list;
+      engine::BuildDrawList(t.engine, list);
+      ASSERT_FALSE(list.items.empty());
+      DrawItem d = list.items.back();  // the notice's text comes last
+      ASSERT_EQ(d.kind, DrawItem::Kind::Text);
+      ASSERT_EQ(d.text, t.engine.locale.GetLocalizedString(key));
+      if (size_t at = d.text.find("{0}"); at != std::string::npos) d.text.replace(at, 3, "2026-12-31 23:59");
+      EXPECT_EQ(Misfit(d), "") << d.text;
+    }
+  }
+  t.engine.noticeKey.clear();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+#include "platform/engine/Engine.h"
 #include "tests/sdl/BackendTestSupport.h"
 
 using namespace testsdl;
@@ -329,7 +330,7 @@ TEST(SpriteCacheBands, OnlyPlainRootsAreCutAndTheirOtherAttributesStay) {
 // belongs: a row lower it differs far more.
 TEST(SpriteCacheBands, StackedBandsOfEveryShippedSpriteAreItsWholeRaster) {
   int planned = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(EGGRACE_ASSET_DIR) + "/sprites")) {
+  for (const auto& entry : std::filesystem::directory_iterator(engine::AssetDir() + "/sprites")) {
     if (entry.path().extension() != ".svg") continue;
     const std::string svg = bands::ReadAll(entry.path().string());
     auto plan = engine::SpriteCache::PlanBands(svg);

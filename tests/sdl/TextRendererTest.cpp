@@ -358,6 +358,7 @@ TEST(TextLayoutTest, NumbersAndWordsAreNeverSplitAcrossLines) {
   } cases[] = {
       {"あなたの前には3億9610万2016匹のライバルがいます。", "ja", {"3億9610万2016匹", "ライバルが", "います。"}},
       {"それは君かも？タップして泳ごう！", "ja", {"泳ごう！", "タップして", "君かも？"}},
+      {"くねくね泳ぎ レベル2 いぬかき レベル\u2060最大", "ja", {"レベル2", "レベル\u2060最大"}},
       // Chinese breaks between any two characters, as it is typeset, but not inside a number,
       // a Latin word or before closing punctuation.
       {"前面还有3亿9610万2016名对手，学会Turbo泳姿，加油！", "zh", {"3亿9610万2016名", "Turbo", "手，", "油！"}},
@@ -406,6 +407,27 @@ TEST(TextLayoutTest, AnOverlongPhraseBreaksBetweenLettersNotBeforePunctuation) {
       ASSERT_FALSE(l.lines[i].runs.empty());
       EXPECT_NE(DecodeUtf8(l.lines[i].runs.front().text)[0], U'。') << "wrap " << wrap;
     }
+  }
+}
+
+// The layout says when it had to break a word inside (a word wider than the line), so that
+// the renderer can prefer a smaller size that keeps it whole.
+TEST(TextLayoutTest, ReportsAWordBrokenInside) {
+  struct Case {
+    std::string text, font;
+    int wrap;
+    bool broken;
+  } cases[] = {
+      {"Pneumonoultramicroscopicsilicovolcanoconiosis", "zh_ch", 150, true},
+      {"short words only here", "zh_ch", 150, false},
+      {"ぜんぶひらがなでかいたながいながいぶんしょう。", "ja", 120, true},  // one phrase, wider than the line
+      {"それは君かも？タップして泳ごう！", "ja", 200, false},
+      {"这是一个很长的句子，用来测试中文。", "zh", 150, false},  // Chinese breaks between characters
+      {"Pneumonoultramicroscopicsilicovolcanoconiosis", "zh_ch", 0, false},  // one line: no wrapping
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Layout(c.text, c.font, 32, c.wrap).brokeWord, c.broken);
   }
 }
 
@@ -576,6 +598,50 @@ TEST_F(TextDrawTest, ShrinksToFitItsBox) {
   EXPECT_GT(ink.h, 40);
   EXPECT_LE(ink.y + ink.h, 20 + 120);
   EXPECT_LE(ink.x + ink.w, 20 + 300);
+}
+
+// A title allowed two lines wraps at its full size before it shrinks; one too long for two
+// lines at full size (or with a word wider than the box) shrinks only as far as it must, on
+// at most two lines; a short one stays one line at full size.
+TEST_F(TextDrawTest, ATitleWrapsAtFullSizeBeforeItShrinks) {
+  if (!Text().Ready()) GTEST_SKIP() << "no font installed";
+  const TextLayout line = Layout("Самые", "zh_ch", 44);  // the height of one line at 44 px
+  struct Case {
+    std::string text;
+    int lines;        // lines drawn
+    bool fullSize;    // at the label's size
+  } cases[] = {
+      {"Вода как мёд", 1, true},
+      {"Самые маленькие живые существа", 2, true},
+      {"Самые маленькие живые существа на всей нашей планете", 2, false},
+      // A word wider than the box at full size: smaller, rather than broken inside.
+      {"Schwimmstilbeschreibung Stufe 1", 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    DrawItem d = Label(c.text, 10, 10, 440, 2 * line.lineSkip + 4);
+    d.fontSize = 44;
+    d.minFontSize = 24;
+    d.maxLines = 2;
+    d.owner = 9;
+    TextRenderer::Placement p;
+    ASSERT_TRUE(Text().Place(d, 1, 0, 0, p));
+    EXPECT_LE(p.dst.w, 440);
+    if (c.fullSize) {
+      // One line of 44 px, or two: the texture is as tall as that many lines at full size.
+      EXPECT_NEAR(p.dst.h, (c.lines - 1) * line.lineSkip + line.fontHeight, 8);
+    } else {
+      EXPECT_LT(p.dst.h, line.lineSkip + line.fontHeight - 8);  // smaller than two full lines
+      EXPECT_GT(p.dst.h, 2 * 24);                               // two lines, not below the floor
+    }
+  }
+  // Without maxLines the same title shrinks onto one line, as before.
+  DrawItem single = Label(cases[1].text, 10, 10, 440, 2 * line.lineSkip + 4);
+  single.fontSize = 44;
+  single.minFontSize = 24;
+  TextRenderer::Placement p;
+  ASSERT_TRUE(Text().Place(single, 1, 0, 0, p));
+  EXPECT_LT(p.dst.h, line.fontHeight);
 }
 
 TEST_F(TextDrawTest, CacheRasterisesOnlyOnChange) {

@@ -67,6 +67,18 @@ TEST_F(BreakCardTest, TheCountdownRunsOnRealTimeWhileTheGameIsPaused) {
   EXPECT_EQ(events, (std::vector<std::string>{"rewarded"}));
 }
 
+// The engine's ad service replaced while a card is up (the app installs another): the card
+// runs out and closes, and its end reaches no one.
+TEST_F(BreakCardTest, ACardOutlivingItsProviderEndsQuietly) {
+  ads.ShowRewardedVideo();
+  t.engine.Step();
+  ASSERT_NE(Card(), nullptr);
+  t.engine.SetAds(std::make_unique<engine::LocalRewardedAds>([](std::function<void()>) {}));
+  t.engine.Steps(70);
+  EXPECT_EQ(Card(), nullptr);
+  EXPECT_TRUE(events.empty());
+}
+
 TEST_F(BreakCardTest, ClosingEarlyEndsWithoutAnyEvent) {
   ads.ShowRewardedVideo();
   t.engine.Steps(10);

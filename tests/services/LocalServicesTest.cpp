@@ -7,6 +7,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/services/LocalServices.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestEngine.h"
 
 using namespace engine;
@@ -16,17 +17,13 @@ namespace {
 struct Services : ::testing::Test {
   TestEngine t;
   std::vector<std::string> events;
-  LocalRewardedAds& ads() { return static_cast<LocalRewardedAds&>(*t.engine.ads); }
+  LocalRewardedAds& ads() { return static_cast<LocalRewardedAds&>(t.engine.ads()); }
   void SubscribeAds() {
-    t.engine.ads->Subscribe({[this] { events.push_back("unavailable"); },
+    t.engine.ads().Subscribe({[this] { events.push_back("unavailable"); },
                              [this](const RewardedAds::Error&, const RewardedAds::AdInfo&) { events.push_back("failed"); },
                              [this](const RewardedAds::Placement&, const RewardedAds::AdInfo&) { events.push_back("rewarded"); }});
   }
-  std::string TempFile() {
-    char dir[] = "/tmp/eggrace_services_XXXXXX";
-    const char* made = mkdtemp(dir);
-    return std::string(made ? made : "/tmp") + "/achievements";
-  }
+  TempDir dir{"eggrace-services"};
 };
 
 TEST_F(Services, AdOutcomesArriveBetweenFrames) {
@@ -72,7 +69,7 @@ TEST_F(Services, SignInReportsItsStatusChanges) {
 }
 
 TEST_F(Services, AchievementsOutliveTheirServiceAndThePreferences) {
-  std::string path = TempFile();
+  std::string path = dir.File("achievements");
   t.engine.SetAchievementsFile(path);
   std::vector<bool> results;
   auto done = [&](bool ok, const GameServices::Error*) { results.push_back(ok); };

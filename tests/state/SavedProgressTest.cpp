@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "game/actors/Health.h"
 #include "game/stage/textFunc.h"
 #include "game/state/GameState.h"
+#include "game/state/SaveCheck.h"
 #include "game/stores/Dictionary.h"
 #include "game/stores/store.h"
 #include "game/stores/swimStore.h"
@@ -19,6 +22,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/core/NumberText.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
+#include "tests/support/DescribedKeys.h"
 #include "tests/support/TestEngine.h"
 
 using game::Dictionary;
@@ -72,7 +76,7 @@ TEST(SavedLists, EncodeAndDecode) {
 void FillProgress(textFunc& tf) {
   textFunc::virusKill = 17;
   textFunc::deadCount = 4;
-  textFunc::targetSwimLevel = 2.5f;
+  textFunc::targetSwimLevel = 2.0f;
   textFunc::autoSpeed = 12;
   textFunc::feverBonus = 13.5f;
   textFunc::feverDuration = 7.33f;
@@ -118,7 +122,7 @@ TEST(SavedProgressFile, RoundTripThroughSqlite) {
     tf->LoadData();
     EXPECT_EQ(textFunc::virusKill, 17);
     EXPECT_EQ(textFunc::deadCount, 4);
-    EXPECT_EQ(textFunc::targetSwimLevel, 2.5f);
+    EXPECT_EQ(textFunc::targetSwimLevel, 2.0f);
     EXPECT_EQ(textFunc::autoSpeed, 12);
     EXPECT_EQ(textFunc::feverBonus, 13.5f);
     EXPECT_EQ(textFunc::feverDuration, 7.33f);
@@ -133,8 +137,8 @@ TEST(SavedProgressFile, RoundTripThroughSqlite) {
     EXPECT_EQ(Dictionary::dicStatue, (std::vector<int>{1, 2, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}));
     EXPECT_EQ(tf->playTime, 3662);  // 3600 + 61.5 to the even neighbour
     // The view continues one level above the saved swim level.
-    EXPECT_EQ(textFunc::currentSwimLevel, 3.5f);
-    EXPECT_EQ(textFunc::targetEnemyCount, engine::RoundToInt(engine::Map(3.5f, 0, 12, 300, 1200)));
+    EXPECT_EQ(textFunc::currentSwimLevel, 3.0f);
+    EXPECT_EQ(textFunc::targetEnemyCount, engine::RoundToInt(engine::Map(3.0f, 0, 12, 300, 1200)));
     EXPECT_TRUE(Errors(e.log).empty());
   }
   std::filesystem::remove_all(dir);
@@ -159,7 +163,7 @@ TEST_F(SavedProgress, SaveWritesEveryKeyAndFlushes) {
   EXPECT_EQ(i("Scene"), 1);
   EXPECT_EQ(i("virusKill"), 17);
   EXPECT_EQ(i("deadCount"), 4);
-  EXPECT_EQ(f("targetSwimLevel"), 2.5f);
+  EXPECT_EQ(f("targetSwimLevel"), 2.0f);
   EXPECT_EQ(f("autoSpeed"), 12);
   EXPECT_EQ(f("feverBonus"), 13.5f);
   EXPECT_EQ(f("feverDuration"), 7.33f);
@@ -175,6 +179,7 @@ TEST_F(SavedProgress, SaveWritesEveryKeyAndFlushes) {
   EXPECT_EQ(i("playTime"), 3600);
   EXPECT_EQ(i("totalClick"), 250);
   EXPECT_EQ(t.data->size(), 18u);
+  ExpectEveryKeyDescribed(*t.data);
 }
 
 TEST_F(SavedProgress, PlayTimeAddsThisLaunchRoundedToEven) {
@@ -332,7 +337,10 @@ TEST_F(SavedProgress, DamagedSavesAreRepairedOnLoad) {
       {"swimStoreStatue", std::string(""), "saved swimStoreStatue is damaged (\"\"); repaired to 1,0,0,0,0,0,0,0,0,0",
        "1,0,0,0,0,0,0,0,0,0"},
       {"swimStoreStatue", std::string("2,3"), "repaired to 2,3,0,0,0,0,0,0,0,0", "2,3,0,0,0,0,0,0,0,0"},
-      {"swimStoreStatue", std::string("x,4,5,-1,4,4,4,4,4,4"), "repaired to 0,4,0,0,4,4,4,4,4,4", "0,4,0,0,4,4,4,4,4,4"},
+      // The first style stays revealed whatever the list says.
+      {"swimStoreStatue", std::string("x,4,5,-1,4,4,4,4,4,4"), "repaired to 1,4,0,0,4,4,4,4,4,4", "1,4,0,0,4,4,4,4,4,4"},
+      {"swimStoreStatue", std::string("0,0,0,0,0,0,0,0,0,0"), "repaired to 1,0,0,0,0,0,0,0,0,0", "1,0,0,0,0,0,0,0,0,0"},
+      {"swimStoreStatue", std::string("9,0,0"), "repaired to 1,0,0,0,0,0,0,0,0,0", "1,0,0,0,0,0,0,0,0,0"},
       {"swimStoreStatue", std::string("2,1,1,1,1,1,1,1,1,3,9"), nullptr, "2,1,1,1,1,1,1,1,1,3"},
       {"dicStatue", std::string("1,1"), "saved dicStatue is damaged (\"1,1\"); repaired to 1,1,0,0,0,0,0,0,0,0,0,0,0,0,0",
        "1,1,0,0,0,0,0,0,0,0,0,0,0,0,0"},
@@ -349,8 +357,21 @@ TEST_F(SavedProgress, DamagedSavesAreRepairedOnLoad) {
       {"targetSwimLevel", 1e6f, "saved targetSwimLevel is damaged (1000000); repaired to 0", nullptr},
       {"targetSwimLevel", 12.5f, "saved targetSwimLevel is damaged (12.5); repaired to 0", nullptr},
       {"targetSwimLevel", -0.5f, "saved targetSwimLevel is damaged (-0.5); repaired to 0", nullptr},
+      {"targetSwimLevel", 14.0f, "saved targetSwimLevel is damaged (14); repaired to 0", nullptr},
+      {"targetSwimLevel", -2.0f, "saved targetSwimLevel is damaged (-2); repaired to 0", nullptr},
       {"targetSwimLevel", 12.0f, nullptr, nullptr},
       {"targetSwimLevel", 0.0f, nullptr, nullptr},
+      // The game's own values: a quit during a fever at the top level, and the first style
+      // chosen during a fever.
+      {"targetSwimLevel", 13.0f, nullptr, nullptr},
+      {"targetSwimLevel", -1.0f, nullptr, nullptr},
+      // An int saved as another type takes its new-game value with a line, instead of 0 in silence.
+      {"swimAvailable", std::string("yes"), "saved swimAvailable is damaged (a text); repaired to 1", nullptr},
+      {"virusKill", 2.5f, "saved virusKill is damaged (a decimal number); repaired to 0", nullptr},
+      // Points the game never writes (an old save that wrapped): clamped to the nearest it does.
+      {"myPoint", -5000, "saved myPoint is damaged (-5000); repaired to -128", nullptr},
+      {"myPoint", -3, nullptr, nullptr},
+      {"myPoint", 2147483647, nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.key << " case, error " << (c.error ? c.error : "none"));
@@ -378,7 +399,8 @@ TEST_F(SavedProgress, DamagedSavesAreRepairedOnLoad) {
       EXPECT_TRUE(errors.empty()) << errors.front();
     }
     // Everything else loaded as saved.
-    EXPECT_EQ(textFunc::myPoint, 98765);
+    if (std::string(c.key) == "myPoint") EXPECT_EQ(textFunc::myPoint, std::max(-128, std::get<int>(c.stored)));
+    else EXPECT_EQ(textFunc::myPoint, 98765);
     EXPECT_EQ(textFunc::currentScore, 391234560);
     tf->SaveData();
     if (c.savedBack) {
@@ -438,6 +460,38 @@ TEST_F(SavedProgress, SixStoreEntriesSurviveTheStoreAndTheNextSave) {
   for (int k = 0; k < 5; ++k) st->BuyButtonCliced(k);
   tf->SaveData();
   EXPECT_EQ(prefs().GetString("storeStatue"), "2,3,4,5,6,6");
+}
+
+}  // namespace
+
+namespace {
+
+// The race check takes every position the game saves as a race: below 0 too, which the move to
+// the final stage can save (overtakes between two checks at the top multiplier carry it past
+// 0). Only positions no play can reach are damage.
+TEST(SaveCheck, PositionsTheGameSavesAreARace) {
+  std::vector<int> all(game::swimStore::kStyles, 4);
+  EXPECT_LT(game::swimStore::MultiplierFor(all), static_cast<float>(game::textFunc::topSwimMultiplier));
+  const int lowest = game::textFunc::lowestSavedPosition;
+  struct Case {
+    int position;
+    engine::StoreVerdict verdict;
+  } cases[] = {
+      {395000000, engine::StoreVerdict::Race}, {20000, engine::StoreVerdict::Race},
+      {0, engine::StoreVerdict::Race},         {-100000, engine::StoreVerdict::Race},
+      {lowest, engine::StoreVerdict::Race},    {lowest - 1, engine::StoreVerdict::Damaged},
+      {INT_MIN, engine::StoreVerdict::Damaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    engine::PrefMap save = {{"Scene", 1}, {"currentScore", c.position}, {"myPoint", 5}};
+    EXPECT_EQ(game::CheckSavedGame(save).verdict, c.verdict);
+  }
+  // No race, or one that cannot be read.
+  EXPECT_EQ(game::CheckSavedGame({{"Scene", 0}, {"currentScore", INT_MIN}}).verdict, engine::StoreVerdict::Fresh);
+  EXPECT_EQ(game::CheckSavedGame({{"Scene", 1}, {"currentScore", 5.0f}, {"myPoint", 5}}).verdict,
+            engine::StoreVerdict::Damaged);
+  EXPECT_EQ(game::CheckSavedGame({{"Scene", 1}, {"currentScore", 5}}).verdict, engine::StoreVerdict::Damaged);
 }
 
 }  // namespace

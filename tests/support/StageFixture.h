@@ -155,6 +155,8 @@ struct StageFixture : ::testing::Test {
     tf->virus = virusTmpl;
     tf->pausePanel = pausePanel;
     tf->DebugPanel = debugPanel;
+    tf->myHealth = health;
+    swim->maincharacter = mc;
     offer->textFunc = tf;
     auto* adsObj = s().Create("RewardedAdsManager");
     ads = adsObj->AddComponent<game::RewardedAdsManager>();
@@ -165,7 +167,7 @@ struct StageFixture : ::testing::Test {
   }
 
   // The test engine's ad provider.
-  engine::LocalRewardedAds& Provider() { return static_cast<engine::LocalRewardedAds&>(*t.engine.ads); }
+  engine::LocalRewardedAds& Provider() { return static_cast<engine::LocalRewardedAds&>(t.engine.ads()); }
   void VideoAvailable(engine::LocalRewardedAds::Outcome outcome) {
     Provider().available = true;
     Provider().nextOutcome = outcome;

@@ -4,7 +4,7 @@
 #include "app/Identity.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/engine/Engine.h"
-#include "platform/ui/ScenePass.h"
+#include "platform/ui/UiLayer.h"
 
 // A headless engine running this game's identity, with a seeded generator, an in-memory
 // preferences store, the shipped string tables and the UI's input routing, current for the

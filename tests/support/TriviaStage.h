@@ -61,7 +61,7 @@ struct TriviaStage : GameFixture {
   TriviaStage() {
     auto rec = std::make_unique<RecordingGameServices>();
     services = rec.get();
-    t.engine.gameServices = std::move(rec);
+    t.engine.SetGameServices(std::move(rec));
     auto& loc = t.engine.locale;
     for (int k = 0; k < game::Dictionary::kEntries; ++k) {
       loc.SetEntry("en", "UI", "dicName_" + std::to_string(k), "name-" + std::to_string(k));
@@ -126,6 +126,7 @@ struct TriviaStage : GameFixture {
     auto* pic = WithImage(s, "dicPageIMG", d->page);
     auto* di = pic->AddComponent<game::DicImage>();
     for (int k = 0; k < game::Dictionary::kEntries; ++k) di->dicImg.push_back("page_" + std::to_string(k));
+    d->myDicImg = di;
 
     auto* po = s.Create("PANEL");
     po->SetParent(canvas);
@@ -145,6 +146,7 @@ struct TriviaStage : GameFixture {
     auto* c = ctl->AddComponent<game::textFunc>();
     c->canvas = canvas;
     c->virus = virus;
+    c->myPanel = p;
     c->storeOpenButton = WithImage(s, "storeOpenButton", canvas, kButtonBlue);
     c->upgradeButton = WithImage(s, "upgradeButton", canvas, kButtonBlue);
     c->swimStoreOpenButton = WithImage(s, "swimStoreOpenButton", canvas, kButtonBlue);

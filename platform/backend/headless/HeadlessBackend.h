@@ -52,8 +52,12 @@ class HeadlessBackend : public Backend {
   // (building a draw list costs more than the main stage's step).
   bool ShowsFrames() const override { return keepFrames; }
 
+  Rect CanvasArea() override { return outputArea; }
+
   // Test hooks.
   bool keepFrames = false;  // Engine::Frame draws into lastFrame()
+  // What a window of another shape would show of the canvas plane (Backend::CanvasArea).
+  Rect outputArea{0, 0, kCanvasWidth, kCanvasHeight};
   void Inject(const InputEvent& e) { injected_.push_back(e); }
   const DrawList& lastFrame() const { return last_; }
   int framesRendered() const { return frames_; }

@@ -236,6 +236,7 @@ class Breaker {
         return 0;
       };
       const int a = kind(prev), b = kind(cur);
+      if (a == 2 && IsDigit(cur)) return false;  // "レベル2", "ステージ3": the number is the word's
       if (a != 0 && b != 0) return (a == 1 && b != 1) || (a == 2 && b == 3) || (a == 3 && b == 2);
     }
     return true;
@@ -268,6 +269,7 @@ class Breaker {
       while (tw > maxW && e - a > 1) {
         int q = LongestPrefix(a, e, maxW);
         if (q >= e) break;
+        brokeWord_ = true;
         pos.push_back(a);
         int w = Width(a, q);
         full.push_back(w);
@@ -312,10 +314,11 @@ class Breaker {
     }
     // Inside an over-long word, a place the Unicode rules allow comes first (a Japanese
     // phrase too long for the line still breaks between its letters, never before a "。"),
-    // and in Japanese the place after a particle before any other ("ライバルが / います").
+    // and in Japanese the place after a particle before any other ("ライバルが / います"),
+    // unless it would leave the line less than half full.
     if (p_.kana) {
       static constexpr std::u32string_view kParticles = U"がをにはでともへや";
-      for (int u = best; u > a + 1; --u)
+      for (int u = best; u > a + 1 && 2 * (u - a) >= best - a; --u)
         if (u < e && kParticles.find(p_.cps[u - 1]) != std::u32string_view::npos && IsHiragana(p_.cps[u]) &&
             UnicodeBreakBefore(u))
           return u;
@@ -332,6 +335,12 @@ class Breaker {
     return q;
   }
 
+  bool brokeWord_ = false;  // a word wider than the line was broken inside
+
+ public:
+  bool brokeWord() const { return brokeWord_; }
+
+ private:
   FontSet& fonts_;
   const Para& p_;
   int primary_;
@@ -477,6 +486,7 @@ TextLayout LayoutText(FontSet& fonts, const TextLayoutRequest& req) {
       layout.width = std::max(layout.width, line.width);
       layout.lines.push_back(std::move(line));
     }
+    layout.brokeWord = layout.brokeWord || breaker.brokeWord();
     start = end + 1;
   }
   return layout;

@@ -49,6 +49,7 @@ struct TextLayout {
   bool rtl = false;           // paragraph direction: the first strong letter's, else the UI's
   bool missingGlyph = false;  // some character has no installed font (drawn as a box)
   bool invalidUtf8 = false;   // malformed bytes were replaced by U+FFFD
+  bool brokeWord = false;     // a word (or Japanese phrase) wider than a line was broken inside
   bool bold = false;
   int pixelSize = 0;
   int primary = -1;  // FontSlot whose metrics space the lines

@@ -150,29 +150,85 @@ struct TextRenderer::Impl {
   }
 
   // Lays the label out at its size, or the largest size down to minPx at which it fits.
-  TextLayout Fit(TextLayoutRequest req, int minPx, int boxW, int boxH) {
+  // The largest size from req.pixelSize down to minPx at which the text fits its box: a
+  // wrapped text the box's height, a line its width. A line allowed maxLines > 1 lines (a
+  // title) first tries one line, then up to maxLines lines within the box, at each size.
+  // The largest size from req.pixelSize down to minPx at which the text fits its box: a
+  // wrapped text the box's height, a line its width. A line allowed maxLines > 1 lines (a
+  // title) first tries one line, then up to maxLines lines within the box, at each size.
+  // A size that keeps every word whole comes first; only when none does, a word wider than
+  // the box is broken inside, at the largest size that then fits.
+  TextLayout Fit(TextLayoutRequest req, int minPx, int boxW, int boxH, int maxLines = 0) {
+    if (req.wrapWidth <= 0 && maxLines > 1 && boxW > 0) return FitTitle(req, minPx, boxW, boxH, maxLines);
     TextLayout layout = LayoutText(fonts, req);
-    auto fits = [&](const TextLayout& l) {
-      if (req.wrapWidth > 0) return boxH <= 0 || l.BlockHeight() <= boxH;
+    auto fits = [&](const TextLayout& l, bool whole) {
+      if (l.lines.empty()) return false;
+      if (req.wrapWidth > 0) return (boxH <= 0 || l.BlockHeight() <= boxH) && (!whole || !l.brokeWord);
       return boxW <= 0 || l.width <= boxW;
     };
-    if (minPx >= req.pixelSize || layout.lines.empty() || fits(layout)) return layout;
+    if (minPx >= req.pixelSize || layout.lines.empty() || fits(layout, true)) return layout;
+    const int full = req.pixelSize;
     // The text shrinks as the size does, so the largest fitting size is found by halving
     // the range instead of trying every pixel size on the way down.
-    int lo = minPx, hi = req.pixelSize - 1;
-    TextLayout best;
-    while (lo <= hi) {
-      req.pixelSize = lo + (hi - lo) / 2;
-      TextLayout l = LayoutText(fonts, req);
-      if (!l.lines.empty() && fits(l)) {
-        best = std::move(l);
-        lo = req.pixelSize + 1;
-      } else {
-        hi = req.pixelSize - 1;
+    auto largest = [&](bool whole) {
+      int lo = minPx, hi = full - 1;
+      TextLayout best;
+      while (lo <= hi) {
+        req.pixelSize = lo + (hi - lo) / 2;
+        TextLayout l = LayoutText(fonts, req);
+        if (fits(l, whole)) {
+          best = std::move(l);
+          lo = req.pixelSize + 1;
+        } else {
+          hi = req.pixelSize - 1;
+        }
       }
-    }
+      return best;
+    };
+    TextLayout best = largest(true);
+    if (best.lines.empty() && req.wrapWidth > 0) best = fits(layout, false) ? std::move(layout) : largest(false);
     if (best.lines.empty()) {
       req.pixelSize = minPx;
+      best = LayoutText(fonts, req);
+    }
+    return best;
+  }
+
+  TextLayout FitTitle(TextLayoutRequest req, int minPx, int boxW, int boxH, int maxLines) {
+    // One line if it fits, else the text wrapped into at most maxLines lines inside the box;
+    // empty when neither fits at this size.
+    auto at = [&](int px) {
+      req.pixelSize = px;
+      req.wrapWidth = 0;
+      TextLayout one = LayoutText(fonts, req);
+      if (one.lines.empty() || one.width <= boxW) return one;
+      req.wrapWidth = boxW;
+      TextLayout wrapped = LayoutText(fonts, req);
+      if (!wrapped.lines.empty() && !wrapped.brokeWord && static_cast<int>(wrapped.lines.size()) <= maxLines &&
+          wrapped.width <= boxW && (boxH <= 0 || wrapped.BlockHeight() <= boxH))
+        return wrapped;
+      return TextLayout{};
+    };
+    const int full = req.pixelSize;
+    TextLayout best = at(full);
+    if (!best.lines.empty() || minPx >= full) {
+      if (best.lines.empty()) best = at(minPx);
+    } else {
+      int lo = minPx, hi = full - 1;
+      while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        TextLayout l = at(mid);
+        if (!l.lines.empty()) {
+          best = std::move(l);
+          lo = mid + 1;
+        } else {
+          hi = mid - 1;
+        }
+      }
+    }
+    if (best.lines.empty()) {  // too long even at the smallest size: wrapped at that size
+      req.pixelSize = minPx;
+      req.wrapWidth = boxW;
       best = LayoutText(fonts, req);
     }
     return best;
@@ -264,6 +320,7 @@ bool TextRenderer::Place(const DrawItem& item, float scale, float ox, float oy, 
   const int boxW = static_cast<int>(std::lround(bw));
   const int boxH = static_cast<int>(std::lround(bh));
   const int wrapW = item.wrap ? boxW : 0;
+  const int maxLines = item.wrap ? 0 : std::max(0, item.maxLines);
   const bool shrink = minPx < px;
 
   // Only what changes the pixels goes in the key: the box matters when it wraps or shrinks
@@ -274,6 +331,7 @@ bool TextRenderer::Place(const DrawItem& item, float scale, float ox, float oy, 
   identity += std::to_string(px) + ',' + std::to_string(shrink ? minPx : 0) + ',' +
               std::to_string(wrapW) + ',' + std::to_string(shrink ? boxW : 0) + ',' +
               std::to_string(shrink && wrapW > 0 ? boxH : 0) + ',' +
+              (maxLines > 1 ? std::to_string(maxLines) + ':' + std::to_string(boxW) + 'x' + std::to_string(boxH) + ',' : "") +
               std::to_string(static_cast<int>(item.halign)) + (item.bold ? "b" : "") +
               (item.uiRtl ? "r" : "");
   std::string key = identity + '\x1f' + item.text;
@@ -282,7 +340,7 @@ bool TextRenderer::Place(const DrawItem& item, float scale, float ox, float oy, 
   e->lastUsed = m.frame;
   if (!e->texture) {
     TextLayoutRequest req{item.text, item.font, item.bold, px, wrapW, item.uiRtl};
-    TextLayout layout = m.Fit(req, minPx, boxW, boxH);
+    TextLayout layout = m.Fit(req, minPx, boxW, boxH, maxLines);
     if (layout.invalidUtf8) m.ErrorOnce("text: invalid UTF-8 in \"" + Sanitised(item.text) + "\"");
     if (layout.lines.empty() || !m.Rasterise(*e, layout, item.halign)) return false;
   }
