@@ -30,6 +30,7 @@
 #include "platform/prefs/SqlitePrefsStorage.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/ui/ScenePass.h"
+#include "platform/ui/UiLayer.h"
 
 namespace {
 

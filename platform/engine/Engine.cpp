@@ -1,4 +1,5 @@
 #include "platform/engine/Engine.h"
+#include "platform/engine/CurrentEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,7 +135,7 @@ Engine::~Engine() {
   Log::SetSink(previous_ ? &previous_->log : nullptr);
 }
 
-Engine* Engine::Current() { return current; }
+Engine* CurrentEngine() { return current; }
 
 void Engine::SetIdentity(GameIdentity identity) {
   identity_ = std::move(identity);

@@ -36,8 +36,6 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  static Engine* Current();
-
   // The game being run: its store identifier, data folder, title and the keys that tap the
   // field. Until it is set the engine knows none.
   void SetIdentity(GameIdentity identity);
