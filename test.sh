@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test. Exits non-zero on failure.
-#   ./test.sh             the release build in build/
+#   ./test.sh             the release build in build/, then the browser tests (scripts/test-web.sh)
 #   ./test.sh --sanitize  the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 #                         in build-sanitize/ (clang when installed, else g++); any report fails it
 set -euo pipefail
@@ -17,8 +17,10 @@ jobs="$(nproc)"
 if [ "$sanitize" -eq 0 ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build -j"$jobs"
-  cd build
-  exec ctest --output-on-failure -j"$jobs" --timeout 600
+  (cd build && ctest --output-on-failure -j"$jobs" --timeout 600)
+  # The browser version in headless Chromium (skipped where its toolchain cannot be installed;
+  # a failure then under CI=true).
+  exec ./scripts/test-web.sh
 fi
 
 # With clang the same build also carries the fuzz targets (their corpora replay as tests) and

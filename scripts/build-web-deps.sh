@@ -19,35 +19,46 @@ export PATH="/usr/bin:$PATH"
 export EM_PYTHON=/usr/bin/python3
 export NODE_PATH=/usr/share/nodejs
 
+# Each package comes from bookworm (the release the desktop build uses), but libunibreak: its
+# bookworm source files (1.1) are gone from the archive, so it comes from trixie (6.1, the same
+# interface).
+declare -A suite=([libunibreak]=trixie)
 aptdir="$root/apt"
-mkdir -p "$aptdir/lists/partial" "$aptdir/parts" "$aptdir/cache/archives/partial"
-cat > "$aptdir/sources.list" <<'EOF'
+apt_opts() {  # suite: the options that make apt use our own lists of that suite's sources
+  local d="$aptdir/$1"
+  mkdir -p "$d/lists/partial" "$d/parts" "$d/cache/archives/partial"
+  if [ "$1" = bookworm ]; then
+    cat > "$d/sources.list" <<'EOF2'
 deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
 deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm-updates main
 deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security bookworm-security main
-EOF
-apt_opts=(-o "Dir::Etc::SourceList=$aptdir/sources.list" -o "Dir::Etc::SourceParts=$aptdir/parts"
-          -o "Dir::State::Lists=$aptdir/lists" -o "Dir::Cache=$aptdir/cache"
-          -o "Debug::NoLocking=1")
-if [ "$(id -u)" -eq 0 ]; then apt_opts+=(-o "APT::Sandbox::User=root"); fi
-
-# The source lists are refreshed once a day at most (a build that is up to date needs none).
-stamp="$aptdir/lists/.updated"
-if [ ! -f "$stamp" ] || [ -n "$(find "$stamp" -mmin +1440 2>/dev/null)" ]; then
-  if apt-get "${apt_opts[@]}" update -qq >"$aptdir/update.log" 2>&1; then
-    touch "$stamp"
-  elif [ ! -f "$stamp" ]; then
-    echo "build-web-deps: cannot read Debian's source package lists:" >&2
-    tail -5 "$aptdir/update.log" >&2
-    exit 1
+EOF2
+  else
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $1 main" \
+      > "$d/sources.list"
   fi
-fi
+  opts=(-o "Dir::Etc::SourceList=$d/sources.list" -o "Dir::Etc::SourceParts=$d/parts"
+        -o "Dir::State::Lists=$d/lists" -o "Dir::Cache=$d/cache" -o "Debug::NoLocking=1")
+  if [ "$(id -u)" -eq 0 ]; then opts+=(-o "APT::Sandbox::User=root"); fi
+  # The lists are refreshed once a day at most (a build that is up to date needs none).
+  local stamp="$d/lists/.updated"
+  if [ ! -f "$stamp" ] || [ -n "$(find "$stamp" -mmin +1440 2>/dev/null)" ]; then
+    if apt-get "${opts[@]}" update -qq >"$d/update.log" 2>&1; then
+      touch "$stamp"
+    elif [ ! -f "$stamp" ]; then
+      echo "build-web-deps: cannot read Debian's source package lists ($1):" >&2
+      tail -5 "$d/update.log" >&2
+      exit 1
+    fi
+  fi
+}
 
 # The versions of the sources pick the cache folder.
 key=""
 declare -A version
 for p in "${packages[@]}"; do
-  v="$(apt-cache "${apt_opts[@]}" showsrc "$p" 2>/dev/null | awk '/^Version:/{print $2}' | sort -V | tail -1)"
+  apt_opts "${suite[$p]:-bookworm}"
+  v="$(apt-cache "${opts[@]}" showsrc "$p" 2>/dev/null | awk '/^Version:/{print $2}' | sort -V | tail -1)"
   if [ -z "$v" ]; then
     echo "build-web-deps: no source package $p in Debian's lists" >&2
     exit 1
@@ -81,7 +92,8 @@ if ! done_mark sources; then
     cd "$work"
     for p in "${packages[@]}"; do
       rm -rf "./$p-"[0-9]*
-      apt-get "${apt_opts[@]}" source -qq --only-source "$p=${version[$p]}" >>"$log" 2>&1 || exit 1
+      apt_opts "${suite[$p]:-bookworm}"
+      apt-get "${opts[@]}" source -qq --only-source "$p=${version[$p]}" >>"$log" 2>&1 || exit 1
     done
   ) || fail "apt-get source"
   mark sources
@@ -116,8 +128,7 @@ build_cmake sdl2-mixer "$(srcdir libsdl2-mixer)" -DSDL2MIXER_VENDORED=OFF -DSDL2
   -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
   -DSDL2MIXER_MP3=OFF -DSDL2MIXER_DEPS_SHARED=OFF
 
-# FriBidi's and libunibreak's config.sub predate emscripten: any cross target will do, the
-# compiler is emcc.
+# FriBidi's config.sub predates emscripten: any cross target will do, the compiler is emcc.
 if ! done_mark fribidi; then
   echo "build-web-deps: fribidi" >&2
   (
@@ -130,13 +141,22 @@ if ! done_mark fribidi; then
   mark fribidi
 fi
 
+# libunibreak's source package has no configure script; its library is a handful of files
+# (the list of its Makefile.am).
 if ! done_mark libunibreak; then
   echo "build-web-deps: libunibreak" >&2
   (
-    cd "$(srcdir libunibreak)"
-    emconfigure ./configure --host=i686-pc-linux-gnu --prefix="$prefix" --disable-shared \
-      --enable-static CFLAGS=-O2 >>"$log" 2>&1 &&
-    emmake make -j"$jobs" install >>"$log" 2>&1
+    cd "$(srcdir libunibreak)/src"
+    mkdir -p "$work/build-unibreak" "$prefix/include" "$prefix/lib"
+    objs=()
+    for f in unibreakbase unibreakdef linebreak linebreakdata linebreakdef eastasianwidthdef emojidef \
+             graphemebreak wordbreak; do
+      emcc -O2 -c "$f.c" -o "$work/build-unibreak/$f.o" >>"$log" 2>&1 || exit 1
+      objs+=("$work/build-unibreak/$f.o")
+    done
+    emar rcs "$prefix/lib/libunibreak.a" "${objs[@]}" >>"$log" 2>&1 &&
+    install -m 644 unibreakbase.h unibreakdef.h linebreak.h linebreakdef.h eastasianwidthdef.h \
+      graphemebreak.h wordbreak.h "$prefix/include/"
   ) || fail libunibreak
   mark libunibreak
 fi

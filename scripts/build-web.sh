@@ -65,7 +65,27 @@ dist="$out/dist"
 rm -rf "$dist.new"
 mkdir -p "$dist.new"
 cp "$out/wasm/eggrace."{js,wasm,data} "$dist.new/"
-cp web/index.html web/shell.js "$dist.new/"
+cp web/index.html web/shell.js web/sw.js web/manifest.webmanifest "$dist.new/"
+# The home-screen icons: the game's own sprites, drawn by Chromium into PNG files.
+icons="$out/icons"
+if [ ! -f "$icons/icon-512.png" ] || [ web/icons/icon.html -nt "$icons/icon-512.png" ]; then
+  rm -rf "$icons" && mkdir -p "$icons/page" "$icons/profile"
+  cp web/icons/icon.html assets/sprites/egg.svg assets/sprites/hero_swim_0.svg "$icons/page/"
+  sandbox=()
+  if [ "$(id -u)" -eq 0 ]; then sandbox=(--no-sandbox); fi
+  for size in 192 512; do
+    chromium --headless=new "${sandbox[@]}" --disable-gpu --no-first-run --disable-background-networking \
+      --disable-component-update --disable-sync --hide-scrollbars --user-data-dir="$icons/profile" \
+      --window-size=$size,$size --screenshot="$icons/icon-$size.png" "file://$icons/page/icon.html" \
+      >/dev/null 2>&1
+    [ -s "$icons/icon-$size.png" ] || { echo "build-web: the $size px icon was not drawn" >&2; exit 1; }
+  done
+  rm -rf "$icons/profile"
+fi
+mkdir -p "$dist.new/icons"
+cp "$icons/icon-192.png" "$icons/icon-512.png" "$dist.new/icons/"
+# Last: the service worker lists every other file of the build.
+/usr/bin/python3 tools/web/stamp_build.py "$dist.new"
 rm -rf "$dist"
 mv "$dist.new" "$dist"
 

@@ -23,7 +23,12 @@ PACKAGES=(
 for a in "$@"; do
   case "$a" in
     --fuzz) PACKAGES+=(clang libclang-rt-dev) ;;
-    --web) PACKAGES+=(emscripten dpkg-dev ninja-build tcl fonttools vorbis-tools chromium) ;;
+    --web)
+      PACKAGES+=(emscripten dpkg-dev ninja-build tcl fonttools vorbis-tools chromium)
+      # The browser tests run on Node.js and npm; a machine that has them from elsewhere keeps them.
+      command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)
+      command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
+      ;;
     *) echo "usage: scripts/install-deps.sh [--fuzz] [--web]" >&2; exit 2 ;;
   esac
 done

@@ -59,6 +59,8 @@
     started = true;
     hideCard();
     const rc = Module.ccall('eggrace_start', 'number', ['number'], [Date.now() % 4294967296]);
+    // Tests may start with the real-time frames held, so that a script's frames are the only ones.
+    if (rc === 0 && new URLSearchParams(location.search).has('hold')) Module.ccall('eggrace_hold', null, ['number'], [1]);
     if (rc !== 0) console.error('eggrace: the game did not start (' + rc + ')');
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
     readyResolve(rc === 0);
@@ -139,6 +141,8 @@
     ready,
     dump: () => JSON.parse(Module.ccall('eggrace_dump', 'string', [], [])),
     run: (script) => JSON.parse(Module.ccall('eggrace_run', 'string', ['string'], [script])),
+    runTimed: (script) => JSON.parse(Module.ccall('eggrace_run_timed', 'string', ['string'], [script])),
+    hold: (on) => Module.ccall('eggrace_hold', null, ['number'], [on ? 1 : 0]),
     sync,
     exportSave: () => Module.ccall('eggrace_export', 'string', [], []),
     importSave: (json) => Module.ccall('eggrace_import', 'string', ['string'], [json]),

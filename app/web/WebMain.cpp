@@ -4,6 +4,7 @@
 // and the test hook, which reach this file through the exported functions below.
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,8 +13,8 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,15 +22,14 @@
 #include "app/ScriptCommands.h"
 #include "game/scenes/GameScenes.h"
 #include "game/services/BreakCard.h"
+#include "game/state/SaveCheck.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/locale/SystemLocale.h"
 #include "platform/prefs/SaveTransfer.h"
-#include "game/state/SaveCheck.h"
 #include "platform/prefs/SqlitePrefsStorage.h"
 #include "platform/script/ScriptRunner.h"
-#include "platform/ui/ScenePass.h"
 #include "platform/ui/UiLayer.h"
 
 namespace {
@@ -80,17 +80,24 @@ struct WebApp {
   double clockOffset = 0;
   double lastFrameAt = 0;
   bool running = false;  // a test script is stepping the game: the page's frames wait
+  bool held = false;     // a test holds the page's frames between scripts
+  bool framed = false;   // the first real-time frame has been drawn
   std::string result;    // the text the last exported call returned
 };
 
-WebApp* app = nullptr;
+WebApp* shell = nullptr;
 
 // One animation frame of the page: input, the fixed 60 Hz steps due, one drawing
 // (Engine::Frame, as on the desktop). No waiting: the browser calls again at its next frame.
 void Frame() {
-  if (!app || !app->engine || app->running) return;
-  app->lastFrameAt = app->backend.NowSeconds() + app->clockOffset;
-  app->engine->Frame(app->lastFrameAt);
+  if (!shell || !shell->engine || shell->running || shell->held) return;
+  shell->lastFrameAt = shell->backend.NowSeconds() + shell->clockOffset;
+  shell->engine->Frame(shell->lastFrameAt);
+  if (!shell->framed) {
+    // The time from navigation to the first frame drawn, for the page and the benchmark.
+    shell->framed = true;
+    EM_ASM({ window.eggraceFirstFrameMs = performance.now(); });
+  }
 }
 
 void SetUpGame(engine::Engine& e, bool unsaved) {
@@ -113,15 +120,15 @@ std::unique_ptr<engine::Preferences> OpenPrefs(bool& unsaved) {
   auto sqlite = std::make_unique<engine::SqlitePrefsStorage>(PrefsPath());
   sqlite->check = game::CheckSavedGame;  // the same checks, restores and backups as the desktop's
   auto storage = std::make_unique<PersistedStorage>(std::move(sqlite));
-  app->storage = storage.get();
+  shell->storage = storage.get();
   auto prefs = std::make_unique<engine::Preferences>(std::move(storage));
   unsaved = prefs->readOnly();
   if (unsaved) {
-    app->storage = nullptr;
+    shell->storage = nullptr;
   } else if (!prefs->All().empty()) {
     // As on the desktop: the save as it was at launch becomes the newest backup.
     std::string why;
-    if (app->storage->sqlite().BackUp(&why) == engine::SqlitePrefsStorage::BackupResult::Failed)
+    if (shell->storage->sqlite().BackUp(&why) == engine::SqlitePrefsStorage::BackupResult::Failed)
       engine::Log::Error("could not back up the preferences: " + why);
     PersistSave();
   }
@@ -134,7 +141,7 @@ extern "C" {
 
 // The page has mounted and read the save folder and holds the one-tab lock: the game starts.
 EMSCRIPTEN_KEEPALIVE int eggrace_start(double seed) {
-  if (app && app->engine) return 0;
+  if (shell && shell->engine) return 0;
   engine::BackendConfig cfg;
   double w = 0, h = 0;
   emscripten_get_element_css_size("#canvas", &w, &h);
@@ -143,60 +150,75 @@ EMSCRIPTEN_KEEPALIVE int eggrace_start(double seed) {
   cfg.title = eggrace::Identity().windowTitle;
   cfg.assetDir = engine::AssetDir();
   cfg.soundDir = engine::SoundDir();
-  if (!app->backend.Open(cfg)) {
+  if (!shell->backend.Open(cfg)) {
     std::fprintf(stderr, "eggrace: could not open the canvas\n");
     return 1;
   }
   bool unsaved = false;
   auto prefs = OpenPrefs(unsaved);
   try {
-    app->engine = std::make_unique<engine::Engine>(app->backend, std::move(prefs), static_cast<uint64_t>(seed));
-    SetUpGame(*app->engine, unsaved);
-    app->engine->LoadScene(game::StartSceneName());
+    shell->engine = std::make_unique<engine::Engine>(shell->backend, std::move(prefs), static_cast<uint64_t>(seed));
+    SetUpGame(*shell->engine, unsaved);
+    shell->engine->LoadScene(game::StartSceneName());
   } catch (const engine::SceneFileError& err) {
     std::fprintf(stderr, "eggrace: %s\n", err.what());
     return 3;
   }
-  app->runner = std::make_unique<engine::ScriptRunner>(*app->engine, std::cout, std::cerr);
+  shell->runner = std::make_unique<engine::ScriptRunner>(*shell->engine, std::cout, std::cerr);
   return 0;
 }
 
 // The page is hidden (another tab, the phone locked) or shown again; hidden also saves, since a
 // hidden page may be closed without another word.
 EMSCRIPTEN_KEEPALIVE void eggrace_visibility(int hidden) {
-  if (!app || !app->engine) return;
+  if (!shell || !shell->engine) return;
   if (hidden) {
-    app->engine->prefs().Save();
+    shell->engine->prefs().Save();
     PersistSave();
   }
 }
 
 // The back gesture or key closes the top panel, as Escape does.
 EMSCRIPTEN_KEEPALIVE void eggrace_back() {
-  if (!app || !app->engine) return;
+  if (!shell || !shell->engine) return;
   engine::InputEvent down;
   down.type = engine::InputEvent::Type::KeyDown;
   down.key = "Escape";
-  app->engine->Queue(down);
+  shell->engine->Queue(down);
   engine::InputEvent up = down;
   up.type = engine::InputEvent::Type::KeyUp;
-  app->engine->Queue(up);
+  shell->engine->Queue(up);
 }
 
-// Test hook: runs headless-script lines in the live page. The page's frames wait meanwhile, so
-// `frames N` steps exactly N frames (each one drawn). Returns JSON: the exit status, every
-// dump, and the error text.
-EMSCRIPTEN_KEEPALIVE const char* eggrace_run(const char* text) {
-  if (!app || !app->engine) return "{\"status\":1,\"dumps\":[],\"error\":\"the game has not started\"}";
+}  // extern "C"
+
+namespace {
+
+const char* RunScript(const char* text, bool timed) {
+  if (!shell || !shell->engine) return "{\"status\":1,\"dumps\":[],\"error\":\"the game has not started\"}";
   std::ostringstream out, err;
-  engine::ScriptRunner runner(*app->engine, out, err);
-  app::AddAdsScriptCommand(runner, *app->engine);
-  runner.clockStart = app->lastFrameAt;
-  app->running = true;
+  engine::ScriptRunner runner(*shell->engine, out, err);
+  app::AddAdsScriptCommand(runner, *shell->engine);
+  runner.clockStart = shell->lastFrameAt;
+  // Timed (the benchmark): each frame's work up to the picture being complete. WebGL draws
+  // after the script returns; reading one pixel back waits for it, on both sides of a
+  // comparison alike.
+  std::vector<double> ms;
+  double frameStart = emscripten_get_now();
+  if (timed) {
+    runner.afterFrame = [&] {
+      unsigned char pixel[4];
+      glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+      const double now = emscripten_get_now();
+      ms.push_back(now - frameStart);
+      frameStart = now;
+    };
+  }
+  shell->running = true;
   int status = runner.RunText(text ? text : "", "run");
-  app->running = false;
-  app->lastFrameAt = runner.clock();
-  app->clockOffset = app->lastFrameAt - app->backend.NowSeconds();
+  shell->running = false;
+  shell->lastFrameAt = runner.clock();
+  shell->clockOffset = shell->lastFrameAt - shell->backend.NowSeconds();  // real time goes on from here
   nlohmann::json r;
   r["status"] = status;
   r["dumps"] = nlohmann::json::array();
@@ -204,23 +226,48 @@ EMSCRIPTEN_KEEPALIVE const char* eggrace_run(const char* text) {
   for (std::string line; std::getline(lines, line);)
     if (!line.empty()) r["dumps"].push_back(nlohmann::json::parse(line, nullptr, false));
   r["error"] = err.str();
-  app->result = r.dump();
-  return app->result.c_str();
+  if (timed) r["frameMs"] = ms;
+  shell->result = r.dump();
+  return shell->result.c_str();
+}
+
+}  // namespace
+
+extern "C" {
+
+// Test hook: runs headless-script lines in the live page. The page's frames wait meanwhile, so
+// `frames N` steps exactly N frames (each one drawn). Returns JSON: the exit status, every
+// dump, and the error text.
+EMSCRIPTEN_KEEPALIVE const char* eggrace_run(const char* text) { return RunScript(text, false); }
+
+// The same, with each frame's milliseconds of work (frameMs), for the benchmark.
+EMSCRIPTEN_KEEPALIVE const char* eggrace_run_timed(const char* text) { return RunScript(text, true); }
+
+// Test hook: holds the page's real-time frames (1) or lets them go on (0), so that input sent
+// meanwhile (real touches) is taken by the next scripted frame.
+EMSCRIPTEN_KEEPALIVE void eggrace_hold(int on) {
+  if (!shell || !shell->engine) return;
+  if (on) {
+    shell->held = true;
+  } else if (shell->held) {
+    shell->held = false;
+    shell->clockOffset = shell->lastFrameAt - shell->backend.NowSeconds();
+  }
 }
 
 EMSCRIPTEN_KEEPALIVE const char* eggrace_dump() {
-  if (!app || !app->engine) return "null";
-  app->result = app->runner->Dump().dump();
-  return app->result.c_str();
+  if (!shell || !shell->engine) return "null";
+  shell->result = shell->runner->Dump().dump();
+  return shell->result.c_str();
 }
 
 // A UI text in the selected language, else in the browser's, for the page's own cards (the
 // second tab's, shown before any game runs).
 EMSCRIPTEN_KEEPALIVE const char* eggrace_text(const char* key) {
   static std::unique_ptr<engine::Localization> texts;
-  if (app->engine) {
-    app->result = app->engine->locale.GetLocalizedString(key ? key : "");
-    return app->result.c_str();
+  if (shell->engine) {
+    shell->result = shell->engine->locale.GetLocalizedString(key ? key : "");
+    return shell->result.c_str();
   }
   if (!texts) {
     texts = std::make_unique<engine::Localization>();
@@ -229,40 +276,40 @@ EMSCRIPTEN_KEEPALIVE const char* eggrace_text(const char* key) {
     for (const auto& id : texts->AvailableLocales())
       if (id.code() == want) texts->SetSelectedLocale(id);
   }
-  app->result = texts->GetLocalizedString(key ? key : "");
-  return app->result.c_str();
+  shell->result = texts->GetLocalizedString(key ? key : "");
+  return shell->result.c_str();
 }
 
 // The saved game as the versioned JSON of --export-save; "" when there is none.
 EMSCRIPTEN_KEEPALIVE const char* eggrace_export() {
-  if (!app || !app->engine) return "";
-  app->engine->prefs().Save();
-  const auto& all = app->engine->prefs().All();
-  app->result = all.empty() ? std::string() : engine::SaveToJson(all, kSaveFormat);
-  return app->result.c_str();
+  if (!shell || !shell->engine) return "";
+  shell->engine->prefs().Save();
+  const auto& all = shell->engine->prefs().All();
+  shell->result = all.empty() ? std::string() : engine::SaveToJson(all, kSaveFormat);
+  return shell->result.c_str();
 }
 
 // Replaces the saved game with an exported one, after backing up the current one; the page
 // reloads afterwards so that every scene starts from it. Returns "" or the reason it refused.
 EMSCRIPTEN_KEEPALIVE const char* eggrace_import(const char* text) {
-  if (!app || !app->engine || !app->storage) return "the save cannot be written here";
+  if (!shell || !shell->engine || !shell->storage) return "the save cannot be written here";
   engine::PrefMap values;
   std::string why;
   if (!engine::SaveFromJson(text ? text : "", kSaveFormat, values, why)) {
-    app->result = why;
-    return app->result.c_str();
+    shell->result = why;
+    return shell->result.c_str();
   }
   // The same checks as a save that loads.
   const engine::StoreReport report = game::CheckSavedGame(values);
   if (report.verdict == engine::StoreVerdict::Damaged || !report.known) {
-    app->result = report.known ? "it is damaged: " + report.why : "it holds no saved game of this game";
-    return app->result.c_str();
+    shell->result = report.known ? "it is damaged: " + report.why : "it holds no saved game of this game";
+    return shell->result.c_str();
   }
-  engine::Preferences& p = app->engine->prefs();
+  engine::Preferences& p = shell->engine->prefs();
   p.Save();
-  if (!p.All().empty() && app->storage->sqlite().BackUp(&why) == engine::SqlitePrefsStorage::BackupResult::Failed) {
-    app->result = "the current save cannot be backed up (" + why + ")";
-    return app->result.c_str();
+  if (!p.All().empty() && shell->storage->sqlite().BackUp(&why) == engine::SqlitePrefsStorage::BackupResult::Failed) {
+    shell->result = "the current save cannot be backed up (" + why + ")";
+    return shell->result.c_str();
   }
   p.DeleteAll();
   for (const auto& [key, value] : values) {
@@ -271,17 +318,17 @@ EMSCRIPTEN_KEEPALIVE const char* eggrace_import(const char* text) {
     else p.SetString(key, std::get<std::string>(value));
   }
   if (!p.Save()) {
-    app->result = "the imported save could not be written";
-    return app->result.c_str();
+    shell->result = "the imported save could not be written";
+    return shell->result.c_str();
   }
-  app->result.clear();
-  return app->result.c_str();
+  shell->result.clear();
+  return shell->result.c_str();
 }
 
 }  // extern "C"
 
 int main() {
-  app = new WebApp();
+  shell = new WebApp();
   emscripten_set_main_loop(Frame, 0, 0);
   // The page mounts the save folder, takes the one-tab lock and then calls eggrace_start.
   EM_ASM({

@@ -49,7 +49,7 @@ bool AssetExists(AssetKind kind, std::string_view name, std::string& why) {
   if (name.empty()) return true;
   switch (kind) {
     case AssetKind::Sprite: return InFolder(AssetDir() + "/sprites", ".svg", "sprite", name, why);
-    case AssetKind::Sound: return InFolder(SoundDir(), ".wav", "sound", name, why);
+    case AssetKind::Sound: return InFolder(SoundDir(), SoundExtension(), "sound", name, why);
     case AssetKind::Controller: return !ControllerCheck() || ControllerCheck()(name, why);
   }
   return true;

@@ -101,6 +101,14 @@ std::string AssetDir() {
   return candidates.empty() ? std::string("assets") : candidates.front();
 }
 
+const char* SoundExtension() {
+#ifdef EGGRACE_SOUND_EXT
+  return EGGRACE_SOUND_EXT;
+#else
+  return ".wav";
+#endif
+}
+
 std::string SoundDir() {
   if (const char* e = std::getenv("EGGRACE_SOUNDS"); e && *e) return e;
   const std::string beside = AssetDir() + "/sounds";

@@ -225,6 +225,8 @@ std::string AssetDir();
 // Folder of the synthesised sounds: EGGRACE_SOUNDS when set, else sounds/ in AssetDir() when
 // it has one (installed), else sounds/ beside the program (the build folder).
 std::string SoundDir();
+// The sound files' extension there: ".wav" as synthesised; ".ogg" in the browser's build.
+const char* SoundExtension();
 // The folder of the running program ("" when the system does not say).
 std::string ProgramDir();
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
 
 namespace engine {
 
@@ -64,9 +64,7 @@ Mix_Chunk* SdlAudio::Clip(const std::string& clip) {
   if (clip.empty() || clip.find("..") != std::string::npos || clip.find('/') != std::string::npos) {
     Log::Error("audio: refused clip name \"" + clip + "\"");
   } else {
-    // The browser's build ships its sounds as Ogg Vorbis (a tenth of the download).
-    std::string path = dir_ + "/" + clip + ".ogg";
-    if (!std::ifstream(path, std::ios::binary).good()) path = dir_ + "/" + clip + ".wav";
+    std::string path = dir_ + "/" + clip + SoundExtension();
     chunk = Mix_LoadWAV(path.c_str());
     if (!chunk) Log::Error("audio: cannot load " + path + ": " + Mix_GetError());
   }

@@ -153,9 +153,6 @@ struct TextRenderer::Impl {
   // The largest size from req.pixelSize down to minPx at which the text fits its box: a
   // wrapped text the box's height, a line its width. A line allowed maxLines > 1 lines (a
   // title) first tries one line, then up to maxLines lines within the box, at each size.
-  // The largest size from req.pixelSize down to minPx at which the text fits its box: a
-  // wrapped text the box's height, a line its width. A line allowed maxLines > 1 lines (a
-  // title) first tries one line, then up to maxLines lines within the box, at each size.
   // A size that keeps every word whole comes first; only when none does, a word wider than
   // the box is broken inside, at the largest size that then fits.
   TextLayout Fit(TextLayoutRequest req, int minPx, int boxW, int boxH, int maxLines = 0) {
