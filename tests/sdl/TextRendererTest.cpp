@@ -168,6 +168,37 @@ TEST(TextFonts, AssetsOpenTheRightFaceOfTheRightFile) {
   }
 }
 
+// A face keeps one open font whatever sizes it is asked for, and each Get leaves it measuring
+// exactly as a font freshly opened at that size does (a size not set would give the last
+// one's metrics; a font per size would cost megabytes each for the CJK faces).
+TEST(TextFonts, OneOpenFontPerFaceSizedAtEachUse) {
+  FontSet fonts;
+  ASSERT_TRUE(fonts.Init());
+  struct Case {
+    int slot;
+    std::string text;
+  } cases[] = {{kFontLatin, "Swim 42, faster!"}, {kFontAr, "مرحبا 42"}};
+  const size_t before = fonts.openFonts();
+  for (const Case& c : cases) for (int px : {20, 48, 13, 20, 31, 48}) {
+    SCOPED_TRACE(std::to_string(c.slot) + " at " + std::to_string(px));
+    const std::string& text = c.text;
+    TTF_Font* shared = fonts.Get(c.slot, false, px);
+    ASSERT_NE(shared, nullptr);
+    // Both are single-face files: index 0.
+    TTF_Font* fresh = TTF_OpenFontIndex(fonts.Path(c.slot, false).c_str(), px, 0);
+    ASSERT_NE(fresh, nullptr);
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    EXPECT_EQ(TTF_SizeUTF8(shared, text.c_str(), &w1, &h1), 0);
+    EXPECT_EQ(TTF_SizeUTF8(fresh, text.c_str(), &w2, &h2), 0);
+    EXPECT_EQ(w1, w2);
+    EXPECT_EQ(h1, h2);
+    EXPECT_EQ(TTF_FontLineSkip(shared), TTF_FontLineSkip(fresh));
+    EXPECT_EQ(TTF_FontAscent(shared), TTF_FontAscent(fresh));
+    TTF_CloseFont(fresh);
+  }
+  EXPECT_LE(fonts.openFonts(), before + 2);
+}
+
 TEST(TextLayoutTest, ArabicIsShapedRightToLeftAndJoins) {
   TextLayout l = Layout("مرحبا", "ar", 48);
   ASSERT_EQ(l.lines.size(), 1u);

@@ -30,9 +30,7 @@ constexpr SlotInfo kSlots[kFontSlotCount] = {
     {"", "Noto Sans", "fonts-noto-core"},
 };
 
-// Open fonts kept around: a few labels in a few sizes each over the fallback chain.
-constexpr size_t kMaxOpenFonts = 48;
-// Coverage does not depend on the size; one small handle per face answers it.
+// The size a face is opened at when first asked about coverage, which no size changes.
 constexpr int kProbeSize = 16;
 
 }  // namespace
@@ -117,14 +115,10 @@ const char* FontFamilyName(int slot) {
 FontSet::FontSet(FontLookup lookup) : lookup_(lookup ? std::move(lookup) : FontconfigLookup) {}
 
 FontSet::~FontSet() {
-  for (Open& o : open_) TTF_CloseFont(o.font);
-  open_.clear();
-  openIndex_.clear();
+  for (auto& [key, h] : handles_) TTF_CloseFont(h.font);
+  handles_.clear();
   for (auto& slot : faces_) {
-    for (Face& f : slot) {
-      if (f.probe) TTF_CloseFont(f.probe);
-      f.probe = nullptr;
-    }
+    for (Face& f : slot) f.handle = nullptr;
   }
   if (ttfInit_) TTF_Quit();
 }
@@ -190,22 +184,26 @@ bool FontSet::Init(std::vector<std::string>* errors) {
   }
   // Shaping needs SDL2_ttf built with HarfBuzz; without it Arabic comes out unjoined.
   int p = Primary(kFontZhCh, false);
-  TTF_Font* probe = p >= 0 ? Probe(*FaceFor(p, false)) : nullptr;
-  shaping_ = probe && TTF_SetFontScriptName(probe, "Zyyy") == 0;
+  Handle* probe = p >= 0 ? Open(*FaceFor(p, false), kProbeSize) : nullptr;
+  shaping_ = probe && TTF_SetFontScriptName(probe->font, "Zyyy") == 0;
   if (!shaping_) Error("text: SDL2_ttf has no HarfBuzz shaping; Arabic will not join");
   ready_ = true;
   return true;
 }
 
-TTF_Font* FontSet::Probe(Face& face) {
-  if (face.probe) return face.probe;
+FontSet::Handle* FontSet::Open(Face& face, int openSize) {
+  if (face.handle) return face.handle;
   if (face.broken || face.file.path.empty()) return nullptr;
-  face.probe = TTF_OpenFontIndex(face.file.path.c_str(), kProbeSize, face.file.index);
-  if (!face.probe) {
+  // A borrowed style and the faces of one collection file at the same index share a font.
+  const std::string key = face.file.path + '#' + std::to_string(face.file.index);
+  if (auto it = handles_.find(key); it != handles_.end()) return face.handle = &it->second;
+  TTF_Font* font = TTF_OpenFontIndex(face.file.path.c_str(), openSize, face.file.index);
+  if (!font) {
     face.broken = true;
     Error("text: cannot open font file " + face.file.path + ": " + TTF_GetError());
+    return nullptr;
   }
-  return face.probe;
+  return face.handle = &(handles_[key] = Handle{font, openSize});
 }
 
 FontSet::Face* FontSet::FaceFor(int slot, bool bold) {
@@ -240,8 +238,8 @@ bool FontSet::Provides(int slot, bool bold, char32_t cp) {
   if (!f || !Has(slot, bold)) return false;
   auto it = f->coverage.find(cp);
   if (it != f->coverage.end()) return it->second;
-  TTF_Font* probe = Probe(*f);
-  bool has = probe && TTF_GlyphIsProvided32(probe, static_cast<Uint32>(cp)) != 0;
+  Handle* h = Open(*f, kProbeSize);
+  bool has = h && TTF_GlyphIsProvided32(h->font, static_cast<Uint32>(cp)) != 0;
   f->coverage.emplace(cp, has);
   return has;
 }
@@ -257,28 +255,20 @@ int FontSet::SlotFor(int labelSlot, bool bold, char32_t cp) {
 TTF_Font* FontSet::Get(int slot, bool bold, int pixelSize) {
   Face* f = FaceFor(slot, bold);
   if (!f || !Has(slot, bold) || pixelSize < 1) return nullptr;
-  std::string key = f->file.path + '#' + std::to_string(f->file.index) + '@' +
-                    std::to_string(pixelSize);
-  auto it = openIndex_.find(key);
-  if (it != openIndex_.end()) {
-    open_.splice(open_.begin(), open_, it->second);
-    return it->second->font;
+  Handle* h = Open(*f, pixelSize);
+  if (!h) return nullptr;
+  if (h->size != pixelSize) {
+    // Also empties the font's glyph cache: texts are laid out once and kept as textures, so
+    // the sizes change only while new texts are being laid out.
+    if (TTF_SetFontSize(h->font, pixelSize) != 0) {
+      Error("text: cannot set font " + f->file.path + " to " + std::to_string(pixelSize) +
+            " px: " + TTF_GetError());
+      h->size = 0;  // unknown now: set again next time
+      return nullptr;
+    }
+    h->size = pixelSize;
   }
-  TTF_Font* font = TTF_OpenFontIndex(f->file.path.c_str(), pixelSize, f->file.index);
-  if (!font) {
-    Log::Error("text: cannot open font file " + f->file.path + " at " +
-               std::to_string(pixelSize) + " px: " + TTF_GetError());
-    f->broken = true;
-    return nullptr;
-  }
-  open_.push_front({key, font});
-  openIndex_[key] = open_.begin();
-  while (open_.size() > kMaxOpenFonts) {
-    openIndex_.erase(open_.back().key);
-    TTF_CloseFont(open_.back().font);
-    open_.pop_back();
-  }
-  return font;
+  return h->font;
 }
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,8 +42,7 @@ enum FontSlot : int {
 int FontSlotForAsset(std::string_view asset, bool* known = nullptr);
 const char* FontFamilyName(int slot);
 
-// The game's font faces, regular and bold, with glyph coverage and open TTF_Font handles per
-// pixel size (least recently used ones are closed).
+// The game's font faces, regular and bold, with glyph coverage and one open TTF_Font per face.
 class FontSet {
  public:
   explicit FontSet(FontLookup lookup = nullptr);
@@ -70,33 +68,38 @@ class FontSet {
   // The fallback chain for a label in `slot`: that slot, then the rest in FontSlot order.
   // Returns the first slot whose face has cp, -1 if none does.
   int SlotFor(int labelSlot, bool bold, char32_t cp);
-  // An open font at this pixel size, nullptr if the slot has no face or it fails to open.
-  // The pointer stays valid until the next few dozen Get calls.
+  // The face's font set to this pixel size, nullptr if the slot has no face or it fails to
+  // open. A face has one open font whose size each Get sets: use the pointer before the next
+  // Get of the same face at another size.
   TTF_Font* Get(int slot, bool bold, int pixelSize);
+  // How many fonts are open (each face file once, however many sizes are drawn).
+  size_t openFonts() const { return handles_.size(); }
   // Whether SDL2_ttf shapes with HarfBuzz (direction/script calls succeed).
   bool shaping() const { return shaping_; }
 
  private:
+  // One open font per face file: a CJK face costs megabytes per open font, and setting the
+  // size of an open one is far cheaper than opening another.
+  struct Handle {
+    TTF_Font* font = nullptr;
+    int size = 0;
+  };
   struct Face {
     FontFile file;
     bool found = false;     // the lookup found this exact style
     bool borrowed = false;  // file is the other style's
     bool broken = false;    // failed to open
-    TTF_Font* probe = nullptr;  // for coverage queries
+    Handle* handle = nullptr;  // opened when first used
     std::unordered_map<char32_t, bool> coverage;
   };
   Face* FaceFor(int slot, bool bold);
   const Face* FaceFor(int slot, bool bold) const;
-  TTF_Font* Probe(Face& face);
+  // The face's open font (at whatever size it was last set to), opened at `openSize` if needed.
+  Handle* Open(Face& face, int openSize);
 
-  struct Open {
-    std::string key;
-    TTF_Font* font;
-  };
   FontLookup lookup_;
   Face faces_[kFontSlotCount][2];
-  std::list<Open> open_;  // front: most recently used
-  std::unordered_map<std::string, std::list<Open>::iterator> openIndex_;
+  std::unordered_map<std::string, Handle> handles_;  // by "path#index"
   bool ttfInit_ = false;
   std::vector<std::string>* errors_ = nullptr;  // during Init(errors)
   void Error(const std::string& text);
