@@ -79,6 +79,9 @@ const OptionRow kOptions[] = {
      Flag<&Options::fullscreen>},
     {"--verbose", Arg::None, nullptr, nullptr,
      "print debug log lines to stderr (the folder of the game's files among them)", Flag<&Options::verbose>},
+    {"--debug", Arg::None, nullptr, nullptr,
+     "ten taps in the race's top-left corner open the debug panel (without it that corner is field)",
+     Flag<&Options::debug>},
     {"--renderer", Arg::Required, "NAME", "a renderer name",
      "window: opengles2, opengl or software (default: the fastest)",
      [](Options& o, const char* v) -> std::string {

@@ -21,6 +21,7 @@ struct Options {
   int width = 540, height = 960;
   bool fullscreen = false;
   bool verbose = false;
+  bool debug = false;
   bool ads = true;
   bool help = false;
   bool version = false;

@@ -398,7 +398,7 @@ void SetUpGame(engine::Engine& e, const Options& o, const OpenedPrefs& p) {
   if (saved.empty() && !o.headless) saved = engine::SystemLanguageCode(std::getenv);
   for (const auto& id : e.locale.AvailableLocales())
     if (id.code() == saved) e.locale.SetSelectedLocale(id);
-  game::RegisterGameScenes(e);
+  game::RegisterGameScenes(e, o.debug);
   RegisterUiGalleryTypes();
   e.RegisterScene("ui-gallery", [](engine::Scene& s) { BuildUiGallery(s); });
 }

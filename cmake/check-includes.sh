@@ -78,7 +78,10 @@ BEGIN {
   if (dep == "") { print "layer check: " me ": the compiler wrote no dependency file (-MF)" > "/dev/stderr"; fail = 1; exit }
   closure(mine, ok)
   n = split(reach[mine], direct, " ")
-  for (i = 1; i <= n; i++) if (!(direct[i] in reach)) okOut[direct[i]] = 1
+  for (i = 1; i <= n; i++) {
+    if (direct[i] ~ /^-/) denied[substr(direct[i], 2)] = 1
+    else if (!(direct[i] in reach)) okOut[direct[i]] = 1
+  }
   text = ""
   while ((getline line < dep) > 0) { sub(/\\$/, "", line); text = text " " line }
   gsub(/\\ /, "\001", text)
@@ -100,6 +103,11 @@ BEGIN {
       continue
     }
     f = floor(r)
+    if (r in denied) {
+      if (!(r in told)) printf "layer check: %s reaches %s: %s may not use it\n", me, r, mine > "/dev/stderr"
+      told[r] = 1; fail = 1
+      continue
+    }
     if (f != "" && (f in ok)) continue
     if (r in told) continue
     told[r] = 1

@@ -62,9 +62,15 @@ void textfunc_s3::OnFirstFrame() {
   if (blackCanvas)
     if (auto* img = blackCanvas->GetComponent<engine::Image>()) img->color = {0, 0, 0, 0};
   engine::Time().targetFrameRate = 60;
-  // The balloon shows its last message again about a second in.
+  // About a second in, the balloon cheers the sprint on: what the main stage posted last
+  // (its position, its tips) would be stale here.
   balloon::timer = static_cast<float>(engine::Time().frameCount + 60);
+  balloon::msg = Localized("FinalSprint");
   balloon::showMsg = true;
+  // The sprint's first position, and the first rate reading measures from it (from 0 it
+  // would read as the whole position lost).
+  if (endingStage == 0) currentScore = engine::RoundToInt(Map(currentSwimLevel, 1, 12, 10000, 200));
+  pastScore = currentScore;
   // Fills the labels; counts as a tap.
   updateScoreText();
   ButtonClicked();

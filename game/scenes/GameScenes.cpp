@@ -1,6 +1,5 @@
 #include "game/scenes/GameScenes.h"
 
-#include <filesystem>
 
 #include "game/actors/Health.h"
 #include "game/actors/MAINCHARACTER.h"
@@ -46,21 +45,19 @@ namespace game {
 
 namespace {
 
-// Screenshots of the W key go beside the preferences, in screenshots/.
-std::string ScreenshotFolder() {
-  return (std::filesystem::path(engine::DefaultPrefsPath()).parent_path() / "screenshots").string();
-}
-
-void BuildMainScene(engine::Scene& s) {
+void BuildMainScene(engine::Scene& s, bool debugTools) {
   engine::SceneFiles::Build(s, engine::SceneFiles::SceneDir() + "/main.json");
-  // Where the player's data lives is known only at run time.
-  if (auto* cap = s.FindComponent<ScreenCapture2>(true)) cap->folder = ScreenshotFolder();
+  // The debug panel stays in the scene (its handlers serve scripts), but only a developer's
+  // launch wires the corner that opens it.
+  if (!debugTools)
+    if (auto* corner = s.Find("debugButton", true)) corner->SetActive(false);
 }
 
 }  // namespace
 
 void RegisterComponentTypes() {
   engine::SceneFiles::DefineColor("highlightYellow", textFunc::highlightYellow);
+  engine::SceneFiles::DefineColor("videoOfferColor", swimStore::videoOfferColor);
   engine::RegisterRenderComponents();
   engine::RegisterUiComponents();
   engine::RegisterAudioComponents();
@@ -100,13 +97,13 @@ void RegisterComponentTypes() {
   ComponentTypes::Register<BreakCard>();
 }
 
-void RegisterGameScenes(engine::Engine& engine) {
+void RegisterGameScenes(engine::Engine& engine, bool debugTools) {
   RegisterClassFields(engine::State());
   RegisterComponentTypes();
   RegisterIntroComponentTypes();
   engine.beforeStep = FollowStoredLanguage;
   engine.RegisterScene("empty", [](engine::Scene&) {});
-  engine.RegisterScene("main", [](engine::Scene& s) { BuildMainScene(s); });
+  engine.RegisterScene("main", [debugTools](engine::Scene& s) { BuildMainScene(s, debugTools); });
   engine.RegisterScene("intro", [](engine::Scene& s) {
     engine::SceneFiles::Build(s, engine::SceneFiles::SceneDir() + "/intro.json");
   });

@@ -22,8 +22,9 @@ void AskForReview::YesBtnClicked() {
 std::string AskForReview::StorePageURL() { return "market://details?id=" + engine::Store().AppIdentifier(); }
 
 void AskForReview::ReviewBtnClicked() {
-  // The prompt stays until the player closes it.
-  engine::Store().OpenURL(StorePageURL());
+  // Once the store page is open the prompt has done its work; when it could not be opened
+  // it stays, to try again or close.
+  if (engine::Store().OpenURL(StorePageURL())) Hide();
 }
 
 const engine::Description AskForReview::description{kTypeName, {

@@ -53,6 +53,8 @@ void textFunc::OnFirstFrame() {
   // Its own texts, the pause panel hidden, the health bar.
   lang = object().GetComponent<LocalizeString>();
   if (pausePanel) pausePanel->SetActive(false);
+  // Play time counts from here (a load below counts from its own moment).
+  playTimeFrom = engine::Time().fixedTime;
   // Back from the final stage: a new race.
   if (engine::Prefs().GetInt("Ending") == 1) {
     DeleteSaveData();
@@ -372,7 +374,21 @@ void textFunc::TestButton3() {
 }
 
 void textFunc::TestButton4() {
+  DebugResetCancel();
   if (DebugPanel) DebugPanel->SetActive(false);
+}
+
+void textFunc::DebugResetAsk() {
+  if (DebugConfirm) DebugConfirm->SetActive(true);
+}
+
+void textFunc::DebugResetConfirm() {
+  DebugResetCancel();
+  TestButton3();
+}
+
+void textFunc::DebugResetCancel() {
+  if (DebugConfirm) DebugConfirm->SetActive(false);
 }
 
 void textFunc::TestButton5() {
@@ -462,6 +478,7 @@ const engine::Description textFunc::description{kTypeName, {
     engine::Field("pausePanel", &textFunc::pausePanel),
     engine::Field("defaultBtn", &textFunc::defaultBtn),
     engine::Field("DebugPanel", &textFunc::DebugPanel),
+    engine::Field("DebugConfirm", &textFunc::DebugConfirm),
     engine::Field("askForReview", &textFunc::askForReview),
     engine::Field("myHealth", &textFunc::myHealth),
     engine::Field("myPanel", &textFunc::myPanel),
@@ -501,6 +518,9 @@ const engine::Description textFunc::description{kTypeName, {
     engine::Bind("TestButton3", &textFunc::TestButton3),
     engine::Bind("TestButton4", &textFunc::TestButton4),
     engine::Bind("TestButton5", &textFunc::TestButton5),
+    engine::Bind("DebugResetAsk", &textFunc::DebugResetAsk),
+    engine::Bind("DebugResetConfirm", &textFunc::DebugResetConfirm),
+    engine::Bind("DebugResetCancel", &textFunc::DebugResetCancel),
 }};
 
 }  // namespace game

@@ -115,6 +115,7 @@ class textFunc : public engine::Component {
   engine::SceneObject* pausePanel = nullptr;
   engine::SceneObject* defaultBtn = nullptr;
   engine::SceneObject* DebugPanel = nullptr;
+  engine::SceneObject* DebugConfirm = nullptr;  // the debug panel's "reset everything?" card
   Panel* myPanel = nullptr;
   Health* myHealth = nullptr;
   LocalizeString* lang = nullptr;
@@ -132,7 +133,8 @@ class textFunc : public engine::Component {
   float onFeverTime = 0;
   float feverCoolTime = kFeverCoolTime;
   int totalClick = 0;
-  int playTime = 0;
+  int playTime = 0;       // play time saved before playTimeFrom, in seconds
+  double playTimeFrom = 0;  // game time at which playTime was loaded (or the stage began)
   bool gamePaused = false;
   int currentFairy = -1;
   bool OnAds = false;
@@ -160,6 +162,10 @@ class textFunc : public engine::Component {
   void TestButton3();
   void TestButton4();
   void TestButton5();
+  // The debug panel's reset asks first: the card, its yes (TestButton3) and its no.
+  void DebugResetAsk();
+  void DebugResetConfirm();
+  void DebugResetCancel();
 
   void OnFirstFrame() override;
   void OnFrame() override;

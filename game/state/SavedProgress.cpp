@@ -240,8 +240,10 @@ void textFunc::SaveData() {
     else p.SetString(key, SetString(*std::get<std::vector<int>*>(field)));
   });
 
-  // Time played before this launch plus the game time of this one.
-  p.SetInt("playTime", engine::RoundToInt(static_cast<double>(playTime) + engine::Time().fixedTime));
+  // The time loaded plus the game time since that load: a revival, a restart or a new race
+  // loads again, so no second is counted twice.
+  p.SetInt("playTime",
+           engine::RoundToInt(static_cast<double>(playTime) + (engine::Time().fixedTime - playTimeFrom)));
 
   // Taps are added to the stored count and then start again from zero. The sum wraps like the
   // 32-bit count it is.
@@ -276,6 +278,7 @@ void textFunc::LoadData() {
 
   LoadStoreStatue();
   playTime = p.GetInt("playTime");
+  playTimeFrom = engine::Time().fixedTime;
 
   LoadFixedList(swimStore::storeStatue);
   LoadFixedList(Dictionary::dicStatue);

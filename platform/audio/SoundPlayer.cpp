@@ -1,6 +1,7 @@
 #include "platform/audio/SoundPlayer.h"
 
 #include "platform/engine/ComponentTypes.h"
+#include "platform/engine/CurrentEngine.h"
 #include "platform/engine/Description.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
@@ -9,7 +10,7 @@ namespace engine {
 
 namespace {
 AudioDevice* Device() {
-  Engine* e = Engine::Current();
+  Engine* e = CurrentEngine();
   return e ? &e->backend().Audio() : nullptr;
 }
 }  // namespace
@@ -21,7 +22,7 @@ SoundPlayer::SoundPlayer(const SoundPlayer& o)
 // The voice goes back to the engine's pool with the player.
 SoundPlayer::~SoundPlayer() {
   if (voice_ < 0) return;
-  if (Engine* e = Engine::Current()) {
+  if (Engine* e = CurrentEngine()) {
     e->backend().Audio().Stop(voice_);
     e->ReleaseVoice(voice_);
   }
@@ -34,14 +35,14 @@ void SoundPlayer::OnFirstFrame() {
 void SoundPlayer::Play() {
   AudioDevice* d = Device();
   if (!d || clip.empty()) return;
-  if (voice_ < 0) voice_ = Engine::Current()->AllocateVoice();
+  if (voice_ < 0) voice_ = CurrentEngine()->AllocateVoice();
   if (voice_ < 0) return;
   if (paused_) {
     paused_ = false;
     d->Resume(voice_);
     if (d->IsPlaying(voice_)) return;
   }
-  Engine::Current()->PlayVoice(voice_, clip, volume, loop, music);
+  CurrentEngine()->PlayVoice(voice_, clip, volume, loop, music);
 }
 
 void SoundPlayer::Pause() {
@@ -60,7 +61,7 @@ void SoundPlayer::Stop() {
 
 void SoundPlayer::SetVolume(float v) {
   volume = v;
-  Engine* e = Engine::Current();
+  Engine* e = CurrentEngine();
   if (e && voice_ >= 0) e->SetVoiceVolume(voice_, v);
 }
 

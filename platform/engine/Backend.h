@@ -64,6 +64,11 @@ class Backend {
   virtual bool ShowsFrames() const { return true; }
   // Writes the last rendered frame at `factor` times the window resolution to a PNG file.
   virtual bool SaveScreenshot(const std::string& path, int factor) = 0;
+  enum class NewFile { Written, Taken, Failed };
+  // As SaveScreenshot, into a file that does not exist yet: it is created exclusively, so an
+  // earlier picture, or a link planted under that name, is never written through. Taken: the
+  // name is in use, nothing was written.
+  virtual NewFile SaveNewScreenshot(const std::string& path, int factor) = 0;
   virtual AudioDevice& Audio() = 0;
   virtual bool OpenURL(const std::string& url) = 0;
   virtual void SetFullscreen(bool on) = 0;

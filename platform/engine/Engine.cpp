@@ -1,4 +1,5 @@
 #include "platform/engine/Engine.h"
+#include "platform/engine/CurrentEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +62,10 @@ void LoadScene(const std::string& name) {
 }
 bool SaveScreenshot(const std::string& path, int scale) {
   return current && current->backend().SaveScreenshot(path, scale);
+}
+
+Backend::NewFile SaveNewScreenshot(const std::string& path, int scale) {
+  return current ? current->backend().SaveNewScreenshot(path, scale) : Backend::NewFile::Failed;
 }
 
 Scene& CurrentScene() {
@@ -138,7 +143,7 @@ Engine::~Engine() {
   Log::SetSink(previous_ ? &previous_->log : nullptr);
 }
 
-Engine* Engine::Current() { return current; }
+Engine* CurrentEngine() { return current; }
 
 void Engine::SetIdentity(GameIdentity identity) {
   identity_ = std::move(identity);

@@ -36,8 +36,6 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  static Engine* Current();
-
   // The game being run: its store identifier, data folder, title and the keys that tap the
   // field. Until it is set the engine knows none.
   void SetIdentity(GameIdentity identity);
@@ -212,6 +210,7 @@ void SetSettings(const AppSettings& s);
 bool HasScene(const std::string& name);
 void LoadScene(const std::string& name);
 bool SaveScreenshot(const std::string& path, int scale);
+Backend::NewFile SaveNewScreenshot(const std::string& path, int scale);  // Failed: no engine
 
 // The preferences file of the current engine's game (DefaultPrefsPath of its data folder).
 std::string DefaultPrefsPath();

@@ -711,9 +711,11 @@ bool SqlitePrefsStorage::PutInPlace(const std::string& copy, std::string& why) {
     RemoveWithCompanions(copy);
     return false;
   }
-  // Whatever -wal or -shm is left belongs to the file being replaced, never to this one.
+  // Whatever -wal or -shm is left belongs to the file being replaced, never to this one (nor
+  // does the mark of a checkpoint that was cut short in it).
   std::error_code ec;
   for (const char* suffix : kCompanions) fs::remove(path_ + suffix, ec);
+  fs::remove(path_ + kCheckpointMark, ec);
   fs::rename(copy, path_, ec);
   if (ec) {
     why = "cannot rename " + copy + " to " + path_ + ": " + ec.message();

@@ -135,6 +135,7 @@ const std::string& Animator::currentState() const {
 const Description Animator::description{kTypeName, {
     AssetField("controller", &Animator::controllerName, AssetKind::Controller),
     Field("speed", &Animator::speed),
+    Field("unscaledTime", &Animator::unscaledTime),
 }};
 
 void Animator::OnCreate() { ResolveName(); }
@@ -402,7 +403,7 @@ inline void Animator::StepLoopOnly(float dt) {
 }
 
 void Animator::OnFrame() {
-  const float dt = Time().deltaTime;
+  const float dt = unscaledTime ? Time().unscaledDeltaTime : Time().deltaTime;
   if (loopOnly_ && controller == bound_)
     StepLoopOnly(dt);
   else
@@ -411,8 +412,9 @@ void Animator::OnFrame() {
 
 RunStepper Animator::Stepper() const {
   return [](const FrameRun& run) {
-    const float dt = Time().deltaTime;
-    return Scene::StepRun<Animator>(run, [dt](Animator& a, SceneObject&) {
+    const float scaled = Time().deltaTime, unscaled = Time().unscaledDeltaTime;
+    return Scene::StepRun<Animator>(run, [scaled, unscaled](Animator& a, SceneObject&) {
+      const float dt = a.unscaledTime ? unscaled : scaled;
       if (a.loopOnly_ && a.controller == a.bound_)
         a.StepLoopOnly(dt);
       else

@@ -119,6 +119,9 @@ class Animator : public Component {
 
  public:
   float speed = 1;  // playback speed; 0 holds the pose
+  // Plays on real time, also while game time stands still (a scene's cover must lift over a
+  // panel that stops the race).
+  bool unscaledTime = false;
   // Set from code, or by name through `controllerName` (resolved at OnCreate).
   std::shared_ptr<const AnimatorController> controller;
 

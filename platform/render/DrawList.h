@@ -40,6 +40,9 @@ struct DrawItem {
   // Text: the UI reads right to left, so a text without letters of its own ("?????", a
   // number) starts at the right like the texts around it.
   bool uiRtl = false;
+  // Text: halign is where the text sits whatever its direction (a row laid out mirrored);
+  // otherwise left means the text's start (the right for a right-to-left text).
+  bool fixedAlign = false;
   uint64_t owner = 0;     // id of the object that drew it (text cache key)
 };
 

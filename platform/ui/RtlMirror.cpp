@@ -23,6 +23,9 @@ void MirrorChildren(SceneObject& o) {
         t->halign = HAlign::Right;
       else if (t->halign == HAlign::Right)
         t->halign = HAlign::Left;
+      // Mirrored, the side is meant as laid out: a right-to-left text must not take "left"
+      // for its start again.
+      t->fixedAlign = !t->fixedAlign;
     }
     if (auto* s = c->GetComponent<Slider>()) s->fromRight = !s->fromRight;
   }

@@ -7,7 +7,7 @@ class SceneObject;
 
 // Mirrors the places of o's children left to right within o (their rects and anchors), as a
 // right-to-left language reads a row: a label aligned to one side is aligned to the other
-// and a slider fills from the other end. Doing it twice gives the original layout back.
+// (as given, not taken for its text's start) and a slider fills from the other end. Doing it twice gives the original layout back.
 void MirrorChildren(SceneObject& o);
 
 // Whether the selected language reads right to left.

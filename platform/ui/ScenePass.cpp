@@ -99,6 +99,7 @@ void EmitUi(SceneObject& canvasObj, bool uiRtl, DrawList& out) {
       d.minFontSize = t->minFontSize;
       d.maxLines = t->maxLines;
       d.uiRtl = uiRtl;
+      d.fixedAlign = t->fixedAlign;
       d.owner = o.id();
       out.items.push_back(std::move(d));
     }

@@ -26,6 +26,8 @@ class TextLabel : public Component, public Paintable {
   // A label that does not wrap (a title) may still take up to this many lines at its full
   // size before it shrinks; 0 or 1: one line.
   int maxLines = 0;
+  // halign is the side as given, whatever the text's direction (set on a mirrored row).
+  bool fixedAlign = false;
 };
 
 }  // namespace engine

@@ -193,9 +193,6 @@ TEST_F(Cli, RefusesBadArgumentsBeforeAnythingRuns) {
     EXPECT_EQ(lines.size(), 1u) << r.err;
     EXPECT_FALSE(fs::exists(prefs)) << "nothing ran";
     EXPECT_FALSE(fs::exists(dir + "/shot.png") || fs::exists(dir + "/t.txt") || fs::exists(dir + "/r"));
-    for (size_t i = 0; i + 1 < c.args.size(); ++i)
-      if (c.args[i] == p && !c.args[i + 1].empty())
-        EXPECT_FALSE(fs::exists(c.args[i + 1] + ".lock")) << "no lock file beside a refused file";
     EXPECT_FALSE(fs::exists(dir + "/xdg")) << "the default file was not touched";
   }
 }

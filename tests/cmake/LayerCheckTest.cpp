@@ -1,7 +1,8 @@
 // The layer check (cmake/CheckLayers.cmake, cmake/check-includes.sh, cmake/layers.txt) on a
 // small project of its own: each case adds one file to a tree that builds cleanly, configures
 // and builds it with the project's compiler and generator, and expects the build to stop naming
-// the file and the header it reached, on the first build and again on the next.
+// the file and the header it reached, on the first build and again on the next (a link against
+// the layers stops the configuration instead).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -55,9 +56,11 @@ void WriteCleanTree(const fs::path& root) {
         "file(GLOB_RECURSE sources CONFIGURE_DEPENDS platform/*.cpp game/*.cpp)\n"
         "add_library(everything STATIC ${sources})\n"
         "target_link_libraries(everything PRIVATE paths)\n"
-        "eggrace_check_layers(FOLDERS platform game USING paths BEFORE everything)\n");
+        "eggrace_check_layers(FOLDERS platform game USING paths BEFORE everything)\n"
+        "include(extra.cmake OPTIONAL)\n");
   Write(root / "platform/core/Log.h", "#pragma once\ninline int LogLines() { return 0; }\n");
   Write(root / "platform/engine/Scene.h", "#pragma once\n#include \"platform/core/Log.h\"\nstruct Scene {};\n");
+  Write(root / "platform/engine/CurrentEngine.h", "#pragma once\nstruct Engine;\nEngine* CurrentEngine();\n");
   Write(root / "platform/engine/Scene.cpp", "#include \"platform/engine/Scene.h\"\nint SceneCount() { return LogLines(); }\n");
   Write(root / "platform/ui/Image.h", "#pragma once\n#include \"platform/engine/Scene.h\"\nstruct Image {};\n");
   Write(root / "platform/ui/Image.cpp", "#include \"platform/ui/Image.h\"\nint ImageCount() { return 1; }\n");
@@ -90,6 +93,12 @@ const Case kCases[] = {
      "game/Tap.cpp reaches /usr/include/SDL2/SDL.h (sdl)"},
     {"a backend header included by the game", "game/Window.cpp", "#include \"platform/backend/sdl/SdlWindow.h\"\n",
      "game/Window.cpp reaches platform/backend/sdl/SdlWindow.h"},
+    {"the current engine reached by the game", "game/Current.cpp", "#include \"platform/engine/CurrentEngine.h\"\n",
+     "game/Current.cpp reaches platform/engine/CurrentEngine.h: game may not use it"},
+    {"a library linking one above it", "extra.cmake",
+     "add_library(low STATIC platform/engine/Scene.cpp)\nadd_library(high STATIC platform/ui/Image.cpp)\n"
+     "target_link_libraries(low PUBLIC high)\n",
+     "low (platform/engine) links high (platform/ui)"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
@@ -103,11 +112,15 @@ TEST_P(LayerCheck, RefusesWhatReachesAFloorItMayNot) {
   WriteCleanTree(src);
   if (*c.file) Write(src / c.file, c.text);
 
-  ASSERT_EQ(Shell(Quoted(EGGRACE_CMAKE) + " -G " + Quoted(EGGRACE_GENERATOR) + " -DCMAKE_CXX_COMPILER=" +
-                    Quoted(EGGRACE_CXX) + " -S " + Quoted(src.string()) + " -B " + Quoted(bin.string()),
-                log),
-            0)
-      << Read(log);
+  const int configured = Shell(Quoted(EGGRACE_CMAKE) + " -G " + Quoted(EGGRACE_GENERATOR) + " -DCMAKE_CXX_COMPILER=" +
+                                   Quoted(EGGRACE_CXX) + " -S " + Quoted(src.string()) + " -B " + Quoted(bin.string()),
+                               log);
+  if (std::string(c.file).ends_with(".cmake")) {  // a link: refused when the project is read
+    EXPECT_NE(configured, 0);
+    EXPECT_NE(Read(log).find("layer check: " + std::string(c.refusal)), std::string::npos) << Read(log);
+    return;
+  }
+  ASSERT_EQ(configured, 0) << Read(log);
   const std::string build = Quoted(EGGRACE_CMAKE) + " --build " + Quoted(bin.string());
   for (int attempt = 1; attempt <= 2; ++attempt) {
     SCOPED_TRACE("build " + std::to_string(attempt));

@@ -82,7 +82,7 @@ const Description Meddler::description{kTypeName, {}};
 class Loader : public Component {
   ENGINE_COMPONENT(Loader)
  public:
-  void OnFrame() override { Engine::Current()->LoadScene("two"); }
+  void OnFrame() override { engine::LoadScene("two"); }
 };
 const Description Loader::description{kTypeName, {}};
 

@@ -142,9 +142,10 @@ TEST_F(FinalStage, FirstStepStartsTheSprintJustUnderTenThousand) {
   EXPECT_EQ(textfunc_s3::currentScore, pos);
   EXPECT_LT(pos, 10000);
   EXPECT_GT(pos, 9990);
-  // The first rate compares with 0: red, twice the position, no "/sec".
-  EXPECT_EQ(ctl->overpass_text->text, "\xE2\x96\xBC " + std::to_string(2 * pos));
-  EXPECT_EQ(ctl->overpass_text->color, (engine::Color{1, 0, 0, 1}));
+  // The first rate measures from the sprint's start, 10 000: gaining a few places, not a
+  // loss of twice the position.
+  EXPECT_EQ(ctl->overpass_text->text, "\xE2\x96\xB2 " + std::to_string(2 * (10000 - pos)));
+  EXPECT_EQ(ctl->overpass_text->color, (engine::Color{0, 0, 1, 1}));
   EXPECT_EQ(ctl->score_text->text, engine::GroupedText(pos) + " ahead");
   // The view and the crowd follow the level at once.
   EXPECT_EQ(textfunc_s3::targetEnemyCount, engine::RoundToInt(engine::Map(L, 0, 12, 300, 700)));
@@ -383,16 +384,13 @@ TEST_F(GameFixture, TheFinalSceneRunsToTheResetAndOpensTheMainStage) {
   EXPECT_EQ(t.engine.prefs().GetInt("Ending"), 2);  // nothing was reset
 }
 
-// The final stage shows again the balloon's last message; started directly there is none, and
-// no empty balloon shows either.
-TEST_F(GameFixture, TheFinalStageBalloonShowsTheLastMessageOrNothing) {
-  struct Case {
-    const char* last;  // the message the main stage posted last
-    bool shown;
-  } cases[] = {{"", false}, {"Keep going!", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.last);
-    game::balloon::msg = c.last;
+// The final stage's balloon cheers the sprint on, whatever the main stage posted last (a
+// resumed race's greeting names a position long gone).
+TEST_F(GameFixture, TheFinalStageBalloonShowsItsOwnMessage) {
+  t.engine.locale.SetEntry("en", "UI", "FinalSprint", "sprint!");
+  for (const char* last : {"", "There are 250,000,000 swimmers ahead of you"}) {
+    SCOPED_TRACE(last);
+    game::balloon::msg = last;
     t.engine.LoadScene("final");
     t.engine.Steps(90);
     engine::SceneObject* o = t.scene().Find("balloon", true);
@@ -400,10 +398,8 @@ TEST_F(GameFixture, TheFinalStageBalloonShowsTheLastMessageOrNothing) {
     auto* b = o->GetComponent<game::balloon>();
     ASSERT_NE(b, nullptr);
     EXPECT_FALSE(game::balloon::showMsg);
-    EXPECT_EQ(b->balloonCanvas->enabled(), c.shown);
-    if (c.shown) {
-      EXPECT_EQ(b->balloonText->text, c.last);
-    }
+    EXPECT_TRUE(b->balloonCanvas->enabled());
+    EXPECT_EQ(b->balloonText->text, "sprint!");
   }
 }
 

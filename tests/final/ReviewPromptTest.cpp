@@ -41,7 +41,7 @@ TEST_F(ReviewPrompt, PagesFollowTheButtons) {
   }
 }
 
-TEST_F(ReviewPrompt, TheReviewButtonOpensThisGamesStorePageAndStaysUp) {
+TEST_F(ReviewPrompt, TheReviewButtonOpensThisGamesStorePageAndCloses) {
   prompt->Show();
   prompt->YesBtnClicked();
   prompt->ReviewBtnClicked();
@@ -52,7 +52,42 @@ TEST_F(ReviewPrompt, TheReviewButtonOpensThisGamesStorePageAndStaysUp) {
   bool logged = false;
   for (auto& line : t.engine.log.Lines()) logged = logged || line.text == std::string("store: opening ") + EGGRACE_WEB_PAGE;
   EXPECT_TRUE(logged);
-  EXPECT_EQ(State(), "review");
+  EXPECT_EQ(State(), "hidden");
+}
+
+// After the ending the new race opens with the prompt over it: the scene's cover lifts (it
+// plays on real time) although the race stands still under the prompt.
+TEST_F(GameFixture, TheCoverLiftsOverTheReviewPromptAfterTheEnding) {
+  t.engine.prefs().SetString("endingJustFinished", "true");
+  LoadMain();
+  t.engine.Steps(2);
+  auto* p = t.scene().FindComponent<game::AskForReview>(true);
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(p->object().activeSelf());
+  engine::SceneObject* cover = t.scene().Find("cover", true);
+  ASSERT_NE(cover, nullptr);
+  const double shown = engine::Time().time;
+  t.engine.Steps(180);
+  EXPECT_EQ(engine::Time().time, shown);
+  EXPECT_FALSE(cover->ActiveInHierarchy());
+}
+
+// In the shipped scene the race stands still under the prompt, and goes on once it closes.
+TEST_F(GameFixture, TheRaceStandsStillUnderTheReviewPrompt) {
+  LoadMain();
+  t.engine.Steps(2);
+  auto* p = t.scene().FindComponent<game::AskForReview>(true);
+  ASSERT_NE(p, nullptr);
+  p->Show();
+  t.engine.Step();
+  const double shown = engine::Time().time;
+  t.engine.Steps(30);
+  EXPECT_EQ(engine::Time().time, shown);
+  p->YesBtnClicked();
+  p->ReviewBtnClicked();
+  EXPECT_FALSE(p->object().activeSelf());
+  t.engine.Steps(30);
+  EXPECT_GT(engine::Time().time, shown);
 }
 
 }  // namespace

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "game/intro/Music.h"
 #include "game/intro/ScreenCapture2.h"
@@ -37,24 +42,42 @@ TEST_F(MusicAndKeys, FeverSwitchesTheMusicAndBothFlagsLeaveAPlayerPaused) {
   EXPECT_FALSE(fever->isPlaying());
 }
 
-TEST_F(MusicAndKeys, TheWKeyNamesScreenshotsByFrameCounter) {
-  Start();
-  auto* cap = t.scene().FindComponent<ScreenCapture2>();
-  ASSERT_NE(cap, nullptr);
-  cap->folder.clear();
-  cap->idx = 37;
-  engine::InputEvent w;
-  w.type = engine::InputEvent::Type::KeyDown;
-  w.key = "W";
-  t.engine.Queue(w);
-  t.engine.Steps(5);
-  t.engine.Queue(w);
-  t.engine.Step();
-  const auto& shots = t.backend.screenshotRequests();
-  ASSERT_EQ(shots.size(), 2u);
-  EXPECT_EQ(shots[0].first, "37.png");
-  EXPECT_EQ(shots[0].second, 2);
-  EXPECT_EQ(shots[1].first, "42.png");
+// W in every scene asks for a picture named by the date and time; a name already in use (an
+// earlier picture, a link planted under the next name) is passed over, never written through.
+TEST_F(MusicAndKeys, TheWKeyTakesANewNameInEveryScene) {
+  const auto dir = std::filesystem::temp_directory_path() / ("eggrace-shots-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::time_t when = 1798680000;  // a fixed moment
+  ScreenCapture2::wallClock = [] { return std::time_t{1798680000}; };
+  {
+    std::ofstream(dir / ScreenCapture2::FileName(when, 1)) << "an earlier picture";
+    std::ofstream(dir / "elsewhere.txt") << "not a picture";
+    std::filesystem::create_symlink(dir / "elsewhere.txt", dir / ScreenCapture2::FileName(when, 2));
+  }
+  EXPECT_NE(ScreenCapture2::FileName(when, 1), ScreenCapture2::FileName(when + 1, 1));
+  for (const char* scene : {"intro", "main", "final"}) {
+    SCOPED_TRACE(scene);
+    t.engine.LoadScene(scene);
+    t.engine.Step();
+    auto* cap = t.scene().FindComponent<ScreenCapture2>();
+    ASSERT_NE(cap, nullptr);
+    cap->folder = dir.string();
+    const size_t before = t.backend.screenshotRequests().size();
+    engine::InputEvent w;
+    w.type = engine::InputEvent::Type::KeyDown;
+    w.key = "W";
+    t.engine.Queue(w);
+    t.engine.Step();
+    const auto& shots = t.backend.screenshotRequests();
+    ASSERT_EQ(shots.size(), before + 3);  // two names passed over, then a new one
+    EXPECT_EQ(shots.back().first, (dir / ScreenCapture2::FileName(when, 3)).string());
+    EXPECT_EQ(shots.back().second, 2);  // twice the screen's resolution
+  }
+  std::ifstream earlier(dir / ScreenCapture2::FileName(when, 1)), other(dir / "elsewhere.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "an earlier picture");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "not a picture");
+  ScreenCapture2::wallClock = [] { return std::time(nullptr); };
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -69,6 +69,11 @@ const RowCase kRows[] = {
      {"Canvas/AskForReview/board1/notNowButton", "Canvas/AskForReview/board1/yesButton"}},
     {"main", "review prompt: close, review",
      {"Canvas/AskForReview/board2/closeButton", "Canvas/AskForReview/board2/reviewButton"}},
+    {"main", "dictionary: header",
+     {"Canvas/dictionary/dicBox/dicPanel/dicIcon", "Canvas/dictionary/dicBox/dicPanel/dicCloseButton"}},
+    {"main", "debug panel: icon, title", {"Canvas/DebugPanel/debugCard/debugIcon", "Canvas/DebugPanel/debugCard/debugTitle"}},
+    {"main", "debug reset: cancel, reset",
+     {"Canvas/DebugPanel/debugConfirm/debugResetNo", "Canvas/DebugPanel/debugConfirm/debugResetYes"}},
     {"final", "credits: play time", {"Canvas/creditText/playTimeRow/playTimeLabel", "Canvas/creditText/playTimeRow/playTimeText"}},
     {"final", "credits: taps", {"Canvas/creditText/totalClickRow/totalClickLabel", "Canvas/creditText/totalClickRow/totalClickText"}},
     {"final", "credits: viruses", {"Canvas/creditText/virusKillRow/virusKillLabel", "Canvas/creditText/virusKillRow/killText"}},
@@ -110,6 +115,7 @@ struct ReadingDirection : GameFixture {
     for (const char* p : c.parts) {
       auto* label = Obj(p)->GetComponent<engine::TextLabel>();
       if (!label) continue;
+      EXPECT_EQ(label->fixedAlign, rtl) << p;  // the side as laid out, not the text's start
       if (!rtl) {
         englishAlign[p] = label->halign;
       } else if (auto it = englishAlign.find(p); it != englishAlign.end()) {

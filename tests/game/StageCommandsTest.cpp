@@ -8,6 +8,8 @@
 #include "game/intro/TranstitionScript.h"
 #include "game/stores/Dictionary.h"
 #include "game/stores/store.h"
+#include "game/scenes/GameScenes.h"
+#include "tests/support/GameFixture.h"
 #include "tests/support/StageFixture.h"
 
 using game::Health;
@@ -255,6 +257,67 @@ TEST_F(StageCommandsOnBreakCard, ANewRaceAfterASkippedReviveVideoGetsItsVirusesA
   textFunc::virusCount = 30;
   t.engine.Steps(300);
   EXPECT_GT(Viruses(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The hidden corner of the shipped scene: in a normal launch it is ordinary field (ten taps
+// there are ten taps on the race); a developer's launch (--debug) wires it to the debug
+// panel, whose "reset everything" asks before it erases anything.
+struct DebugCorner : GameFixture {
+  void TestBody() override {}
+  void Start(bool debugTools) {
+    game::RegisterGameScenes(t.engine, debugTools);
+    LoadMain();
+    t.engine.Step();
+    tf = t.scene().FindComponent<textFunc>();
+  }
+  engine::SceneObject* Obj(const std::string& name) { return t.scene().Find(name, true); }
+  void Tap(float x, float y) {
+    t.engine.TapCanvas(x, y);
+    t.engine.Step();
+  }
+  void Press(const std::string& name) {
+    engine::Rect r = Obj(name)->AbsoluteRect();
+    Tap(r.x + r.w / 2, r.y + r.h / 2);
+  }
+  int Taps() { return engine::Prefs().GetInt("totalClick") + tf->totalClick; }
+  textFunc* tf = nullptr;
+};
+
+TEST(DebugCornerTest, OnlyADevelopersLaunchOpensTheDebugPanelAndItsResetAsksFirst) {
+  for (bool debugTools : {false, true}) {
+    SCOPED_TRACE(debugTools ? "--debug" : "normal launch");
+    DebugCorner f;
+    f.Start(debugTools);
+    ASSERT_NE(f.tf, nullptr);
+    engine::SceneObject* panel = f.Obj("DebugPanel");
+    ASSERT_NE(panel, nullptr);
+    const int before = f.Taps();
+    for (int i = 0; i < 10; ++i) f.Tap(30, 30);
+    EXPECT_EQ(panel->activeSelf(), debugTools);
+    EXPECT_EQ(f.Taps() - before, debugTools ? 0 : 10);  // the field took them
+    if (!debugTools) {
+      // The handlers still answer a script.
+      for (int i = 0; i < 10; ++i) f.tf->TestButton();
+      EXPECT_TRUE(panel->activeSelf());
+    }
+    game::Dictionary::dicStatue = std::vector<int>(15, 2);
+    textFunc::myPoint = 4321;
+    f.Press("debugResetButton");
+    EXPECT_TRUE(f.Obj("debugConfirm")->activeSelf());
+    EXPECT_EQ(textFunc::myPoint, 4321);  // nothing erased yet
+    f.Press("debugResetNo");
+    EXPECT_FALSE(f.Obj("debugConfirm")->activeSelf());
+    EXPECT_EQ(game::Dictionary::dicStatue, std::vector<int>(15, 2));
+    f.Press("debugResetButton");
+    f.Press("debugResetYes");
+    EXPECT_FALSE(f.Obj("debugConfirm")->activeSelf());
+    EXPECT_EQ(game::Dictionary::dicStatue, std::vector<int>(15, 0));
+    EXPECT_EQ(textFunc::myPoint, 0);
+  }
 }
 
 }  // namespace

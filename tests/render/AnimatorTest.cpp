@@ -454,7 +454,7 @@ TEST_F(Animation, ScenesNameTheControllerAndPerStateSpeedScales) {
   auto made = std::make_unique<Animator>();
   made->speed = 0.5f;
   made->VisitFields(set);
-  EXPECT_EQ(set.seen, (std::vector<std::string>{"controller", "speed"}));
+  EXPECT_EQ(set.seen, (std::vector<std::string>{"controller", "speed", "unscaledTime"}));
   SceneObject* o = t.scene().Create("wheel");
   auto* an = static_cast<Animator*>(o->Attach(std::move(made)));
   ASSERT_TRUE(an->controller);  // resolved by the creation step

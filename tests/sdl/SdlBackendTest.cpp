@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <fstream>
+#include <filesystem>
 
 #include <memory>
 
@@ -360,6 +362,45 @@ TEST_F(SdlBackendTest, ScreenshotRedrawsAtTheFactor) {
   EXPECT_FALSE(backend->SaveScreenshot(assets.dir() + "/no/such/dir/x.png", 1));
   EXPECT_FALSE(backend->SaveScreenshot(assets.dir() + "/zero.png", 0));
   EXPECT_GE(log.Count("screenshot"), 3);
+}
+
+// A picture for a new name is written only into a file made for it: a second picture under
+// the same name, or one under a name where a link was planted, writes nothing anywhere.
+TEST_F(SdlBackendTest, ANewScreenshotNeverReplacesAFile) {
+  using NewFile = engine::Backend::NewFile;
+  ASSERT_TRUE(Open());
+  Draw({Sprite("halves", 540, 960, 200, 200)});
+  const std::string first = assets.dir() + "/first.png";
+  ASSERT_EQ(backend->SaveNewScreenshot(first, 1), NewFile::Written);
+  SDL_Surface* png = IMG_Load(first.c_str());
+  ASSERT_NE(png, nullptr) << IMG_GetError();
+  EXPECT_EQ(png->w, 540);
+  EXPECT_PIXEL(png, 270 - 25, 480, kRed);
+  SDL_FreeSurface(png);
+  const auto firstSize = std::filesystem::file_size(first);
+
+  Draw({Sprite("white", 540, 960, 1080, 1920)});
+  EXPECT_EQ(backend->SaveNewScreenshot(first, 1), NewFile::Taken);
+  EXPECT_EQ(std::filesystem::file_size(first), firstSize);
+  png = IMG_Load(first.c_str());
+  ASSERT_NE(png, nullptr);
+  EXPECT_PIXEL(png, 270 - 25, 480, kRed);  // still the first picture
+  SDL_FreeSurface(png);
+
+  const std::string target = assets.dir() + "/target.txt", link = assets.dir() + "/planted.png";
+  { std::ofstream(target) << "keep"; }
+  std::filesystem::create_symlink(target, link);
+  EXPECT_EQ(backend->SaveNewScreenshot(link, 1), NewFile::Taken);
+  EXPECT_EQ(std::filesystem::file_size(target), 4u);
+  const std::string dangling = assets.dir() + "/dangling.png", nowhere = assets.dir() + "/nowhere.png";
+  std::filesystem::create_symlink(nowhere, dangling);
+  EXPECT_EQ(backend->SaveNewScreenshot(dangling, 1), NewFile::Taken);
+  EXPECT_FALSE(std::filesystem::exists(nowhere));  // not created through the link
+
+  EXPECT_EQ(backend->SaveNewScreenshot(assets.dir() + "/no/such/dir/x.png", 1), NewFile::Failed);
+  // A picture that cannot be made leaves no empty file behind.
+  EXPECT_EQ(backend->SaveNewScreenshot(assets.dir() + "/zero.png", 0), NewFile::Failed);
+  EXPECT_FALSE(std::filesystem::exists(assets.dir() + "/zero.png"));
 }
 
 TEST_F(SdlBackendTest, TextItemsGoToTheTextRenderer) {

@@ -199,6 +199,8 @@ TEST(TextLayoutTest, BidiRunsComeInVisualOrder) {
       {"لديك 395,120,000 منافس", "ar", false, true,
        {{"منافس", true}, {"395,120,000", false}, {"لديك", true}}},
       {"123 مرحبا", "ar", false, true, {{"مرحبا", true}, {"123", false}}},
+      // The race plate: the position, then "ahead", read from the right.
+      {"395,617,103 أمامك", "ar", true, true, {{"أمامك", true}, {"395,617,103", false}}},
       // A number after Arabic in a left-to-right sentence sits to the left of the Arabic.
       {"Score: مرحبا 42", "zh_ch", false, false,
        {{"Score:", false}, {"42", false}, {"مرحبا", true}}},
@@ -513,6 +515,7 @@ TEST_F(TextDrawTest, AlignsInItsBox) {
     VAlign v;
     bool uiRtl;
     Edge edge;  // where the ink should end up
+    bool fixedAlign = false;  // a mirrored row's side, as given
   } cases[] = {
       {"Hello", "zh_ch", HAlign::Left, VAlign::Top, false, kLeft},
       {"Hello", "zh_ch", HAlign::Center, VAlign::Middle, false, kCentre},
@@ -522,15 +525,20 @@ TEST_F(TextDrawTest, AlignsInItsBox) {
       {"?????", "zh_ch", HAlign::Left, VAlign::Top, true, kRight},  // no letters: the UI's start
       {"?????", "zh_ch", HAlign::Left, VAlign::Top, false, kLeft},
       {"مرحبا", "ar", HAlign::Right, VAlign::Middle, false, kRight},
+      {"مرحبا", "ar", HAlign::Left, VAlign::Top, true, kLeft, true},  // a mirrored row's end
+      {"364", "zh_ch", HAlign::Left, VAlign::Top, true, kLeft, true},
+      {"Hello", "zh_ch", HAlign::Right, VAlign::Top, true, kRight, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " h" + std::to_string(static_cast<int>(c.h)) + " v" +
-                 std::to_string(static_cast<int>(c.v)) + (c.uiRtl ? " rtl ui" : ""));
+                 std::to_string(static_cast<int>(c.v)) + (c.uiRtl ? " rtl ui" : "") +
+                 (c.fixedAlign ? " fixed" : ""));
     DrawItem d = Label(c.text, box.x, box.y, box.w, box.h);
     d.font = c.font;
     d.halign = c.h;
     d.valign = c.v;
     d.uiRtl = c.uiRtl;
+    d.fixedAlign = c.fixedAlign;
     SDL_Rect ink = DrawAlone(d);
     ASSERT_GT(ink.w, 20);
     EXPECT_GE(ink.x, box.x);

@@ -4,7 +4,7 @@
 # main stage asks for the final stage, which runs the sprint, the egg, the statistics and the
 # credits, the reset and the transition, and lands on the main stage with a new race, the
 # collection and the language kept, "Ending" 2, "endingJustFinished" "false" and the review
-# prompt up; its buttons lead to the store page. A second start asks no more.
+# prompt up; its buttons lead to the store page, which closes it. A second start asks no more.
 set -euo pipefail
 bin="$1"
 tmp=$(mktemp -d)
@@ -40,16 +40,13 @@ press yesButton
 press reviewButton
 frames 2
 dump
-press closeButton
-frames 2
-dump
 EOS
 "$bin" --headless --scene main --script "$tmp/ending.txt" --prefs "$prefs" > "$tmp/out.jsonl" || fail "the ending run"
 python3 - "$tmp/out.jsonl" "$collection" <<'PY' || fail "the ending run's dumps"
 import json, sys
 dumps = [json.loads(l) for l in open(sys.argv[1])]
 collection = sys.argv[2]
-race, final, back, review, closed = dumps
+race, final, back, review = dumps
 assert race["scene"] == "main" and race["state"]["textFunc.currentScore"] == 20001, race["scene"]
 assert final["scene"] == "final", final["scene"]
 # The statistics of the race just saved: 7384 s plus the few seconds played, the taps.
@@ -71,6 +68,8 @@ assert 390000000 <= back["state"]["textFunc.currentScore"] <= 400000000
 assert back["state"]["Dictionary.dicStatue"] == [int(x) for x in kept]
 log = [l["text"] for l in review["log"]]
 assert any(l.startswith("store: opening http") for l in log), log
+assert not any("AskForReview" in panel for panel in review["panels"]), review["panels"]
+assert any("AskForReview" in panel for panel in back["panels"]), back["panels"]
 PY
 
 # The next launch: the race goes on and the prompt stays away (pressing its button fails).

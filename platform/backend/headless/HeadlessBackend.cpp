@@ -1,5 +1,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 
+#include <filesystem>
+
 #include "platform/core/Log.h"
 
 namespace engine {
@@ -50,6 +52,15 @@ bool HeadlessBackend::SaveScreenshot(const std::string& path, int factor) {
     warnedScreenshot_ = true;
   }
   return false;
+}
+
+Backend::NewFile HeadlessBackend::SaveNewScreenshot(const std::string& path, int factor) {
+  std::error_code ec;
+  if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec) {
+    shots_.push_back({path, factor});
+    return NewFile::Taken;
+  }
+  return SaveScreenshot(path, factor) ? NewFile::Written : NewFile::Failed;
 }
 
 bool HeadlessBackend::OpenURL(const std::string& url) {

@@ -43,6 +43,8 @@ class HeadlessBackend : public Backend {
   void PollEvents(std::vector<InputEvent>& out) override;
   void Render(const DrawList& list) override;
   bool SaveScreenshot(const std::string& path, int factor) override;
+  // Writes nothing either, but a name already in use (a file or a link) reads as taken.
+  NewFile SaveNewScreenshot(const std::string& path, int factor) override;
   AudioDevice& Audio() override { return audio_; }
   bool OpenURL(const std::string& url) override;
   void SetFullscreen(bool on) override { fullscreen_ = on; }

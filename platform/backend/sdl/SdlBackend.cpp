@@ -4,6 +4,12 @@
 #include <SDL_image.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/backend/sdl/CanvasView.h"
 #include "platform/backend/sdl/SdlAudio.h"
@@ -179,15 +185,17 @@ void SdlBackend::Render(const DrawList& list) {
   m.haveLast = true;
 }
 
-bool SdlBackend::SaveScreenshot(const std::string& path, int factor) {
+// The last frame drawn again at `factor` times the window's size (nullptr, logged, when it
+// cannot be).
+SDL_Surface* SdlBackend::Shot(int factor) {
   Impl& m = *impl_;
   if (!m.out.renderer || !m.haveLast) {
     Log::Error("screenshot: nothing rendered yet");
-    return false;
+    return nullptr;
   }
   if (factor < 1 || factor > 8) {
     Log::Error("screenshot: factor " + std::to_string(factor) + " is not 1..8");
-    return false;
+    return nullptr;
   }
   int pw, ph;
   m.out.OutputSize(pw, ph);
@@ -198,7 +206,7 @@ bool SdlBackend::SaveScreenshot(const std::string& path, int factor) {
   if (!target) {
     Log::Error(std::string("screenshot: cannot make a ") + std::to_string(w) + "x" + std::to_string(h) +
                " target: " + SDL_GetError());
-    return false;
+    return nullptr;
   }
   bool ok = false;
   SDL_Surface* shot = nullptr;
@@ -217,13 +225,50 @@ bool SdlBackend::SaveScreenshot(const std::string& path, int factor) {
     Log::Error(std::string("screenshot: cannot draw into a texture: ") + SDL_GetError());
   }
   SDL_DestroyTexture(target);  // the caches age their larger entries out over the next frames
-  if (ok && IMG_SavePNG(shot, path.c_str()) != 0) {
-    Log::Error("screenshot: cannot write " + path + ": " + IMG_GetError());
-    ok = false;
+  if (!ok && shot) {
+    SDL_FreeSurface(shot);
+    shot = nullptr;
   }
-  if (shot) SDL_FreeSurface(shot);
-  if (ok) Log::Debug("screenshot: wrote " + path + " (" + std::to_string(w) + "x" + std::to_string(h) + ")");
+  return shot;
+}
+
+bool SdlBackend::SaveScreenshot(const std::string& path, int factor) {
+  SDL_Surface* shot = Shot(factor);
+  if (!shot) return false;
+  bool ok = IMG_SavePNG(shot, path.c_str()) == 0;
+  if (!ok) Log::Error("screenshot: cannot write " + path + ": " + IMG_GetError());
+  if (ok) Log::Debug("screenshot: wrote " + path + " (" + std::to_string(shot->w) + "x" + std::to_string(shot->h) + ")");
+  SDL_FreeSurface(shot);
   return ok;
+}
+
+Backend::NewFile SdlBackend::SaveNewScreenshot(const std::string& path, int factor) {
+  // O_EXCL: an existing name fails, a symbolic link under it included (never followed).
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == EEXIST) return NewFile::Taken;
+    Log::Error("screenshot: cannot create " + path + ": " + std::strerror(errno));
+    return NewFile::Failed;
+  }
+  bool ok = false;
+  if (SDL_Surface* shot = Shot(factor)) {
+    FILE* f = ::fdopen(fd, "wb");
+    SDL_RWops* rw = f ? SDL_RWFromFP(f, SDL_TRUE) : nullptr;  // closes the file with it
+    if (rw) {
+      ok = IMG_SavePNG_RW(shot, rw, 1) == 0;
+      if (!ok) Log::Error("screenshot: cannot write " + path + ": " + IMG_GetError());
+    } else {
+      Log::Error("screenshot: cannot write " + path);
+      if (f) std::fclose(f);
+      else ::close(fd);
+    }
+    if (ok) Log::Debug("screenshot: wrote " + path + " (" + std::to_string(shot->w) + "x" + std::to_string(shot->h) + ")");
+    SDL_FreeSurface(shot);
+  } else {
+    ::close(fd);
+  }
+  if (!ok) ::unlink(path.c_str());  // the file made above: no empty picture stays behind
+  return ok ? NewFile::Written : NewFile::Failed;
 }
 
 double SdlBackend::NowSeconds() const { return impl_->out.Now(); }

@@ -36,6 +36,7 @@ class SdlBackend : public Backend {
   void PollEvents(std::vector<InputEvent>& out) override;
   void Render(const DrawList& list) override;
   bool SaveScreenshot(const std::string& path, int factor) override;
+  NewFile SaveNewScreenshot(const std::string& path, int factor) override;
   Rect CanvasArea() override;
   AudioDevice& Audio() override;
   bool OpenURL(const std::string& url) override;
@@ -55,6 +56,7 @@ class SdlBackend : public Backend {
   int LastFrameDrawCalls() const;
 
  private:
+  SDL_Surface* Shot(int factor);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -153,9 +153,6 @@ struct TextRenderer::Impl {
   // The largest size from req.pixelSize down to minPx at which the text fits its box: a
   // wrapped text the box's height, a line its width. A line allowed maxLines > 1 lines (a
   // title) first tries one line, then up to maxLines lines within the box, at each size.
-  // The largest size from req.pixelSize down to minPx at which the text fits its box: a
-  // wrapped text the box's height, a line its width. A line allowed maxLines > 1 lines (a
-  // title) first tries one line, then up to maxLines lines within the box, at each size.
   // A size that keeps every word whole comes first; only when none does, a word wider than
   // the box is broken inside, at the largest size that then fits.
   TextLayout Fit(TextLayoutRequest req, int minPx, int boxW, int boxH, int maxLines = 0) {
@@ -234,8 +231,8 @@ struct TextRenderer::Impl {
     return best;
   }
 
-  bool Rasterise(Entry& e, const TextLayout& layout, HAlign halign) {
-    e.align = Resolve(halign, layout.rtl);
+  bool Rasterise(Entry& e, const TextLayout& layout, HAlign halign, bool fixedAlign) {
+    e.align = fixedAlign ? halign : Resolve(halign, layout.rtl);
     int yOffset = 0;
     SDL_Surface* surface = RasteriseLayout(fonts, layout, e.align, &yOffset);
     if (!surface) return false;
@@ -333,7 +330,7 @@ bool TextRenderer::Place(const DrawItem& item, float scale, float ox, float oy, 
               std::to_string(shrink && wrapW > 0 ? boxH : 0) + ',' +
               (maxLines > 1 ? std::to_string(maxLines) + ':' + std::to_string(boxW) + 'x' + std::to_string(boxH) + ',' : "") +
               std::to_string(static_cast<int>(item.halign)) + (item.bold ? "b" : "") +
-              (item.uiRtl ? "r" : "");
+              (item.uiRtl ? "r" : "") + (item.fixedAlign ? "f" : "");
   std::string key = identity + '\x1f' + item.text;
 
   Impl::Entry* e = m.Find(item.owner, key, identity);
@@ -342,7 +339,7 @@ bool TextRenderer::Place(const DrawItem& item, float scale, float ox, float oy, 
     TextLayoutRequest req{item.text, item.font, item.bold, px, wrapW, item.uiRtl};
     TextLayout layout = m.Fit(req, minPx, boxW, boxH, maxLines);
     if (layout.invalidUtf8) m.ErrorOnce("text: invalid UTF-8 in \"" + Sanitised(item.text) + "\"");
-    if (layout.lines.empty() || !m.Rasterise(*e, layout, item.halign)) return false;
+    if (layout.lines.empty() || !m.Rasterise(*e, layout, item.halign, item.fixedAlign)) return false;
   }
 
   const float bx = ox + item.x * scale, by = oy + item.y * scale;
