@@ -126,8 +126,11 @@ struct ReadingDirection : GameFixture {
             << p;
       }
     }
-    for (const char* p : c.parts)
-      if (auto* s = Obj(p)->GetComponent<engine::Slider>()) EXPECT_EQ(s->fromRight, rtl) << p;
+    for (const char* p : c.parts) {
+      if (auto* s = Obj(p)->GetComponent<engine::Slider>()) {
+        EXPECT_EQ(s->fromRight, rtl) << p;
+      }
+    }
   }
   void CheckScene(const char* scene) {
     for (const RowCase& c : kRows)
