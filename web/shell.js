@@ -54,6 +54,51 @@
     canvas.style.visibility = 'visible';
   }
 
+  // The settings panel's file row. Saving downloads the same versioned JSON as the desktop's
+  // --export-save, named by the day.
+  function saveToFile() {
+    const json = Module.ccall('eggrace_export', 'string', [], []);
+    if (!json) return;
+    const d = new Date();
+    const day = [d.getFullYear(), d.getMonth() + 1, d.getDate()].map((n) => String(n).padStart(2, '0')).join('-');
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([json], { type: 'application/json' }));
+    link.download = 'eggrace-save-' + day + '.json';
+    link.style.display = 'none';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  // Loading picks a file; the game checks it and backs the current save up before replacing
+  // it (a refusal is shown by the game and changes nothing), then the page starts again from
+  // the loaded save and says so.
+  const MAX_SAVE_FILE = 16 * 1024 * 1024;  // far beyond any save; a bigger file is not one
+  const NOTICE_AFTER_RELOAD = 'eggrace-notice';
+  function loadFromFile() {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.accept = '.json,application/json';
+    input.style.display = 'none';
+    document.body.appendChild(input);
+    input.addEventListener('change', async () => {
+      const file = input.files && input.files[0];
+      input.remove();
+      if (!file) return;
+      const json = file.size <= MAX_SAVE_FILE ? await file.text() : '';
+      const why = Module.ccall('eggrace_import_file', 'string', ['string'], [json]);
+      if (why) {
+        console.warn('eggrace: ' + file.name + ' was not loaded: ' + why);
+        return;
+      }
+      await sync();
+      sessionStorage.setItem(NOTICE_AFTER_RELOAD, 'SaveFileLoaded');
+      location.reload();
+    });
+    input.click();
+  }
+
   function start() {
     if (started) return;
     started = true;
@@ -62,6 +107,11 @@
     // Tests may start with the real-time frames held, so that a script's frames are the only ones.
     if (rc === 0 && new URLSearchParams(location.search).has('hold')) Module.ccall('eggrace_hold', null, ['number'], [1]);
     if (rc !== 0) console.error('eggrace: the game did not start (' + rc + ')');
+    const notice = sessionStorage.getItem(NOTICE_AFTER_RELOAD);
+    if (notice && rc === 0) {
+      sessionStorage.removeItem(NOTICE_AFTER_RELOAD);
+      Module.ccall('eggrace_notice', null, ['string'], [notice]);
+    }
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
     readyResolve(rc === 0);
   }
@@ -134,6 +184,8 @@
     }],
     eggraceSync: () => { sync(); },
     eggraceReady: () => { takeSave(); },
+    eggraceSaveToFile: saveToFile,
+    eggraceLoadFromFile: loadFromFile,
   };
 
   // The hook the browser tests use: the same commands and dump as a headless script.

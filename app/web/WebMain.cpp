@@ -22,6 +22,7 @@
 #include "app/ScriptCommands.h"
 #include "game/scenes/GameScenes.h"
 #include "game/services/BreakCard.h"
+#include "game/settings/settingsPanel.h"
 #include "game/state/SaveCheck.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Engine.h"
@@ -83,6 +84,10 @@ struct WebApp {
   bool held = false;     // a test holds the page's frames between scripts
   bool framed = false;   // the first real-time frame has been drawn
   std::string result;    // the text the last exported call returned
+  // A notice of the page's own (a file loaded or refused) shown over the game until this frame,
+  // then the one it covered comes back.
+  int64_t noticeUntil = -1;
+  std::string coveredNotice;
 };
 
 WebApp* shell = nullptr;
@@ -114,6 +119,52 @@ void SetUpGame(engine::Engine& e, bool unsaved) {
   for (const auto& id : e.locale.AvailableLocales())
     if (id.code() == saved) e.locale.SetSelectedLocale(id);
   game::RegisterGameScenes(e);
+  // The settings panel's file row: the page downloads the save and opens the file picker.
+  game::SaveFiles().save = [] { EM_ASM({ if (Module.eggraceSaveToFile) Module.eggraceSaveToFile(); }); };
+  game::SaveFiles().load = [] { EM_ASM({ if (Module.eggraceLoadFromFile) Module.eggraceLoadFromFile(); }); };
+  e.afterStep = [&e] {
+    if (shell->noticeUntil >= 0 && e.clock.frameCount >= shell->noticeUntil) {
+      e.noticeKey = shell->coveredNotice;
+      shell->noticeUntil = -1;
+    }
+  };
+}
+
+// Shows a UI text over the game for a few seconds.
+void ShowNotice(const std::string& key) {
+  engine::Engine& e = *shell->engine;
+  if (shell->noticeUntil < 0) shell->coveredNotice = e.noticeKey;
+  e.noticeKey = key;
+  shell->noticeUntil = e.clock.frameCount + 6 * 60;
+}
+
+// Replaces the saved game with an exported one, after backing up the current one. Returns ""
+// or the reason it refused (with the notice that says so to the player in notice).
+std::string ImportSave(const char* text, std::string& notice) {
+  notice = "SaveFileNotWritable";
+  if (!shell || !shell->engine || !shell->storage) return "the save cannot be written here";
+  notice = "SaveFileRefused";
+  engine::PrefMap values;
+  std::string why;
+  if (!engine::SaveFromJson(text ? text : "", kSaveFormat, values, why)) return why;
+  // The same checks as a save that loads.
+  const engine::StoreReport report = game::CheckSavedGame(values);
+  if (report.verdict == engine::StoreVerdict::Damaged || !report.known)
+    return report.known ? "it is damaged: " + report.why : "it holds no saved game of this game";
+  notice = "SaveFileNotWritable";
+  engine::Preferences& p = shell->engine->prefs();
+  p.Save();
+  if (!p.All().empty() && shell->storage->sqlite().BackUp(&why) == engine::SqlitePrefsStorage::BackupResult::Failed)
+    return "the current save cannot be backed up (" + why + ")";
+  p.DeleteAll();
+  for (const auto& [key, value] : values) {
+    if (const int* i = std::get_if<int>(&value)) p.SetInt(key, *i);
+    else if (const float* f = std::get_if<float>(&value)) p.SetFloat(key, *f);
+    else p.SetString(key, std::get<std::string>(value));
+  }
+  if (!p.Save()) return "the imported save could not be written";
+  notice = "SaveFileLoaded";
+  return {};
 }
 
 std::unique_ptr<engine::Preferences> OpenPrefs(bool& unsaved) {
@@ -289,40 +340,26 @@ EMSCRIPTEN_KEEPALIVE const char* eggrace_export() {
   return shell->result.c_str();
 }
 
-// Replaces the saved game with an exported one, after backing up the current one; the page
-// reloads afterwards so that every scene starts from it. Returns "" or the reason it refused.
+// Replaces the saved game with an exported one (ImportSave); the page reloads afterwards so
+// that every scene starts from it. Returns "" or the reason it refused.
 EMSCRIPTEN_KEEPALIVE const char* eggrace_import(const char* text) {
-  if (!shell || !shell->engine || !shell->storage) return "the save cannot be written here";
-  engine::PrefMap values;
-  std::string why;
-  if (!engine::SaveFromJson(text ? text : "", kSaveFormat, values, why)) {
-    shell->result = why;
-    return shell->result.c_str();
-  }
-  // The same checks as a save that loads.
-  const engine::StoreReport report = game::CheckSavedGame(values);
-  if (report.verdict == engine::StoreVerdict::Damaged || !report.known) {
-    shell->result = report.known ? "it is damaged: " + report.why : "it holds no saved game of this game";
-    return shell->result.c_str();
-  }
-  engine::Preferences& p = shell->engine->prefs();
-  p.Save();
-  if (!p.All().empty() && shell->storage->sqlite().BackUp(&why) == engine::SqlitePrefsStorage::BackupResult::Failed) {
-    shell->result = "the current save cannot be backed up (" + why + ")";
-    return shell->result.c_str();
-  }
-  p.DeleteAll();
-  for (const auto& [key, value] : values) {
-    if (const int* i = std::get_if<int>(&value)) p.SetInt(key, *i);
-    else if (const float* f = std::get_if<float>(&value)) p.SetFloat(key, *f);
-    else p.SetString(key, std::get<std::string>(value));
-  }
-  if (!p.Save()) {
-    shell->result = "the imported save could not be written";
-    return shell->result.c_str();
-  }
-  shell->result.clear();
+  std::string notice;
+  shell->result = ImportSave(text, notice);
   return shell->result.c_str();
+}
+
+// The same for a file the player picked on the settings panel: a refusal is also told to the
+// player (and nothing is changed); after a success the page reloads and says so (eggrace_notice).
+EMSCRIPTEN_KEEPALIVE const char* eggrace_import_file(const char* text) {
+  std::string notice;
+  shell->result = ImportSave(text, notice);
+  if (!shell->result.empty() && shell->engine) ShowNotice(notice);
+  return shell->result.c_str();
+}
+
+// Shows a UI text over the game for a few seconds (the page's word that a file was loaded).
+EMSCRIPTEN_KEEPALIVE void eggrace_notice(const char* key) {
+  if (shell && shell->engine && key) ShowNotice(key);
 }
 
 }  // extern "C"

@@ -8,7 +8,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/core/NumberText.h"
+#include "platform/engine/SceneFile.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
@@ -25,8 +27,29 @@ std::string Percent(float v) {
 }
 }  // namespace
 
+SaveFileActions& SaveFiles() {
+  static SaveFileActions actions;
+  return actions;
+}
+
 void settingsPanel::OnFirstFrame() {
   if (panel) panel->SetActive(false);
+  // The file row only where the platform has files to offer (elsewhere the panel stays as it
+  // is, object for object); the card grows for it, half upwards, so that it stays centred.
+  engine::SceneObject* card = nullptr;
+  if (panel)
+    for (engine::SceneObject* c : panel->children())
+      if (c->name() == "settingsPanel") card = c;
+  if (SaveFiles().save && SaveFiles().load && card && !fileRow) {
+    fileRow = engine::SceneFiles::CopyPrefab(scene(), "settings_file_row", card);
+    fileRow->SetName("fileRow");
+    // The row's buttons call this panel (a prefab names nothing outside itself).
+    for (engine::SceneObject* c : fileRow->children())
+      if (auto* b = c->GetComponent<engine::Button>())
+        b->onClick = {{&object(), std::string(kTypeName), c->name() == "saveFileButton" ? "SaveToFile" : "LoadFromFile"}};
+    card->rect.y -= kFileRowGrowth / 2;
+    card->rect.h += kFileRowGrowth;
+  }
   Refresh();
 }
 
@@ -59,6 +82,14 @@ void settingsPanel::ToggleMute() {
   Change([](engine::AppSettings& s) { s.muted = !s.muted; });
 }
 
+void settingsPanel::SaveToFile() {
+  if (SaveFiles().save) SaveFiles().save();
+}
+
+void settingsPanel::LoadFromFile() {
+  if (SaveFiles().load) SaveFiles().load();
+}
+
 void settingsPanel::OnFrame() {
   if (engine::Locale().generation() != shownGeneration_) Refresh();
 }
@@ -87,6 +118,8 @@ const engine::Description settingsPanel::description{kTypeName, {
     engine::Bind("SoundDown", &settingsPanel::SoundDown),
     engine::Bind("SoundUp", &settingsPanel::SoundUp),
     engine::Bind("ToggleMute", &settingsPanel::ToggleMute),
+    engine::Bind("SaveToFile", &settingsPanel::SaveToFile),
+    engine::Bind("LoadFromFile", &settingsPanel::LoadFromFile),
 }};
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Handlers.h"
@@ -11,6 +12,14 @@ class TextLabel;
 }  // namespace engine
 
 namespace game {
+
+// Saving the game to a file and loading one, where the platform offers the player's own files
+// (the browser: a download and a file picker); unset elsewhere, where the panel's file row
+// stays hidden and the command line does the same.
+struct SaveFileActions {
+  std::function<void()> save, load;
+};
+SaveFileActions& SaveFiles();
 
 // The settings panel opened by the gear button: music volume, sound volume and mute (every
 // change is heard at once and kept in the settings file, Engine::SetSettings), and the
@@ -27,6 +36,10 @@ class settingsPanel : public engine::Component {
   engine::TextLabel* musicText = nullptr;  // the volumes in per cent (captions are localized texts)
   engine::TextLabel* soundText = nullptr;
   engine::SceneObject* muteCheck = nullptr;  // the mark in the mute box, shown while muted
+  // Save to / load from a file (SaveFiles): prefabs/settings_file_row.json, added under the
+  // panel's card where the platform offers files (the card grows by kFileRowGrowth for it).
+  engine::SceneObject* fileRow = nullptr;
+  static constexpr float kFileRowGrowth = 160;
 
   void OnFirstFrame() override;
   // A language chosen on the panel rewrites the volumes as that language writes per cent.
@@ -39,6 +52,8 @@ class settingsPanel : public engine::Component {
   void SoundDown() { StepSound(-1); }
   void SoundUp() { StepSound(1); }
   void ToggleMute();
+  void SaveToFile();
+  void LoadFromFile();
   // Shows the current volumes and mute.
   void Refresh();
 

@@ -9,6 +9,7 @@
 
 #include "game/actors/balloon.h"
 #include "game/scenes/GameScenes.h"
+#include "game/settings/settingsPanel.h"
 #include "game/state/GameState.h"
 #include "game/intro/FontChanger.h"
 #include "game/stores/Dictionary.h"
@@ -320,7 +321,8 @@ TEST_F(ShippedTextsFitTest, SaveNoticesFitTheirBand) {
     SCOPED_TRACE(id.code());
     t.engine.locale.SetSelectedLocale(id);
     for (const char* key : {"SaveUnavailable", "SaveRestored", "SaveFailingReadOnly", "SaveFailingDiskFull",
-                            "SaveFailingInUse", "SaveFailingOther"}) {
+                            "SaveFailingInUse", "SaveFailingOther", "SaveFileLoaded", "SaveFileRefused",
+                            "SaveFileNotWritable"}) {
       SCOPED_TRACE(key);
       t.engine.noticeKey = key;
       t.engine.Step();
@@ -335,6 +337,46 @@ TEST_F(ShippedTextsFitTest, SaveNoticesFitTheirBand) {
     }
   }
   t.engine.noticeKey.clear();
+}
+
+}  // namespace
+
+namespace {
+
+// The settings panel's file row (shown where the platform offers files, as in the browser):
+// both captions fit their buttons in every language, and the row lies inside the card, under
+// the last language button.
+TEST_F(ShippedTextsFitTest, TheSettingsFileRowFitsInEveryLanguage) {
+  if (!Fonts().ready()) GTEST_SKIP() << "no font installed";
+  game::SaveFiles() = {[] {}, [] {}};
+  struct Reset {
+    ~Reset() { game::SaveFiles() = {}; }
+  } reset;
+  t.engine.LoadScene("main");
+  t.engine.Step();
+  Scene& s = t.scene();
+  s.FindComponent<game::settingsPanel>(true)->Open();
+  t.engine.Step();
+  const SceneObject* row = s.Find("fileRow", true);
+  ASSERT_NE(row, nullptr);
+  const Rect card = row->parent()->AbsoluteRect(), r = row->AbsoluteRect();
+  const Rect last = s.Find("lang_ru", true)->AbsoluteRect();
+  EXPECT_TRUE(r.x >= card.x && r.x + r.w <= card.x + card.w && r.y + r.h <= card.y + card.h) << r.y + r.h;
+  EXPECT_GE(r.y, last.y + last.h);
+  for (const std::string& code : Localization::Codes()) {
+    SCOPED_TRACE(code);
+    t.engine.locale.SetSelectedLocale(LocaleId::FromCode(code));
+    t.engine.Step();
+    DrawList list;
+    engine::BuildDrawList(t.engine, list);
+    for (const char* button : {"saveFileButton", "loadFileButton"}) {
+      const SceneObject* label = s.Find(button, true)->children().at(0);
+      const DrawItem* d = ItemOf(list, *label);
+      ASSERT_NE(d, nullptr) << button << " is not drawn";
+      EXPECT_FALSE(d->text.empty());
+      EXPECT_EQ(Misfit(*d), "") << button << ": " << d->text;
+    }
+  }
 }
 
 }  // namespace

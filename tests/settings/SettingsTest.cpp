@@ -170,3 +170,40 @@ TEST_F(SettingsPanel, LanguageButtonsSelectTheLanguage) {
   EXPECT_TRUE(t.scene().Find("lang_ja", true)->GetComponent<engine::Button>()->interactable);
 }
 }  // namespace
+
+namespace {
+// Where the platform offers files (the browser), the panel has a row that saves to and loads
+// from one; where it does not (the desktop, with its command-line options), the panel is the
+// same as ever. In a right-to-left language the row mirrors like the others.
+TEST_F(SettingsPanel, TheFileRowShowsOnlyWhereThePlatformOffersFiles) {
+  t.engine.locale.LoadTables(engine::AssetDir() + "/strings");
+  Start();
+  EXPECT_EQ(t.scene().Find("fileRow", true), nullptr);
+  const engine::Rect plainCard = t.scene().Find("settingsPanel", true)->rect;
+
+  int saved = 0, loaded = 0;
+  game::SaveFiles() = {[&] { ++saved; }, [&] { ++loaded; }};
+  struct Reset {
+    ~Reset() { game::SaveFiles() = {}; }
+  } reset;
+  Start();
+  ASSERT_TRUE(Press("settingsButton"));
+  t.engine.Step();
+  const engine::SceneObject* card = t.scene().Find("settingsPanel", true);
+  EXPECT_EQ(card->rect.h, plainCard.h + game::settingsPanel::kFileRowGrowth);
+  EXPECT_EQ(card->rect.y + card->rect.h / 2, plainCard.y + plainCard.h / 2) << "the card stays centred";
+  ASSERT_NE(t.scene().Find("fileRow", true), nullptr);
+  ASSERT_TRUE(Press("saveFileButton"));
+  EXPECT_EQ(std::pair(saved, loaded), std::pair(1, 0));
+  ASSERT_TRUE(Press("loadFileButton"));
+  EXPECT_EQ(std::pair(saved, loaded), std::pair(1, 1));
+
+  const float saveX = t.scene().Find("saveFileButton", true)->rect.x;
+  const float loadX = t.scene().Find("loadFileButton", true)->rect.x;
+  EXPECT_LT(saveX, loadX);
+  ASSERT_TRUE(Press("lang_ar"));
+  t.engine.Step();
+  EXPECT_EQ(t.scene().Find("saveFileButton", true)->rect.x, loadX) << "Save reads first, from the right";
+  EXPECT_EQ(t.scene().Find("loadFileButton", true)->rect.x, saveX);
+}
+}  // namespace

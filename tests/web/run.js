@@ -298,23 +298,99 @@ test('an_offline_reload_starts_with_the_save', async ({ browser }) => {
   await closeContext(context);
 });
 
+// The settings panel's file buttons, in page pixels of a 540x960 page (half the 1080x1920
+// canvas): the card grows by 160 around its middle for the row, which sits under the languages.
+const SAVE_FILE_BUTTON = { x: (90 + 70 + 185) / 2, y: (110 - 80 + 1650 + 60) / 2 };
+const LOAD_FILE_BUTTON = { x: (90 + 70 + 390 + 185) / 2, y: SAVE_FILE_BUTTON.y };
+const OPEN_SETTINGS = 'press settingsButton\nframes 2\n';
+const SETTINGS_OPEN = ['Canvas/settings/settingsBox'];
+
+// Opens the settings panel unless it is open (a refused file leaves it open).
+async function openSettings(page) {
+  const [d] = await run(page, 'frames 1\ndump\n');
+  if (d.panels.join() !== SETTINGS_OPEN.join()) await run(page, OPEN_SETTINGS);
+  assert.deepEqual((await run(page, 'dump\n'))[0].panels, SETTINGS_OPEN, 'the settings panel is open');
+}
+
+// The path of the first finished file in dir named like name, waited for.
+async function downloaded(dir, name) {
+  for (let i = 0; i < 600; i++) {
+    const done = fs.readdirSync(dir).find((f) => name.test(f));
+    if (done) return path.join(dir, done);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error('no download named like ' + name + ' in ' + fs.readdirSync(dir).join(', '));
+}
+
+// Touches the open settings panel's Load button and picks file in the file chooser it opens.
+async function pickFile(page, file) {
+  const chooser = page.waitForFileChooser();
+  await touch(page, LOAD_FILE_BUTTON.x, LOAD_FILE_BUTTON.y);
+  await run(page, 'frames 2\n');  // the frame that takes the touch
+  await (await chooser).accept([file]);
+}
+
 test('export_then_import_in_a_fresh_profile_restores_the_race', async ({ browser, url }) => {
-  const a = await newContext(browser);
-  const page = await openGame(a, url + '?hold');
-  const [before] = await run(page, TO_RACE + 'tap\ntap\nframes 20\nbackground\nforeground\nframes 1\ndump\n');
-  const saved = await page.evaluate(() => window.eggrace.exportSave());
+  const touchViewport = { width: 540, height: 960, hasTouch: true, isMobile: true };
+  const downloads = path.join(tmp, 'downloads');
+  fs.mkdirSync(downloads);
+  const a = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
+  const page = await openGame(a, url + '?hold', touchViewport);
+  // The first launch's way into the race, where the race's own panels are done with.
+  const [before] = await run(page, FIRST_RACE + 'tap\ntap\nframes 20\nbackground\nforeground\nframes 1\ndump\n');
+  await openSettings(page);
+  await touch(page, SAVE_FILE_BUTTON.x, SAVE_FILE_BUTTON.y);
+  await run(page, 'frames 2\n');
+  const file = await downloaded(downloads, /^eggrace-save-\d{4}-\d{2}-\d{2}\.json$/);
+  const saved = fs.readFileSync(file, 'utf8');
+  assert.equal(saved, await page.evaluate(() => window.eggrace.exportSave()), 'the download is the exported save');
   assert.match(saved, /"eggrace-save"/);
   await closeContext(a);
+
   const b = await newContext(browser);
-  const fresh = await openGame(b, url + '?hold');
+  const fresh = await openGame(b, url + '?hold', touchViewport);
   assert.equal((await dump(fresh)).scene, 'intro', 'a fresh profile starts with the intro');
+  // A race of its own, which the loaded file replaces.
+  const [own] = await run(fresh, FIRST_RACE + 'background\nforeground\nframes 1\ndump\n');
+  const refusal = await fresh.evaluate(() => Module.ccall('eggrace_text', 'string', ['string'], ['SaveFileRefused']));
+  // Files the game refuses: each leaves the race as it was, on the same page, and says why.
+  const keys = JSON.parse(saved).keys;
+  const damaged = JSON.stringify({ ...JSON.parse(saved), keys: { ...keys, [Object.keys(keys)[0]]: { type: 'int' } } });
+  for (const [what, text] of [
+    ['not JSON', 'these are not the keys you are looking for'],
+    ['another format', '{"format":"other","version":1,"keys":{"a":{"type":"int","value":1}}}'],
+    ['a cut-off save', saved.slice(0, saved.length / 2)],
+    ['a save with a broken key', damaged],
+    ['an empty file', ''],
+  ]) {
+    const bad = path.join(tmp, 'refused.json');
+    fs.writeFileSync(bad, text);
+    await fresh.evaluate(() => { window.eggraceStayed = true; });
+    await openSettings(fresh);
+    await pickFile(fresh, bad);
+    await fresh.waitForFunction(() => window.eggrace.run('frames 1\ndump\n').dumps[0].notice !== undefined, { polling: 100 });
+    const [d] = await run(fresh, 'dump\n');
+    fs.rmSync(bad);
+    assert.equal(d.notice, refusal, `${what}: the player is told`);
+    // The race goes on meanwhile (its score is saved as it runs): the save is the same race,
+    // neither emptied nor replaced.
+    assert.deepEqual(Object.keys(d.prefs).sort(), Object.keys(own.prefs).sort(), `${what}: nothing changed`);
+    assert.equal(d.prefs.language, own.prefs.language, `${what}: nothing changed`);
+    assert.equal(await fresh.evaluate(() => window.eggraceStayed), true, `${what}: the page did not start again`);
+    await run(fresh, 'frames 400\n');  // the notice goes
+  }
+  assert.equal((await run(fresh, 'frames 1\ndump\n'))[0].notice, undefined, 'the refusal notice went away');
+  // The downloaded file: the page starts again from it and says so.
+  await openSettings(fresh);
+  await Promise.all([fresh.waitForNavigation(), pickFile(fresh, file)]);
+  await fresh.evaluate(() => window.eggrace.ready);
+  const [after] = await run(fresh, 'frames 1\ndump\n');
+  for (const key of Object.keys(before.prefs)) assert.deepEqual(after.prefs[key], before.prefs[key], key);
+  assert.equal(after.notice, await fresh.evaluate(() => Module.ccall('eggrace_text', 'string', ['string'], ['SaveFileLoaded'])));
+  // The page function does the same.
   assert.equal(await fresh.evaluate((s) => window.eggrace.importSave(s), saved), '');
   assert.notEqual(await fresh.evaluate(() => window.eggrace.importSave('{"format":"other"}')), '', 'a bad file is refused');
-  await fresh.evaluate(() => window.eggrace.sync());
-  await fresh.reload();
-  await fresh.evaluate(() => window.eggrace.ready);
-  const after = await dump(fresh);
-  for (const key of Object.keys(before.prefs)) assert.deepEqual(after.prefs[key], before.prefs[key], key);
+  fs.rmSync(downloads, { recursive: true, force: true });
   await closeContext(b);
 });
 
