@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "game/bot/BotCommandLine.h"
 #include "game/scenes/GameScenes.h"
@@ -66,11 +67,16 @@ class FrameTimes {
     on_ = false;
     out_ << "# first_frame_unix_ns " << firstFrameNs_ << '\n';
     for (double v : ms_) out_ << v << '\n';
+    // Frames (from 0) with sprites drawn late, as comments so that readers of the times alone
+    // are unaffected.
+    for (const auto& [frame, count] : late_) out_ << "# late_sprites " << frame << ' ' << count << '\n';
     out_.close();
     return static_cast<bool>(out_);
   }
-  void Add(double seconds) {
+  // lateSprites: sprite draws of the frame that were not ready.
+  void Add(double seconds, int lateSprites) {
     if (!on_) return;
+    if (lateSprites > 0) late_.emplace_back(ms_.size(), lateSprites);
     if (firstFrameNs_ == 0)
       firstFrameNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           std::chrono::system_clock::now().time_since_epoch()).count();
@@ -82,6 +88,7 @@ class FrameTimes {
   bool on_ = false;
   long long firstFrameNs_ = 0;
   std::vector<double> ms_;
+  std::vector<std::pair<size_t, int>> late_;
 };
 
 // The game's files and sounds must be there before anything starts; one line says where
@@ -452,7 +459,7 @@ void RunDesktopLoop(engine::Engine& e, engine::SdlBackend& backend, int64_t maxF
       pacer.Restart();
       continue;
     }
-    times.Add(backend.NowSeconds() - start);
+    times.Add(backend.NowSeconds() - start, backend.LastFrameLateSprites());
     if (maxFrames > 0 && e.clock.frameCount >= maxFrames) break;
     const bool trusted = pacer.displayWaits();
     const double until = pacer.NextFrameAt(backend.NowSeconds());
@@ -501,7 +508,7 @@ int RunWindow(const Options& o, OpenedPrefs& p, FrameTimes& times) {
       double frameStart = backend.NowSeconds();
       runner.afterFrame = [&] {
         double now = backend.NowSeconds();
-        times.Add(now - frameStart);
+        times.Add(now - frameStart, backend.LastFrameLateSprites());
         frameStart = now;
       };
       status = runner.RunFile(o.script);

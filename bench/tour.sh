@@ -3,8 +3,9 @@
 # language panel, the opening, the race, a fever at swim level 12, every panel opened and
 # closed, four language changes, pause, death and revival, the final stage and its credits,
 # the next race), timed with --frame-times at 540 x 960 under a virtual X server. For each
-# moment of the tour prints its frames, worst frame, p99, frames over 16.7 ms and the largest
-# resident memory seen while it ran; then the whole tour's figures and the peak RSS (VmHWM),
+# moment of the tour prints its frames, worst frame, p99, frames over 16.7 ms, sprite draws not
+# ready (late: a stand-in size, or left out while rasterised) and the largest resident memory
+# seen while it ran; then the whole tour's figures and the peak RSS (VmHWM),
 # both read from /proc/PID/status while the game runs.
 #
 #   bash bench/tour.sh [BUILD_DIR...] [-n REPS] [-r RENDERER[,RENDERER...]]
@@ -84,10 +85,12 @@ def run(binary, renderer):
         err = p.stderr.read()
         if p.returncode != 0:
             sys.exit(f"tour: {binary} ({renderer}) failed ({p.returncode}):\n{err}")
-        first_ns, ms = 0, []
+        first_ns, ms, late = 0, [], {}
         for l in open(times):
             if l.startswith("# first_frame_unix_ns"):
                 first_ns = int(l.split()[-1])
+            elif l.startswith("# late_sprites"):
+                late[int(l.split()[2])] = int(l.split()[3])
             elif not l.startswith("#"):
                 ms.append(float(l))
     if len(ms) != len(moments):
@@ -102,20 +105,23 @@ def run(binary, renderer):
     j = 0
     samples = [s for s in samples if s[0] >= first_ns]
     for i in range(1, len(ms)):
-        m = per.setdefault(moments[i], {"ms": [], "rss": 0})
+        m = per.setdefault(moments[i], {"ms": [], "rss": 0, "late": 0})
         m["ms"].append(ms[i])
+        m["late"] += late.get(i, 0)
         while j < len(samples) and samples[j][0] <= ends[i]:
             m["rss"] = max(m["rss"], samples[j][1])
             j += 1
     rest = ms[1:]
     out = {"first": ms[0], "worst": max(rest), "p99": pct99(rest), "over": sum(x > 16.7 for x in rest),
-           "frames": len(rest), "hwm": hwm / 1024}
+           "frames": len(rest), "hwm": hwm / 1024, "late0": late.get(0, 0),
+           "late": sum(c for f, c in late.items() if f > 0)}
     for k, m in per.items():
         out[(k, "worst")] = max(m["ms"])
         out[(k, "p99")] = pct99(m["ms"])
         out[(k, "over")] = sum(x > 16.7 for x in m["ms"])
         out[(k, "frames")] = len(m["ms"])
         out[(k, "rss")] = m["rss"] / 1024
+        out[(k, "late")] = m["late"]
     return out
 
 res = {(b, r): [] for b in bins for r in renderers}
@@ -133,14 +139,16 @@ for r in renderers:
         rs = res[(b, r)]
         print(f"\n{b} ({r}, median of {reps}): first frame {med(rs, 'first'):.1f} ms; after it "
               f"{int(med(rs, 'frames'))} frames, worst {med(rs, 'worst'):.1f} ms, p99 {med(rs, 'p99'):.2f} ms, "
-              f"over 16.7 ms: {med(rs, 'over'):g}; peak RSS {med(rs, 'hwm'):.1f} MB" +
+              f"over 16.7 ms: {med(rs, 'over'):g}; late sprite draws {med(rs, 'late'):g} (first frame "
+              f"{med(rs, 'late0'):g}); peak RSS {med(rs, 'hwm'):.1f} MB" +
               (f" (x{med(rs, 'hwm') / med(base, 'hwm'):.2f} of the first build)" if bi else ""))
         ratio = "  worst/1st  RSS/1st" if bi else ""
-        print(f"  {'moment':<30} {'frames':>6} {'worst ms':>9} {'p99 ms':>7} {'>16.7':>5} {'RSS MB':>7}{ratio}")
+        print(f"  {'moment':<30} {'frames':>6} {'worst ms':>9} {'p99 ms':>7} {'>16.7':>5} {'late':>5} {'RSS MB':>7}{ratio}")
         for k in order:
             if (k, "worst") not in rs[0]: continue
             line = (f"  {k:<30} {int(med(rs, (k, 'frames'))):>6} {med(rs, (k, 'worst')):>9.1f} "
-                    f"{med(rs, (k, 'p99')):>7.2f} {med(rs, (k, 'over')):>5g} {med(rs, (k, 'rss')):>7.1f}")
+                    f"{med(rs, (k, 'p99')):>7.2f} {med(rs, (k, 'over')):>5g} {med(rs, (k, 'late')):>5g} "
+                    f"{med(rs, (k, 'rss')):>7.1f}")
             if bi:
                 line += (f"  {med(rs, (k, 'worst')) / med(base, (k, 'worst')):>9.2f}"
                          f"  {med(rs, (k, 'rss')) / max(1e-9, med(base, (k, 'rss'))):>7.2f}")
@@ -148,6 +156,6 @@ for r in renderers:
         if reps > 1:
             for x in rs:
                 print(f"    run: first {x['first']:.1f}  worst {x['worst']:.1f}  p99 {x['p99']:.2f}  "
-                      f"over16.7 {x['over']}  peak RSS {x['hwm']:.1f} MB")
+                      f"over16.7 {x['over']}  late {x['late']}  peak RSS {x['hwm']:.1f} MB")
 PY
 echo "load after: $(uptime | sed 's/.*load average/load average/')"

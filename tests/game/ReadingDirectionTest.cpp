@@ -74,6 +74,9 @@ const RowCase kRows[] = {
     {"main", "debug panel: icon, title", {"Canvas/DebugPanel/debugCard/debugIcon", "Canvas/DebugPanel/debugCard/debugTitle"}},
     {"main", "debug reset: cancel, reset",
      {"Canvas/DebugPanel/debugConfirm/debugResetNo", "Canvas/DebugPanel/debugConfirm/debugResetYes"}},
+    {"intro", "language panel: globe, title", {"Canvas/Intro/LangPanel/panel/globe", "Canvas/Intro/LangPanel/panel/title"}},
+    {"intro", "language panel: a row of languages",
+     {"Canvas/Intro/LangPanel/panel/lang_ja", "Canvas/Intro/LangPanel/panel/lang_ko"}},
     {"final", "credits: play time", {"Canvas/creditText/playTimeRow/playTimeLabel", "Canvas/creditText/playTimeRow/playTimeText"}},
     {"final", "credits: taps", {"Canvas/creditText/totalClickRow/totalClickLabel", "Canvas/creditText/totalClickRow/totalClickText"}},
     {"final", "credits: viruses", {"Canvas/creditText/virusKillRow/virusKillLabel", "Canvas/creditText/virusKillRow/killText"}},
@@ -141,7 +144,7 @@ struct ReadingDirection : GameFixture {
 };
 
 TEST_F(ReadingDirection, EveryPanelReadsInItsLanguagesDirection) {
-  for (const char* scene : {"main", "final"}) {
+  for (const char* scene : {"intro", "main", "final"}) {
     SCOPED_TRACE(scene);
     t.engine.prefs().SetString("language", "ar");  // chosen before the scene is built
     t.engine.LoadScene(scene);

@@ -55,6 +55,7 @@ struct SdlBackend::Impl {
   SdlInput input;
   SdlAudio audio;
   int lastDrawCalls = 0;
+  int lastLateSprites = 0;
   DrawList last;  // kept for screenshots at a larger size
   bool haveLast = false;
 };
@@ -175,6 +176,7 @@ void SdlBackend::Render(const DrawList& list) {
   m.out.OutputSize(pw, ph);
   m.batch->Draw(list, pw, ph, false, m.out.SoftwareTarget());
   m.lastDrawCalls = m.batch->drawCalls();
+  m.lastLateSprites = m.batch->lateSprites();
   m.text->EndFrame();
   SDL_RenderPresent(m.out.renderer);
   m.sprites->EndFrame();
@@ -305,5 +307,6 @@ SDL_Surface* SdlBackend::Surface() const { return impl_->out.surface; }
 TextRenderer* SdlBackend::Text() const { return impl_->text && impl_->text->Ready() ? impl_->text.get() : nullptr; }
 
 int SdlBackend::LastFrameDrawCalls() const { return impl_->lastDrawCalls; }
+int SdlBackend::LastFrameLateSprites() const { return impl_->lastLateSprites; }
 
 }  // namespace engine

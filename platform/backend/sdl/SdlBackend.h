@@ -54,6 +54,8 @@ class SdlBackend : public Backend {
   TextRenderer* Text() const;
   // Draw calls issued for the last frame (batching check).
   int LastFrameDrawCalls() const;
+  // Sprite draws of the last frame not ready (a stand-in size, or left out while rasterised).
+  int LastFrameLateSprites() const;
 
  private:
   SDL_Surface* Shot(int factor);

@@ -444,6 +444,7 @@ void SpriteBatch::Draw(const DrawList& list, int pw, int ph, bool exact, SDL_Sur
     }
   }
 
+  lateSprites_ = 0;
   // An opaque backdrop copied over the whole target leaves nothing of a clear to see.
   if (!CoversTarget(list)) Clear(list.clearColor);
 
@@ -462,6 +463,7 @@ void SpriteBatch::Draw(const DrawList& list, int pw, int ph, bool exact, SDL_Sur
     SetClip(c);
     switch (d.kind) {
       case DrawItem::Kind::Sprite:
+        if (later[i] || textures[i].standIn) ++lateSprites_;  // on screen, but not as it should be
         if (!later[i]) DrawSprite(d, textures[i]);
         break;
       case DrawItem::Kind::Rect: DrawRect(d); break;

@@ -35,6 +35,9 @@ class SpriteBatch {
   void Draw(const DrawList& list, int pw, int ph, bool exact = false, SDL_Surface* direct = nullptr);
   // Draw calls issued for the last frame.
   int drawCalls() const { return drawCalls_; }
+  // Sprite draws of the last frame that were not ready: drawn from a stand-in size, or left
+  // out while their first raster is made.
+  int lateSprites() const { return lateSprites_; }
 
  private:
   void Flush();
@@ -101,6 +104,7 @@ class SpriteBatch {
   SDL_Rect clip{};
   bool clipKnown = false;
   int drawCalls_ = 0;
+  int lateSprites_ = 0;
   SDL_Surface* direct_ = nullptr;  // this frame's target surface, when sprites go straight into it
   bool sdlQueued_ = false;         // SDL may hold drawing not yet in direct_
   bool directRun_ = false;         // the last draw went straight in, with runTexture_ and clip

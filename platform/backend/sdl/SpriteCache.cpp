@@ -636,6 +636,7 @@ SpriteTexture SpriteCache::Get(const std::string& name, float pw, float ph, bool
   }
   auto at = std::lower_bound(f.sheets.begin(), f.sheets.end(), cls, [](const Sheet& a, int c) { return a.cls < c; });
   Sheet* use = nullptr;
+  bool standIn = false;
   if (at != f.sheets.end() && at->cls == cls) {
     use = &*at;
   } else if (f.sheets.empty() || exact_) {
@@ -664,6 +665,7 @@ SpriteTexture SpriteCache::Get(const std::string& name, float pw, float ph, bool
   } else {
     Request(f, cls);
     use = at != f.sheets.end() ? &*at : &f.sheets.back();  // the nearest larger, else the largest
+    standIn = true;
   }
   use->lastUsed = frame_;
   // A sprite whose size is moving (a zoom, a crowd of sizes) gets the classes beside the one
@@ -682,6 +684,7 @@ SpriteTexture SpriteCache::Get(const std::string& name, float pw, float ph, bool
   }
   const Cell& c = use->cells[static_cast<size_t>(ref.frame)];
   SpriteTexture t;
+  t.standIn = standIn;
   float tw = static_cast<float>(use->w), th = static_cast<float>(use->h), x = static_cast<float>(c.x),
         y = static_cast<float>(c.y);
   if (use->texture) {

@@ -28,6 +28,7 @@ struct SpriteTexture {
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
   int w = 0, h = 0;
   bool opaque = false;  // every pixel fully opaque: may be copied without blending
+  bool standIn = false;  // another size class drawn while the one asked for is prepared
   // A large sheet mostly transparent (an overlay framing the screen): the rectangles outside
   // which every pixel is transparent, with room for filtering; nullptr: draw all of it.
   const std::vector<PixelRect>* shown = nullptr;
