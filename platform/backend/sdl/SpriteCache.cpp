@@ -838,16 +838,7 @@ void SpriteCache::BeginFrame() {
     // No threads: the queued rasters are made here, one or more per frame within a budget.
     for (bool first = true;; first = false) {
       if (!first && static_cast<double>(SDL_GetPerformanceCounter() - start) / freq > kRasterSecondsPerFrame) break;
-      Job j;
-      {
-        std::lock_guard<std::mutex> lock(mu_);
-        if (jobs_.empty()) break;
-        j = jobs_.front();
-        jobs_.pop_front();
-      }
-      Raster r = Rasterise(*j.family, j.cls);
-      std::lock_guard<std::mutex> lock(mu_);
-      done_.push_back(std::move(r));
+      if (!RasteriseNextHere()) break;
     }
   }
   std::vector<Raster> ready;
@@ -868,19 +859,23 @@ void SpriteCache::BeginFrame() {
   }
 }
 
+bool SpriteCache::RasteriseNextHere() {
+  Job j;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (jobs_.empty()) return false;
+    j = jobs_.front();
+    jobs_.pop_front();
+  }
+  Raster r = Rasterise(*j.family, j.cls);
+  std::lock_guard<std::mutex> lock(mu_);
+  done_.push_back(std::move(r));
+  return true;
+}
+
 void SpriteCache::Drain() {
   if (workers_.empty()) {
-    for (;;) {
-      Job j;
-      {
-        std::lock_guard<std::mutex> lock(mu_);
-        if (jobs_.empty()) break;
-        j = jobs_.front();
-        jobs_.pop_front();
-      }
-      Raster r = Rasterise(*j.family, j.cls);
-      std::lock_guard<std::mutex> lock(mu_);
-      done_.push_back(std::move(r));
+    while (RasteriseNextHere()) {
     }
   } else {
     std::unique_lock<std::mutex> lock(mu_);

@@ -179,6 +179,8 @@ class SpriteCache {
   int PerRow(int cls) const;
   // Thread-safe: reads only the family's fixed parts.
   Raster Rasterise(Family& f, int cls) const;
+  // Takes the oldest queued job and rasterises it on this thread; false when none is queued.
+  bool RasteriseNextHere();
   // Frame i whole at class width cls (thread-safe); nullptr with `error` set on failure.
   SDL_Surface* RasteriseFrame(const Family& f, size_t i, int cls, std::string& error) const;
   // The frames side by side in one sheet (frees or keeps the parts); thread-safe.
